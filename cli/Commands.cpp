@@ -1,0 +1,88 @@
+#include "cli/Commands.h"
+
+#include <ostream>
+
+#include "cli/SceneCommands.h"
+#include "scene/FileSystem.h"
+#include "scene/TerrainChunkIO.h"
+#include "scene/TrackFile.h"
+
+namespace zq::cli {
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"info", "FILE", "print a track (.zytrack) or terrain (.zytera) file's contents as JSON", RunInfo},
+        {"heights", "FILE", "print the terrain's heights as CSV, row 0 first", RunHeights},
+        {"resave", "IN OUT", "load a track or terrain file and save it again", RunResave},
+    };
+    return commands;
+}
+
+namespace {
+
+void PrintHelp(std::ostream& out) {
+    out << "usage: quarrex COMMAND [ARGS]\n\nCommands:\n";
+    for (const Command& c : Commands()) {
+        std::string head = std::string("  ") + c.name + " " + c.usage;
+        if (head.size() < 30) head.resize(30, ' ');
+        out << head << "  " << c.summary << "\n";
+    }
+    out << "\nExit codes: 0 success, 2 a file could not be loaded or written, 64 bad usage.\n";
+}
+
+}  // namespace
+
+int UsageError(CommandContext& ctx, const Command& cmd) {
+    ctx.err << "usage: quarrex " << cmd.name << " " << cmd.usage << "\n";
+    return kExitUsage;
+}
+
+int RunQuarrex(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << "usage: quarrex COMMAND [ARGS] (see quarrex --help)\n";
+        return kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintHelp(out);
+        return kExitOk;
+    }
+    for (const Command& c : Commands()) {
+        if (args[0] != c.name) continue;
+        CommandContext ctx{std::vector<std::string>(args.begin() + 1, args.end()), out, err};
+        for (const std::string& a : ctx.args)
+            if (a == "--help") {
+                out << "usage: quarrex " << c.name << " " << c.usage << "\n" << c.summary << "\n";
+                return kExitOk;
+            }
+        return c.run(ctx);
+    }
+    err << "quarrex: unknown command '" << args[0] << "' (see quarrex --help)\n";
+    return kExitUsage;
+}
+
+bool LoadSceneFile(CommandContext& ctx, const std::string& path, LoadedFile& file) {
+    std::string why;
+    if (!FileExists(path)) {
+        why = "no such file";
+    } else if (HasExtension(path, ".zytrack")) {
+        FileBuffer buffer;
+        file.isTrack = true;
+        if (LoadTrack(path, file.track, buffer, &why)) return true;
+    } else if (HasExtension(path, ".zytera")) {
+        FileBuffer bytes;
+        file.isTrack = false;
+        if (ReadWholeFile(path, bytes, &why)) {
+            switch (ReadTerrainFileBytes(bytes, file.track.Terra)) {
+                case TerraReadResult::Ok: return true;
+                case TerraReadResult::NotTerrain: why = "not a terrain file (no TERA tag)"; break;
+                default: why = "damaged terrain file (truncated or impossible grid)"; break;
+            }
+        }
+    } else {
+        why = "not a .zytrack or .zytera file";
+    }
+    ctx.err << "quarrex: " << path << ": " << why << "\n";
+    return false;
+}
+
+}  // namespace zq::cli

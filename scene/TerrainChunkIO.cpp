@@ -1,0 +1,158 @@
+#include "scene/TerrainChunkIO.h"
+
+#include <cstring>
+
+namespace zq {
+
+int64_t TeraSize(const Terrain& t) {
+    return 81 + TextSize(t.GroundTexture) + TextSize(t.DetailTexture) + TextSize(t.WaterTexture) +
+           4 * static_cast<int64_t>(t.PointsX) * static_cast<int64_t>(t.PointsZ);
+}
+
+int32_t ReadTerraChunk(ChunkReader& r, TerrainChunk& c) {
+    c.Present = false;
+    c.Size = r.ReadLong();
+    c.PointsX = r.ReadLong();
+    c.PointsZ = r.ReadLong();
+    c.SpacingX = r.ReadSingle();
+    c.SpacingZ = r.ReadSingle();
+    c.GroundTexture = r.ReadText();
+    c.GroundRepeats = r.ReadSingle();
+    c.DetailTexture = r.ReadText();
+    c.DetailRepeats = r.ReadSingle();
+    c.WaterEnabled = r.ReadBoolean();
+    r.Skip(4);
+    c.WaterTexture = r.ReadText();
+    c.WaterRepeats = r.ReadSingle();
+    c.Reflection = r.ReadByte();
+    r.Skip(15);
+    // The grid must be a real one that the bytes left can hold; 4 bytes a point.
+    if (r.Ok() && (c.PointsX < 1 || c.PointsZ < 1)) r.Fail();
+    const int64_t points = static_cast<int64_t>(c.PointsX) * c.PointsZ;
+    if (!r.CanHold(points, 4)) {
+        c.Heights.Allocate(0, 0);
+        return 0;
+    }
+    c.Heights.Allocate(c.PointsX, c.PointsZ);
+    for (int32_t row = 0; row < c.PointsZ; ++row) {
+        float* line = c.Heights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = 0; col < c.PointsX; ++col) line[col] = r.ReadSingle();
+    }
+    r.Skip(16);
+    c.ChildCount = r.ReadLong();
+    c.Present = r.Ok();
+    return c.ChildCount;
+}
+
+void WriteTerraChunk(ChunkWriter& w, const TerrainChunk& c) {
+    w.WriteTag("TERA");
+    w.WriteLong(c.Size);
+    w.WriteLong(c.PointsX);
+    w.WriteLong(c.PointsZ);
+    w.WriteSingle(c.SpacingX);
+    w.WriteSingle(c.SpacingZ);
+    w.WriteText(c.GroundTexture);
+    w.WriteSingle(c.GroundRepeats);
+    w.WriteText(c.DetailTexture);
+    w.WriteSingle(c.DetailRepeats);
+    w.WriteBoolean(c.WaterEnabled);
+    w.WriteZeros(4);
+    w.WriteText(c.WaterTexture);
+    w.WriteSingle(c.WaterRepeats);
+    w.WriteByte(c.Reflection);
+    w.WriteZeros(15);
+    for (int32_t row = 0; row < c.PointsZ; ++row) {
+        const float* line = c.Heights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = 0; col < c.PointsX; ++col) w.WriteSingle(line[col]);
+    }
+    w.WriteZeros(16);
+    w.WriteLong(c.ChildCount);
+}
+
+namespace {
+
+void CopyGrid(const Terrain& from, Terrain& to) {
+    to.Heights.Allocate(from.PointsX, from.PointsZ);
+    for (int32_t row = 0; row < from.PointsZ; ++row)
+        std::memcpy(to.Heights.Row(static_cast<std::size_t>(row)), from.Heights.Row(static_cast<std::size_t>(row)),
+                    sizeof(float) * static_cast<std::size_t>(from.PointsX));
+}
+
+}  // namespace
+
+void CopyTerrainToChunk(const DocumentState& doc, const Terrain& terrain, TerrainChunk& chunk, bool force) {
+    if (!force && !doc.TrackLoaded) return;
+    if (!doc.TerrainPresent) {
+        chunk.Present = false;
+        return;
+    }
+    CopyTerrainFields(terrain, chunk);
+    CopyGrid(terrain, chunk);
+    chunk.Present = true;
+}
+
+void CopyChunkFieldsToTerrain(const TerrainChunk& chunk, Terrain& terrain) {
+    CopyTerrainFields(chunk, terrain);
+    CopyGrid(chunk, terrain);
+}
+
+void CopyChunkToTerrain(DocumentState& doc, const TerrainChunk& chunk, Terrain& terrain) {
+    if (!doc.TrackLoaded) return;
+    if (!chunk.Present) {
+        doc.TerrainPresent = false;
+        return;
+    }
+    CopyChunkFieldsToTerrain(chunk, terrain);
+    doc.TerrainPresent = true;
+}
+
+void ClearTerrain(DocumentState& doc, Terrain& t) {
+    doc.TerrainPresent = false;
+    t.PointsX = t.PointsZ = 0;
+    t.SpacingX = t.SpacingZ = 0.0f;
+    t.GroundRepeats = t.DetailRepeats = t.WaterRepeats = 0.0f;
+    t.GroundTexture.clear();
+    t.DetailTexture.clear();
+    t.WaterTexture.clear();
+    t.WaterEnabled = false;
+    t.Reflection = 0;
+    t.Heights.Allocate(0, 0);
+}
+
+namespace {
+
+TerraReadResult ReadChunkAt(const FileBuffer& bytes, std::size_t offset, TerrainChunk& chunk) {
+    ChunkReader r(bytes.data() + offset, bytes.size() - offset);
+    TerrainChunk read;
+    ReadTerraChunk(r, read);
+    if (!r.Ok() || !read.Present) return TerraReadResult::Damaged;
+    chunk = std::move(read);
+    return TerraReadResult::Ok;
+}
+
+}  // namespace
+
+TerraReadResult ReadTerrainFileBytes(const FileBuffer& bytes, TerrainChunk& chunk) {
+    ChunkReader r(bytes);
+    if (r.ReadTag() != "TERA") return TerraReadResult::NotTerrain;
+    return ReadChunkAt(bytes, 4, chunk);
+}
+
+TerraReadResult ReadTerrainFromTrackBytes(const FileBuffer& bytes, TerrainChunk& chunk) {
+    ChunkReader r(bytes);
+    if (r.ReadTag() != "ZYNT") return TerraReadResult::NotTerrain;
+    static const uint8_t tag[4] = {'T', 'E', 'R', 'A'};
+    for (std::size_t i = 4; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, tag, 4) == 0) return ReadChunkAt(bytes, i + 4, chunk);
+    return TerraReadResult::NoTerrain;
+}
+
+void EncodeTerrainFile(TerrainChunk& chunk, FileBuffer& out) {
+    out.clear();
+    chunk.Size = static_cast<int32_t>(TeraSize(chunk));
+    chunk.ChildCount = 0;
+    ChunkWriter w(out);
+    WriteTerraChunk(w, chunk);
+}
+
+}  // namespace zq
