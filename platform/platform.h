@@ -1,0 +1,59 @@
+#pragma once
+
+// What the editor asks of the operating system, as small interfaces the
+// logic calls: message boxes, file and colour dialogs, picture decoding,
+// starting a process, opening a document. platform/qt implements them with
+// Qt; tests use a fake that answers from a script.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zq {
+
+enum class MessageIcon { None, Information, Exclamation, Question, Stop };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageResult { Ok, Cancel, Yes, No };
+
+struct FileDialogOptions {
+    std::string title;
+    std::string filter;            // "Zyntra Track Files (*.zytrack)|*.zytrack" (pairs split by '|')
+    std::string defaultExtension;  // "zytrack"
+    std::string initialFolder;
+    std::string initialFile;
+    bool fileMustExist = false;
+    bool promptOverwrite = false;
+};
+
+// A decoded picture: 8-bit RGB, top row first, no padding.
+struct DecodedPicture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual MessageResult ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
+                                      MessageButtons buttons) = 0;
+
+    // Empty result: the user cancelled.
+    virtual std::string ShowOpenDialog(const FileDialogOptions& options) = 0;
+    virtual std::string ShowSaveDialog(const FileDialogOptions& options) = 0;
+
+    // The system colour chooser, starting from `colour` (0xRRGGBB); false when cancelled.
+    virtual bool ChooseColour(int32_t& colour) = 0;
+
+    // BMP, GIF, JPEG and PNG bytes; false when they cannot be decoded.
+    virtual bool DecodePicture(const std::vector<uint8_t>& bytes, DecodedPicture& out) = 0;
+
+    // Starts `program` with `arguments` passed as they are (no shell); no waiting.
+    virtual bool StartProcess(const std::string& program, const std::vector<std::string>& arguments) = 0;
+
+    // Opens a document with the desktop's default handler.
+    virtual bool OpenDocument(const std::string& path) = 0;
+};
+
+}  // namespace zq
