@@ -1,0 +1,55 @@
+#pragma once
+
+// The hand tool: sculpt settings and the sculpt step that raises or lowers the
+// effect area around the terrain cursor.
+
+#include <cstdint>
+
+#include "render/TerrainMesh.h"
+#include "scene/SceneModel.h"
+#include "scene/Vector3D.h"
+
+namespace zq {
+
+// Height limits of sculpting and of the whole-terrain tools.
+constexpr float kHeightCeiling = 150.0f;
+constexpr float kHeightFloorWater = -10.0f;  // sculpt floor with water; adjust/filter floor always
+constexpr float kHeightFloorDry = 0.0f;      // sculpt floor without water
+
+enum SculptModes : int16_t { SculptRelational = 0, SculptAbsolute = 1 };
+enum SculptTools : int16_t { SculptSquare = 0, SculptPyramid = 1, SculptCurve = 2 };
+
+constexpr int16_t kMaxSculptSize = 20;
+constexpr int32_t kCustomSizeIndex = 6;  // the "Custom" entry of the size presets
+
+// Persisted under the keys of the same names.
+struct SculptSettings {
+    int16_t SculptSize = 1;  // effect-area radius in control points, 0..20
+    int16_t SculptMode = SculptRelational;
+    int16_t SculptTool = SculptSquare;  // Pyramid and Curve are inert: they change no height
+};
+
+// The floor a sculpt step stops at.
+inline float SculptFloor(const Terrain& terrain) {
+    return terrain.WaterEnabled ? kHeightFloorWater : kHeightFloorDry;
+}
+
+// One step of height change `delta` (positive raises) around the cursor's
+// control point (only cursor x and z are used). Writes each new height into
+// the vertex Y and then the height grid, then refreshes the face normals
+// around the window. Takes no undo level and does not touch TerrainModified:
+// the caller took the level when the button went down.
+void SculptAtCursor(Terrain& terrain, TerrainMesh& mesh, const SculptSettings& settings, const Vector3D& cursor,
+                    float delta);
+
+// The size-preset index shown for a radius (the menu and option buttons): the
+// preset of the same radius below 6, "Custom" (6) otherwise.
+inline int32_t SculptSizeIndex(int16_t sculptSize) { return sculptSize < kCustomSizeIndex ? sculptSize : kCustomSizeIndex; }
+
+// The radius chosen by clicking size preset `index`; 6 and above take the
+// slider's value.
+inline int16_t SculptSizeForIndex(int32_t index, int16_t sliderValue) {
+    return index >= kCustomSizeIndex ? sliderValue : static_cast<int16_t>(index);
+}
+
+}  // namespace zq

@@ -1,0 +1,73 @@
+#pragma once
+
+// The one-click terrain tools: the effect-area tools (flip, mirror, invert,
+// flatten, set height) and the whole-terrain ones (adjust height, reset,
+// delete terrain, delete track data).
+//
+// Every operation does nothing unless doc.TerrainPresent. None takes an undo
+// level or asks anything: the shell's handler runs PushUndo (History.h), the
+// operation, RenderScene and RefreshUI, and asks its confirmation first where
+// one is due (Reset, Delete Terrain, Delete Track Data: act only on Yes).
+
+#include <cstdint>
+#include <string_view>
+
+#include "editing/History.h"
+#include "editing/Sculpt.h"
+#include "render/TerrainMesh.h"
+#include "scene/SceneModel.h"
+#include "scene/Vector3D.h"
+
+namespace zq {
+
+enum AdjustModes : int32_t { AdjustRaise = 0, AdjustLower = 1, AdjustSet = 2 };
+
+// Flatten to Ground / Reset level: 0.5 with water, 0.0 without.
+inline float GroundLevel(const Terrain& terrain) { return terrain.WaterEnabled ? 0.5f : 0.0f; }
+// Flatten to Water level: -10.0 with water, 0.0 without.
+inline float WaterLevel(const Terrain& terrain) { return terrain.WaterEnabled ? -10.0f : 0.0f; }
+
+// Reverses the rows (north-south) of the effect area within itself.
+void FlipEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
+                    int32_t sculptSize);
+
+// Reverses the columns (west-east) of the effect area within itself.
+void MirrorEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
+                      int32_t sculptSize);
+
+// Turns the effect area upside down between its own extremes: h -> M - h + m.
+void InvertEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
+                      int32_t sculptSize);
+
+// Sets the effect area to its middle height (Relational) or its lowest
+// (Absolute). The mnuFlatten handler runs PushUndo without testing its item.
+void FlattenEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
+                       const SculptSettings& settings);
+
+// Every point of the effect area gets exactly `level` (no limits). Flatten to
+// Ground passes GroundLevel(terrain), Flatten to Water WaterLevel(terrain).
+void SetEffectAreaHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
+                         int32_t sculptSize, float level);
+
+// Every control point raised by, lowered by or set to `amount` (AdjustModes),
+// then limited to -10..150 with and without water; rebuilds the mesh.
+void AdjustTerrainHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, float amount, int32_t mode);
+
+// frmAdjustHeight's OK: the amount typed into txtHeight (its leading number,
+// 0 when there is none) as a single float.
+float AdjustAmountFromText(std::string_view text);
+
+// Reset on Yes: every control point to GroundLevel; rebuilds the mesh. The
+// mnuReset handler: confirmation, on Yes PushUndo, ResetTerrain, RenderScene
+// (no RefreshUI).
+void ResetTerrain(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc);
+
+// Delete Terrain on Yes: TerrainPresent false and the history emptied. The grid
+// stays allocated until a new terrain replaces it.
+void DeleteTerrain(DocumentState& doc, UndoHistory& history);
+
+// Delete Track Data on Yes: TrackLoaded false; the records stay in memory but
+// are no longer drawn, saved or ridden. Does not touch the history.
+void DeleteTrackData(DocumentState& doc);
+
+}  // namespace zq
