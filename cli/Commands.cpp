@@ -56,7 +56,7 @@ int RunQuarrex(const std::vector<std::string>& args, std::ostream& out, std::ost
             }
         return c.run(ctx);
     }
-    err << "quarrex: unknown command '" << args[0] << "' (see quarrex --help)\n";
+    err << "usage: quarrex COMMAND [ARGS] (unknown command '" << args[0] << "'; see quarrex --help)\n";
     return kExitUsage;
 }
 

@@ -12,7 +12,7 @@ const char* const kBlockLayouts[5] = {
     "ssssbblbsr4lsr4ssr4lsssr64",
     "r3bsssr4llr14",
     "sssr3bllr10",
-    "sssr4sllsssllr13",
+    "sssr4sllssslllr13",
 };
 
 template <typename Fn>
