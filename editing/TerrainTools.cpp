@@ -1,0 +1,139 @@
+#include "editing/TerrainTools.h"
+
+#include <vector>
+
+#include "editing/MatrixFilter.h"
+
+namespace zq {
+namespace {
+
+float& At(Terrain& t, int32_t x, int32_t z) { return t.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)); }
+
+void Store(Terrain& terrain, TerrainMesh& mesh, int32_t x, int32_t z, double height) {
+    const float h = static_cast<float>(height);
+    SetVertexHeight(mesh, x, z, h);
+    At(terrain, x, z) = h;
+}
+
+EffectWindow ToolWindow(const Terrain& terrain, const Vector3D& cursor, int32_t sculptSize) {
+    return EffectAreaWindow(terrain, cursor.x, cursor.z, sculptSize, CentreClamp::PointCount);
+}
+
+struct Extremes {
+    double highest = -999.0;
+    double lowest = 999.0;
+};
+
+Extremes ScanWindow(Terrain& terrain, const EffectWindow& w) {
+    Extremes e;
+    for (int32_t z = w.Top; z <= w.Bottom; ++z)
+        for (int32_t x = w.Left; x <= w.Right; ++x) {
+            const float h = At(terrain, x, z);
+            if (h > e.highest) e.highest = h;
+            if (h < e.lowest) e.lowest = h;
+        }
+    return e;
+}
+
+// Flip and mirror: the window copied aside, then written back with its rows
+// (flip) or columns (mirror) reversed within the window.
+void ReverseWindow(Terrain& terrain, TerrainMesh& mesh, const EffectWindow& w, bool rows) {
+    const int32_t width = w.Right - w.Left + 1;
+    const int32_t height = w.Bottom - w.Top + 1;
+    if (width <= 0 || height <= 0) return;
+    std::vector<float> copy(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    auto T = [&](int32_t i, int32_t j) -> float& {
+        return copy[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i)];
+    };
+    for (int32_t j = 0; j < height; ++j)
+        for (int32_t i = 0; i < width; ++i) T(i, j) = At(terrain, w.Left + i, w.Top + j);
+    for (int32_t j = 0; j < height; ++j)
+        for (int32_t i = 0; i < width; ++i)
+            Store(terrain, mesh, w.Left + i, w.Top + j, rows ? T(i, height - 1 - j) : T(width - 1 - i, j));
+}
+
+}  // namespace
+
+void FlipEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
+                    int32_t sculptSize) {
+    if (!doc.TerrainPresent) return;
+    const EffectWindow w = ToolWindow(terrain, cursor, sculptSize);
+    ReverseWindow(terrain, mesh, w, true);
+    UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculptSize);
+}
+
+void MirrorEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
+                      int32_t sculptSize) {
+    if (!doc.TerrainPresent) return;
+    const EffectWindow w = ToolWindow(terrain, cursor, sculptSize);
+    ReverseWindow(terrain, mesh, w, false);
+    UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculptSize);
+}
+
+void InvertEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
+                      int32_t sculptSize) {
+    if (!doc.TerrainPresent) return;
+    const EffectWindow w = ToolWindow(terrain, cursor, sculptSize);
+    const Extremes e = ScanWindow(terrain, w);
+    for (int32_t z = w.Top; z <= w.Bottom; ++z)
+        for (int32_t x = w.Left; x <= w.Right; ++x) Store(terrain, mesh, x, z, e.highest - At(terrain, x, z) + e.lowest);
+    UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculptSize);
+}
+
+void FlattenEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
+                       const SculptSettings& settings) {
+    if (!doc.TerrainPresent) return;
+    // The scan keeps its centre on the last control point; the write that
+    // follows uses the tools' own window.
+    const EffectWindow scan = EffectAreaWindow(terrain, cursor.x, cursor.z, settings.SculptSize, CentreClamp::LastPoint);
+    const Extremes e = ScanWindow(terrain, scan);
+    const double level =
+        settings.SculptMode == SculptRelational ? e.lowest + (e.highest - e.lowest) * 0.5 : e.lowest;
+    SetEffectAreaHeight(terrain, mesh, doc, cursor, settings.SculptSize, static_cast<float>(level));
+}
+
+void SetEffectAreaHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
+                         int32_t sculptSize, float level) {
+    if (!doc.TerrainPresent) return;
+    const EffectWindow w = ToolWindow(terrain, cursor, sculptSize);
+    for (int32_t z = w.Top; z <= w.Bottom; ++z)
+        for (int32_t x = w.Left; x <= w.Right; ++x) Store(terrain, mesh, x, z, level);
+    UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculptSize);
+}
+
+void AdjustTerrainHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, float amount, int32_t mode) {
+    if (!doc.TerrainPresent) return;
+    for (int32_t z = 0; z < terrain.PointsZ; ++z)
+        for (int32_t x = 0; x < terrain.PointsX; ++x) {
+            float& h = At(terrain, x, z);
+            double v = mode == AdjustRaise ? static_cast<double>(h) + amount
+                       : mode == AdjustLower ? static_cast<double>(h) - amount
+                                             : static_cast<double>(amount);
+            if (v < kHeightFloorWater)
+                v = kHeightFloorWater;
+            else if (v > kHeightCeiling)
+                v = kHeightCeiling;
+            h = static_cast<float>(v);
+        }
+    BuildTerrainMesh(terrain, mesh);
+}
+
+float AdjustAmountFromText(std::string_view text) { return static_cast<float>(LeadingNumber(text)); }
+
+void ResetTerrain(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc) {
+    if (!doc.TerrainPresent) return;
+    const float level = GroundLevel(terrain);
+    for (int32_t z = 0; z < terrain.PointsZ; ++z)
+        for (int32_t x = 0; x < terrain.PointsX; ++x) At(terrain, x, z) = level;
+    BuildTerrainMesh(terrain, mesh);
+}
+
+void DeleteTerrain(DocumentState& doc, UndoHistory& history) {
+    if (!doc.TerrainPresent) return;
+    doc.TerrainPresent = false;
+    ResetHistory(history, doc);
+}
+
+void DeleteTrackData(DocumentState& doc) { doc.TrackLoaded = false; }
+
+}  // namespace zq

@@ -1,0 +1,115 @@
+#include "render/TerrainMesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zq {
+namespace {
+
+// The counts a mesh is built for: the terrain's, cut to what its grid stores
+// (the grid keeps one spare column and row beyond them).
+int32_t UsableCount(int32_t points, std::size_t storage) {
+    const int64_t stored = static_cast<int64_t>(storage) - 1;
+    return static_cast<int32_t>(std::clamp<int64_t>(points, 0, stored));
+}
+
+// Texture tile length in control points, never shorter than one point so the
+// coordinates never divide by zero.
+double TileLength(int32_t points, float repeats) {
+    return std::max(RoundHalfEven(static_cast<double>(points) / repeats), 1);
+}
+
+void CellNormals(TerrainMesh& mesh, int32_t x, int32_t z) {
+    TriangleNormal(mesh.Normal(x, z, 0), mesh.Vertex(x, z), mesh.Vertex(x - 1, z), mesh.Vertex(x, z + 1));
+    TriangleNormal(mesh.Normal(x, z, 1), mesh.Vertex(x - 1, z), mesh.Vertex(x - 1, z + 1), mesh.Vertex(x, z + 1));
+}
+
+}  // namespace
+
+void TriangleNormal(Vector3D& out, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3) {
+    const Vector3D a{p1.x - p3.x, p1.y - p3.y, p1.z - p3.z};
+    const Vector3D b{p2.x - p3.x, p2.y - p3.y, p2.z - p3.z};
+    const Vector3D n{static_cast<float>(static_cast<double>(a.y) * b.z - static_cast<double>(a.z) * b.y),
+                     static_cast<float>(static_cast<double>(a.z) * b.x - static_cast<double>(a.x) * b.z),
+                     static_cast<float>(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x)};
+    double len = std::sqrt(static_cast<double>(n.x) * n.x + static_cast<double>(n.y) * n.y +
+                           static_cast<double>(n.z) * n.z);
+    if (len == 0.0) len = 1.0;
+    out = {static_cast<float>(n.x / len), static_cast<float>(n.y / len), static_cast<float>(n.z / len)};
+}
+
+void BuildTerrainMesh(const Terrain& terrain, TerrainMesh& mesh) {
+    const int32_t C = UsableCount(terrain.PointsX, terrain.Heights.StorageCols());
+    const int32_t R = UsableCount(terrain.PointsZ, terrain.Heights.StorageRows());
+    mesh.PointsX = C;
+    mesh.PointsZ = R;
+    const std::size_t points = (static_cast<std::size_t>(C) + 1) * (static_cast<std::size_t>(R) + 1);
+    mesh.TerrainVertices.assign(points, Vector3D{});
+    mesh.TerrainNormals.assign((2 * static_cast<std::size_t>(C) + 1) * (static_cast<std::size_t>(R) + 1), Vector3D{});
+    mesh.GroundTexCoords.assign(points, TexCoord2{});
+    mesh.WaterTexCoords.assign(points, TexCoord2{});
+
+    const double gx = TileLength(C, terrain.GroundRepeats);
+    const double gz = TileLength(R, terrain.GroundRepeats);
+    const double wx = TileLength(C, terrain.WaterRepeats);
+    const double wz = TileLength(R, terrain.WaterRepeats);
+    const double sx = terrain.SpacingX;
+    const double sz = terrain.SpacingZ;
+    const float x0 = static_cast<float>(sx * (1.0 - C) * 0.5);
+    const float z0 = static_cast<float>(sz * (1.0 - R) * 0.5);
+
+    for (int32_t z = 0; z < R; ++z) {
+        const float* heights = terrain.Heights.Row(static_cast<std::size_t>(z));
+        for (int32_t x = 0; x < C; ++x) {
+            mesh.Vertex(x, z) = {static_cast<float>(sx * x + x0), heights[x], static_cast<float>(sz * z + z0)};
+            mesh.GroundTexCoords[mesh.VertexIndex(x, R - 1 - z)] = {static_cast<float>(x / gx),
+                                                                    static_cast<float>(z / gz)};
+            mesh.WaterTexCoords[mesh.VertexIndex(x, z)] = {static_cast<float>(x / wx), static_cast<float>(z / wz)};
+        }
+    }
+    for (int32_t z = 0; z + 1 < R; ++z)
+        for (int32_t x = 1; x < C; ++x) CellNormals(mesh, x, z);
+}
+
+void UpdateTerrainNormals(TerrainMesh& mesh, int32_t cx, int32_t cz, int32_t sculptSize) {
+    const int64_t s = sculptSize;
+    const int64_t xFirst = std::max<int64_t>(cx - s - 1, 1);
+    const int64_t xLast = std::min<int64_t>(cx + s + 1, mesh.PointsX - 1);
+    const int64_t zFirst = std::max<int64_t>(cz - s - 1, 0);
+    const int64_t zLast = std::min<int64_t>(cz + s + 1, mesh.PointsZ - 2);
+    for (int64_t z = zFirst; z <= zLast; ++z)
+        for (int64_t x = xFirst; x <= xLast; ++x) CellNormals(mesh, static_cast<int32_t>(x), static_cast<int32_t>(z));
+}
+
+EffectWindow EffectAreaWindow(const Terrain& terrain, float worldX, float worldZ, int32_t radius,
+                              CentreClamp clamp) {
+    const int32_t last = clamp == CentreClamp::LastPoint ? 1 : 0;
+    EffectWindow w;
+    w.Cx = std::clamp(WorldToControlPoint(worldX, terrain.SpacingX), 0, std::max(terrain.PointsX - last, 0));
+    w.Cz = std::clamp(WorldToControlPoint(worldZ, terrain.SpacingZ), 0, std::max(terrain.PointsZ - last, 0));
+    const int64_t r = radius;
+    w.Left = static_cast<int32_t>(std::max<int64_t>(w.Cx - r, 0));
+    w.Right = static_cast<int32_t>(std::min<int64_t>(w.Cx + r, terrain.PointsX - 1));
+    w.Top = static_cast<int32_t>(std::max<int64_t>(w.Cz - r, 0));
+    w.Bottom = static_cast<int32_t>(std::min<int64_t>(w.Cz + r, terrain.PointsZ - 1));
+    return w;
+}
+
+CellRange DrawnCellRange(const Terrain& terrain, bool clipTerrain) {
+    const int32_t C = terrain.PointsX;
+    const int32_t R = terrain.PointsZ;
+    CellRange range{1, C - 1, 0, R - 2};
+    if (!clipTerrain) return range;
+    const int32_t nx = RoundHalfEven(440.0 / terrain.SpacingX);
+    const int32_t nz = RoundHalfEven(440.0 / terrain.SpacingZ);
+    const int32_t x1 = RoundHalfEven((static_cast<double>(C) - nx) * 0.5);
+    const int32_t z1 = RoundHalfEven((static_cast<double>(R) - nz) * 0.5);
+    // A file's own spacings can ask for more than the grid holds: cut to it.
+    range.FirstX = std::max(x1, 1);
+    range.LastX = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(x1) + nx - 1, C - 1));
+    range.FirstZ = std::max(z1, 0);
+    range.LastZ = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(z1) + nz - 2, R - 2));
+    return range;
+}
+
+}  // namespace zq
