@@ -1,5 +1,6 @@
 #include "scene/ChunkIO.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace zq {
@@ -33,6 +34,23 @@ float ChunkReader::ReadSingle() {
     float f;
     std::memcpy(&f, &bits, 4);
     return f;
+}
+
+bool ChunkReader::ReadSingles(float* out, std::size_t n) {
+    if (n > SIZE_MAX / 4) {
+        ok_ = false;
+        return false;
+    }
+    const uint8_t* p = Take(n * 4);
+    if (!p) return false;
+    // Written so the compiler turns it into a vector byte shuffle.
+    for (std::size_t i = 0; i < n; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, p + 4 * i, 4);
+        bits = __builtin_bswap32(bits);
+        std::memcpy(out + i, &bits, 4);
+    }
+    return true;
 }
 
 int32_t ChunkReader::ReadColour() { return ReadLong() & 0x00FFFFFF; }
@@ -78,6 +96,18 @@ void ChunkWriter::WriteSingle(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, 4);
     WriteLong(static_cast<int32_t>(bits));
+}
+
+void ChunkWriter::WriteSingles(const float* values, std::size_t n) {
+    const std::size_t at = buf_.size();
+    buf_.resize(at + 4 * n);
+    uint8_t* p = buf_.data() + at;
+    for (std::size_t i = 0; i < n; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, values + i, 4);
+        bits = __builtin_bswap32(bits);
+        std::memcpy(p + 4 * i, &bits, 4);
+    }
 }
 
 void ChunkWriter::WriteColour(int32_t value) { WriteLong(value & 0x00FFFFFF); }

@@ -26,6 +26,8 @@ public:
     std::string ReadText();  // long length, then that many bytes; length <= 0 is empty
     std::string ReadTag();   // four characters, upper-cased
     void Skip(int64_t n);    // a negative or overlong skip fails the read
+    // `n` singles in a row (the terrain's heights), all or nothing.
+    bool ReadSingles(float* out, std::size_t n);
 
     // Refuses (fails the read) when `count` items of at least `minBytes` each
     // cannot fit in what is left; call before allocating a list.
@@ -58,6 +60,7 @@ public:
     void WriteText(const std::string& text);  // length, then the characters
     void WriteTag(const std::string& tag);    // first four characters
     void WriteZeros(std::size_t n) { buf_.insert(buf_.end(), n, 0); }
+    void WriteSingles(const float* values, std::size_t n);
 
     std::size_t Cursor() const { return buf_.size(); }
 

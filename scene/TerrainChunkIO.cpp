@@ -34,10 +34,8 @@ int32_t ReadTerraChunk(ChunkReader& r, TerrainChunk& c) {
         return 0;
     }
     c.Heights.Allocate(c.PointsX, c.PointsZ);
-    for (int32_t row = 0; row < c.PointsZ; ++row) {
-        float* line = c.Heights.Row(static_cast<std::size_t>(row));
-        for (int32_t col = 0; col < c.PointsX; ++col) line[col] = r.ReadSingle();
-    }
+    for (int32_t row = 0; row < c.PointsZ; ++row)
+        r.ReadSingles(c.Heights.Row(static_cast<std::size_t>(row)), static_cast<std::size_t>(c.PointsX));
     r.Skip(16);
     c.ChildCount = r.ReadLong();
     c.Present = r.Ok();
@@ -61,10 +59,8 @@ void WriteTerraChunk(ChunkWriter& w, const TerrainChunk& c) {
     w.WriteSingle(c.WaterRepeats);
     w.WriteByte(c.Reflection);
     w.WriteZeros(15);
-    for (int32_t row = 0; row < c.PointsZ; ++row) {
-        const float* line = c.Heights.Row(static_cast<std::size_t>(row));
-        for (int32_t col = 0; col < c.PointsX; ++col) w.WriteSingle(line[col]);
-    }
+    for (int32_t row = 0; row < c.PointsZ; ++row)
+        w.WriteSingles(c.Heights.Row(static_cast<std::size_t>(row)), static_cast<std::size_t>(c.PointsX));
     w.WriteZeros(16);
     w.WriteLong(c.ChildCount);
 }
