@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/SceneCommands.h"
+#include "cli/TraceCommand.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
@@ -14,6 +15,7 @@ const std::vector<Command>& Commands() {
         {"info", "FILE", "print a track (.zytrack) or terrain (.zytera) file's contents as JSON", RunInfo},
         {"heights", "FILE", "print the terrain's heights as CSV, row 0 first", RunHeights},
         {"resave", "IN OUT", "load a track or terrain file and save it again", RunResave},
+        {"trace", "FILE [--samples N]", "print the track's trace and rail samples as JSON", RunTrace},
     };
     return commands;
 }
