@@ -47,14 +47,20 @@ void MatrixTranslate(Matrix3D& out, float x, float y, float z) {
 }
 
 void MatrixMultiply(Matrix3D& out, const Matrix3D& a, const Matrix3D& b) {
+    // Widened once up front; each element is summed in k order from 0.0, the
+    // same arithmetic as the plain triple loop (this is the trace's hot spot).
+    double da[16], db[16];
+    for (int k = 0; k < 16; ++k) {
+        da[k] = a.m[k];
+        db[k] = b.m[k];
+    }
     Matrix3D r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k)
-                sum += static_cast<double>(a.m[4 * row + k]) * static_cast<double>(b.m[4 * k + col]);
-            r.m[4 * row + col] = static_cast<float>(sum);
-        }
+    for (int row = 0; row < 4; ++row) {
+        const double* ar = da + 4 * row;
+        for (int col = 0; col < 4; ++col)
+            r.m[4 * row + col] = static_cast<float>(0.0 + ar[0] * db[col] + ar[1] * db[4 + col] + ar[2] * db[8 + col] +
+                                                    ar[3] * db[12 + col]);
+    }
     out = r;
 }
 
