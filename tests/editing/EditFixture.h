@@ -35,11 +35,12 @@ inline Terrain TerrainFromRows(const std::vector<std::vector<float>>& rows, bool
     return t;
 }
 
-// A terrain whose every point differs: 0.25 * (col + 100 * row) + 1.
+// A terrain whose points differ and that no smoothing leaves alone:
+// 0.25 * (col * col + 100 * row) + 1.
 inline Terrain NumberedTerrain(int32_t cols, int32_t rows) {
     Terrain t = MakeTerrain(cols, rows);
     for (int32_t z = 0; z < rows; ++z)
-        for (int32_t x = 0; x < cols; ++x) t.Heights(z, x) = 0.25f * static_cast<float>(x + 100 * z) + 1.0f;
+        for (int32_t x = 0; x < cols; ++x) t.Heights(z, x) = 0.25f * static_cast<float>(x * x + 100 * z) + 1.0f;
     return t;
 }
 
