@@ -22,22 +22,25 @@ struct StyleRow {
     RailOffset offsets[kRailSlots];
 };
 
-// Slots per style (x right, y up); slot 0 is also the support connector depth.
-const StyleRow kStyleRows[13] = {
-    /* 0 */ {3, {{0.0f, -0.3f}, {0.5f, 0.0f}, {-0.5f, 0.0f}}},
-    /* 1 */ {5, {{0.0f, -0.6f}, {0.6f, 0.0f}, {-0.6f, 0.0f}, {0.6f, -0.6f}, {-0.6f, -0.6f}}},
-    /* 2 */ {5, {{0.0f, 0.6f}, {0.6f, 0.0f}, {-0.6f, 0.0f}, {0.6f, 0.6f}, {-0.6f, 0.6f}}},
-    /* 3 */ {5, {{0.0f, -0.3f}, {0.6f, 0.0f}, {-0.6f, 0.0f}, {0.2f, -0.3f}, {-0.2f, -0.3f}}},
-    /* 4 */ {5, {{0.0f, 0.3f}, {0.6f, 0.0f}, {-0.6f, 0.0f}, {0.2f, 0.3f}, {-0.2f, 0.3f}}},
-    /* 5 */ {3, {{0.0f, -1.0f}, {0.5f, 0.0f}, {-0.5f, 0.0f}}},
-    /* 6 */ {5, {{0.0f, -0.3f}, {0.6f, 0.0f}, {-0.6f, 0.0f}, {0.2f, -0.3f}, {-0.2f, -0.3f}}},
-    /* 7 */ {5, {{0.0f, -0.3f}, {0.6f, 0.0f}, {-0.6f, 0.0f}, {0.2f, -0.3f}, {-0.2f, -0.3f}}},
-    /* 8 */ {5, {{0.0f, -0.3f}, {0.6f, 0.0f}, {-0.6f, 0.0f}, {0.2f, -0.3f}, {-0.2f, -0.3f}}},
-    /* 9 */ {7, {{0.0f, -0.2f}, {0.3f, 0.0f}, {-0.3f, 0.0f}, {0.3f, -0.2f}, {-0.3f, -0.2f}, {0.5f, 0.0f}, {-0.5f, 0.0f}}},
-    /* 10 */ {7, {{0.0f, -0.2f}, {0.3f, 0.0f}, {-0.3f, 0.0f}, {0.3f, -0.2f}, {-0.3f, -0.2f}, {0.5f, 0.0f}, {-0.5f, 0.0f}}},
-    /* 11 */ {7, {{0.0f, -0.2f}, {0.3f, 0.0f}, {-0.3f, 0.0f}, {0.3f, -0.2f}, {-0.3f, -0.2f}, {0.5f, 0.0f}, {-0.5f, 0.0f}}},
-    /* 12 */ {7, {{0.0f, -0.2f}, {0.3f, 0.0f}, {-0.3f, 0.0f}, {0.3f, -0.2f}, {-0.3f, -0.2f}, {0.5f, 0.0f}, {-0.5f, 0.0f}}},
+// The distinct slot layouts (x right, y up); slot 0 is also the depth at
+// which supports meet the track.
+const StyleRow kRows[] = {
+    {3, {{0.0f, -0.3f}, {0.5f, 0.0f}, {-0.5f, 0.0f}}},
+    {5, {{0.0f, -0.6f}, {0.6f, 0.0f}, {-0.6f, 0.0f}, {0.6f, -0.6f}, {-0.6f, -0.6f}}},
+    {5, {{0.0f, 0.6f}, {0.6f, 0.0f}, {-0.6f, 0.0f}, {0.6f, 0.6f}, {-0.6f, 0.6f}}},
+    {5, {{0.0f, -0.3f}, {0.6f, 0.0f}, {-0.6f, 0.0f}, {0.2f, -0.3f}, {-0.2f, -0.3f}}},
+    {5, {{0.0f, 0.3f}, {0.6f, 0.0f}, {-0.6f, 0.0f}, {0.2f, 0.3f}, {-0.2f, 0.3f}}},
+    {3, {{0.0f, -1.0f}, {0.5f, 0.0f}, {-0.5f, 0.0f}}},
+    {7, {{0.0f, -0.2f}, {0.3f, 0.0f}, {-0.3f, 0.0f}, {0.3f, -0.2f}, {-0.3f, -0.2f}, {0.5f, 0.0f}, {-0.5f, 0.0f}}},
 };
+
+// The layout of each style 0..12.
+const int kStyleRow[13] = {0, 1, 2, 3, 4, 5, 3, 3, 3, 6, 6, 6, 6};
+
+const StyleRow* RowOfStyle(int32_t style) {
+    if (style < 0 || style > 12) return nullptr;
+    return &kRows[kStyleRow[style]];
+}
 
 // Turns `frame` by the yaw and then the pitch that point its forward axis
 // (-Z) along `dir`, given in the frame's own coordinates. No roll is added.
@@ -98,19 +101,18 @@ void CorrectBank(TracedSegment& seg, const BezierVertex& end) {
 
 int StyleRailOffsets(int32_t style, std::array<RailOffset, kRailSlots>& offsets) {
     offsets = {};
-    if (style < 0 || style > 12) return 0;
-    const StyleRow& row = kStyleRows[style];
-    for (int s = 0; s < row.count; ++s) offsets[static_cast<std::size_t>(s)] = row.offsets[s];
-    return row.count;
+    const StyleRow* row = RowOfStyle(style);
+    if (!row) return 0;
+    for (int s = 0; s < row->count; ++s) offsets[static_cast<std::size_t>(s)] = row->offsets[s];
+    return row->count;
 }
 
 float ConnectorDepth(int32_t style) {
-    if (style < 0 || style > 12) return 0.0f;
-    return kStyleRows[style].offsets[0].y;
+    const StyleRow* row = RowOfStyle(style);
+    return row ? row->offsets[0].y : 0.0f;
 }
 
-float BezierLength(const Vector3D& start, const Vector3D& startHandle, const Vector3D& end,
-                   const Vector3D& endHandle) {
+float BezierLength(const Vector3D& start, const Vector3D& startHandle, const Vector3D& end, const Vector3D& endHandle) {
     Vector3D prev = start, p, d;
     double length = 0.0;
     for (float t = kLengthStep; t <= 1.0f; t += kLengthStep) {
@@ -188,9 +190,7 @@ void TraceSegment(const TrackData& track, TrackTrace& trace, int32_t i) {
     CorrectBank(seg, track.Vertices[(si + 1) % track.Vertices.size()]);
 }
 
-void ClearRailSamples(TrackTrace& trace) {
-    trace.RailSamples.clear();
-}
+void ClearRailSamples(TrackTrace& trace) { trace.RailSamples.clear(); }
 
 void AddRailSample(TrackTrace& trace, const std::array<Vector3D, kRailSlots>& slots, int16_t segmentType) {
     RailSample sample;

@@ -18,8 +18,8 @@
 namespace zq {
 
 struct TracePoint {
-    Matrix3D Frame;      // rotation only, bank included; forward -Z, up +Y, right +X
-    Matrix3D Transform;  // translation to Position x Frame: track-local to world
+    Matrix3D Frame;         // rotation only, bank included; forward -Z, up +Y, right +X
+    Matrix3D Transform;     // translation to Position x Frame: track-local to world
     float T = 0.0f;         // Bezier parameter (0 for point 0)
     float Bank = 0.0f;      // radians, Atan2(Frame m4, Frame m5); 0 where no bank correction ran
     float Distance = 0.0f;  // path length from the segment start (0 for point 0)
@@ -72,8 +72,7 @@ void TraceSegment(const TrackData& track, TrackTrace& trace, int32_t i);
 
 // Polyline length of the curve sampled at t = 0.005, 0.010, ... (t summed in
 // single precision).
-float BezierLength(const Vector3D& start, const Vector3D& startHandle, const Vector3D& end,
-                   const Vector3D& endHandle);
+float BezierLength(const Vector3D& start, const Vector3D& startHandle, const Vector3D& end, const Vector3D& endHandle);
 
 // The absolute-roll turn from bank `current` to bank `target`: the smaller of
 // target - current and target - (current + 2 pi), preferring the second on a

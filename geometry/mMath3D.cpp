@@ -4,9 +4,7 @@
 
 namespace zq {
 
-double DegToRad(double deg) {
-    return deg * kPi / 180.0;
-}
+double DegToRad(double deg) { return deg * kPi / 180.0; }
 
 void VectorFromTo(Vector3D& out, const Vector3D& from, const Vector3D& to) {
     out.x = static_cast<float>(static_cast<double>(to.x) - from.x);

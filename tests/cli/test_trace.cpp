@@ -196,9 +196,7 @@ TEST_F(TraceCommand, SamplesOptionKeepsTheFirstAndLastN) {
         std::vector<std::size_t> indices;
     };
     const Case cases[] = {
-        {"2", {0, 1, n - 2, n - 1}},
-        {"0", {}},
-        {std::to_string(n), {}},  // more than half: every sample
+        {"2", {0, 1, n - 2, n - 1}}, {"0", {}}, {std::to_string(n), {}},  // more than half: every sample
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
@@ -244,9 +242,11 @@ TEST_F(TraceCommand, LoadFailuresExitWithTwo) {
 }
 
 TEST_F(TraceCommand, BadArgumentsAreUsageErrors) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"trace"}, {"trace", track, "--samples"}, {"trace", track, "--samples", "x"},
-          {"trace", track, "--samples", "-1"}, {"trace", track, "--frames", "2"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"trace"},
+                                                 {"trace", track, "--samples"},
+                                                 {"trace", track, "--samples", "x"},
+                                                 {"trace", track, "--samples", "-1"},
+                                                 {"trace", track, "--frames", "2"}}) {
         const auto r = RunQuarrex(args);
         EXPECT_EQ(r.exitCode, 64) << args.size();
         EXPECT_NE(r.err.find("usage: quarrex trace FILE [--samples N]"), std::string::npos) << r.err;

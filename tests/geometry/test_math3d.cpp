@@ -19,9 +19,15 @@ TEST(Atan2, QuadrantsAndAxesUseTheEditorsPi) {
         double y, x, want;
     };
     const Case cases[] = {
-        {0, 0, 0.0},          {0, 1, 0.0},           {0, -1, kPi},
-        {-1, 0, -kPi / 2},    {1, 0, kPi / 2},       {1, -1, 3 * kPi / 4},
-        {-1, -1, -3 * kPi / 4}, {1, 1, kPi / 4},     {-1, 1, -kPi / 4},
+        {0, 0, 0.0},
+        {0, 1, 0.0},
+        {0, -1, kPi},
+        {-1, 0, -kPi / 2},
+        {1, 0, kPi / 2},
+        {1, -1, 3 * kPi / 4},
+        {-1, -1, -3 * kPi / 4},
+        {1, 1, kPi / 4},
+        {-1, 1, -kPi / 4},
         {0.5, -2, std::atan(0.5 / -2) + kPi},
     };
     for (const Case& c : cases) {
@@ -71,12 +77,9 @@ TEST(MatrixRotate, TurnsCounterClockwiseSeenFromThePositiveAxis) {
         Vector3D in, want;
     };
     const Case cases[] = {
-        {MatrixRotateY, {1, 0, 0}, {0, 0, -1}},
-        {MatrixRotateY, {0, 0, 1}, {1, 0, 0}},
-        {MatrixRotateX, {0, 1, 0}, {0, 0, 1}},
-        {MatrixRotateX, {0, 0, 1}, {0, -1, 0}},
-        {MatrixRotateZ, {1, 0, 0}, {0, 1, 0}},
-        {MatrixRotateZ, {0, 1, 0}, {-1, 0, 0}},
+        {MatrixRotateY, {1, 0, 0}, {0, 0, -1}}, {MatrixRotateY, {0, 0, 1}, {1, 0, 0}},
+        {MatrixRotateX, {0, 1, 0}, {0, 0, 1}},  {MatrixRotateX, {0, 0, 1}, {0, -1, 0}},
+        {MatrixRotateZ, {1, 0, 0}, {0, 1, 0}},  {MatrixRotateZ, {0, 1, 0}, {-1, 0, 0}},
     };
     for (const Case& c : cases) {
         Matrix3D m;

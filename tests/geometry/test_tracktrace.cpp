@@ -164,13 +164,10 @@ TEST(BankCorrection, AbsoluteTurnChoice) {
         double current, target, want;
     };
     const Case cases[] = {
-        {3.0, -3.0, -6.0},                 // a: |a| < |b|
-        {-3.0, 3.0, 6.0 - kTwoPi},         // b
-        {0.0, 0.0, 0.0},
-        {0.0, 3.0, 3.0},
-        {0.0, -1.0, -1.0},
-        {kPi, 0.0, -kPi},                  // |a| < |b|
-        {-kPi, 0.0, kPi - kTwoPi},         // a tie goes to b
+        {3.0, -3.0, -6.0},                                                                // a: |a| < |b|
+        {-3.0, 3.0, 6.0 - kTwoPi},                                                        // b
+        {0.0, 0.0, 0.0},           {0.0, 3.0, 3.0}, {0.0, -1.0, -1.0}, {kPi, 0.0, -kPi},  // |a| < |b|
+        {-kPi, 0.0, kPi - kTwoPi},                                                        // a tie goes to b
     };
     for (const Case& c : cases)
         EXPECT_NEAR(AbsoluteBankDelta(c.current, c.target), c.want, 1e-12) << c.current << " -> " << c.target;
@@ -206,10 +203,9 @@ TEST(BankCorrection, UnneededCorrectionLeavesBanksZero) {
 TEST(BankCorrection, SinglePointSegmentKeepsItsFrameAndSparesTheRest) {
     // Segment 1 has all four control points equal; its end vertex asks for a
     // relative roll, which would divide by zero over one point.
-    std::vector<BezierVertex> v = {StraightVertex({0, 0, 0}, {0, 0, -10}, 0.0f),
-                                   StraightVertex({0, 0, -10}, {0, 0, -10}, 0.3f),
-                                   StraightVertex({0, 0, -10}, {0, 0, 0}, 1.0f, true),
-                                   StraightVertex({0, 0, -20}, {0, 0, -10}, 0.0f, true)};
+    std::vector<BezierVertex> v = {
+        StraightVertex({0, 0, 0}, {0, 0, -10}, 0.0f), StraightVertex({0, 0, -10}, {0, 0, -10}, 0.3f),
+        StraightVertex({0, 0, -10}, {0, 0, 0}, 1.0f, true), StraightVertex({0, 0, -20}, {0, 0, -10}, 0.0f, true)};
     v[1].HandleOut = v[1].Position;
     v[2].HandleIn = v[2].Position;
     TrackData track = MakeTrack(v);
@@ -324,16 +320,18 @@ TEST(RailSamples, SlotsFollowTheStyleTable) {
         int used;
         std::array<RailOffset, kRailSlots> offsets;
     };
+    using Row = std::array<RailOffset, kRailSlots>;
+    const Row narrow = {{{0, -0.3f}, {0.5f, 0}, {-0.5f, 0}}};
+    const Row boxBelow = {{{0, -0.6f}, {0.6f, 0}, {-0.6f, 0}, {0.6f, -0.6f}, {-0.6f, -0.6f}}};
+    const Row boxAbove = {{{0, 0.6f}, {0.6f, 0}, {-0.6f, 0}, {0.6f, 0.6f}, {-0.6f, 0.6f}}};
+    const Row spineBelow = {{{0, -0.3f}, {0.6f, 0}, {-0.6f, 0}, {0.2f, -0.3f}, {-0.2f, -0.3f}}};
+    const Row spineAbove = {{{0, 0.3f}, {0.6f, 0}, {-0.6f, 0}, {0.2f, 0.3f}, {-0.2f, 0.3f}}};
+    const Row deep = {{{0, -1.0f}, {0.5f, 0}, {-0.5f, 0}}};
+    const Row seven = {{{0, -0.2f}, {0.3f, 0}, {-0.3f, 0}, {0.3f, -0.2f}, {-0.3f, -0.2f}, {0.5f, 0}, {-0.5f, 0}}};
     const Case cases[] = {
-        {0, 3, {{{0, -0.3f}, {0.5f, 0}, {-0.5f, 0}}}},
-        {1, 5, {{{0, -0.6f}, {0.6f, 0}, {-0.6f, 0}, {0.6f, -0.6f}, {-0.6f, -0.6f}}}},
-        {2, 5, {{{0, 0.6f}, {0.6f, 0}, {-0.6f, 0}, {0.6f, 0.6f}, {-0.6f, 0.6f}}}},
-        {4, 5, {{{0, 0.3f}, {0.6f, 0}, {-0.6f, 0}, {0.2f, 0.3f}, {-0.2f, 0.3f}}}},
-        {5, 3, {{{0, -1.0f}, {0.5f, 0}, {-0.5f, 0}}}},
-        {8, 5, {{{0, -0.3f}, {0.6f, 0}, {-0.6f, 0}, {0.2f, -0.3f}, {-0.2f, -0.3f}}}},
-        {12, 7, {{{0, -0.2f}, {0.3f, 0}, {-0.3f, 0}, {0.3f, -0.2f}, {-0.3f, -0.2f}, {0.5f, 0}, {-0.5f, 0}}}},
-        {13, 0, {}},
-        {-1, 0, {}},
+        {0, 3, narrow}, {1, 5, boxBelow},   {2, 5, boxAbove},   {3, 5, spineBelow}, {4, 5, spineAbove},
+        {5, 3, deep},   {6, 5, spineBelow}, {7, 5, spineBelow}, {8, 5, spineBelow}, {9, 7, seven},
+        {10, 7, seven}, {11, 7, seven},     {12, 7, seven},     {13, 0, {}},        {-1, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
