@@ -133,8 +133,9 @@ int RunResave(CommandContext& ctx) {
         written = TrackSavePath(outPath);
         ok = SaveTrack(outPath, file.track, buffer, &why);
     } else {
-        EncodeTerrainFile(file.track.Terra, buffer);
-        ok = WriteFileAtomic(outPath, buffer, &why);
+        ok = EncodeTerrainFile(file.track.Terra, buffer);
+        if (!ok) why = "the terrain is too large for the file format";
+        ok = ok && WriteFileAtomic(outPath, buffer, &why);
     }
     if (!ok) {
         ctx.err << "quarrex: " << written << ": " << why << "\n";

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zq::fuzz::Require(static_cast<uint64_t>(chunk.PointsX) * static_cast<uint64_t>(chunk.PointsZ) * 4 <= size,
                       "the grid fits the file");
     zq::FileBuffer out;
-    zq::EncodeTerrainFile(chunk, out);
+    zq::fuzz::Require(zq::EncodeTerrainFile(chunk, out), "an accepted terrain encodes");
     zq::TerrainChunk again;
     zq::fuzz::Require(zq::ReadTerrainFileBytes(out, again) == zq::TerraReadResult::Ok, "written terrain reads back");
     return 0;

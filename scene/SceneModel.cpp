@@ -19,6 +19,11 @@ void CopyTerrainFields(const Terrain& from, Terrain& to) {
     to.Reflection = from.Reflection;
 }
 
+bool GridCoversCounts(const Terrain& t) {
+    return t.PointsX >= 0 && t.PointsZ >= 0 && t.Heights.StorageCols() >= static_cast<std::size_t>(t.PointsX) &&
+           t.Heights.StorageRows() >= static_cast<std::size_t>(t.PointsZ);
+}
+
 float ControlPointX(const Terrain& t, int32_t col) {
     const double s = t.SpacingX;
     return static_cast<float>(s * col + (1.0 - t.PointsX) * s / 2.0);

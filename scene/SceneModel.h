@@ -38,6 +38,9 @@ struct Terrain {
 // Copies every field but the grid, which callers copy point by point.
 void CopyTerrainFields(const Terrain& from, Terrain& to);
 
+// True when the height grid holds every point of PointsX x PointsZ.
+bool GridCoversCounts(const Terrain& t);
+
 // World position of control point (col, row); the grid is centred on the origin.
 float ControlPointX(const Terrain& t, int32_t col);
 float ControlPointZ(const Terrain& t, int32_t row);

@@ -143,12 +143,15 @@ TerraReadResult ReadTerrainFromTrackBytes(const FileBuffer& bytes, TerrainChunk&
     return TerraReadResult::NoTerrain;
 }
 
-void EncodeTerrainFile(TerrainChunk& chunk, FileBuffer& out) {
+bool EncodeTerrainFile(TerrainChunk& chunk, FileBuffer& out) {
     out.clear();
-    chunk.Size = static_cast<int32_t>(TeraSize(chunk));
+    const int64_t size = TeraSize(chunk);
+    if (!GridCoversCounts(chunk) || size > INT32_MAX) return false;
+    chunk.Size = static_cast<int32_t>(size);
     chunk.ChildCount = 0;
     ChunkWriter w(out);
     WriteTerraChunk(w, chunk);
+    return true;
 }
 
 }  // namespace zq

@@ -50,7 +50,8 @@ TerraReadResult ReadTerrainFileBytes(const FileBuffer& bytes, TerrainChunk& chun
 TerraReadResult ReadTerrainFromTrackBytes(const FileBuffer& bytes, TerrainChunk& chunk);
 
 // Encodes `chunk` as a terrain file, with its size set by the size rule and
-// child count 0.
-void EncodeTerrainFile(TerrainChunk& chunk, FileBuffer& out);
+// child count 0. False when the chunk's grid does not hold its counts or is
+// too large for the format.
+bool EncodeTerrainFile(TerrainChunk& chunk, FileBuffer& out);
 
 }  // namespace zq

@@ -84,6 +84,7 @@ bool FitsSize(int64_t size) { return size >= 0 && size <= std::numeric_limits<in
 
 bool EncodeTrack(TrackData& d, FileBuffer& out) {
     const bool withTerrain = d.Terra.Present;
+    if (withTerrain && !GridCoversCounts(d.Terra)) return false;
 
     d.Header.ChildCount = withTerrain ? 4 : 3;
     d.Track.ChildCount = 4;

@@ -210,6 +210,14 @@ TEST(TrackFile, TerrainChunkOnlyWhenPresentBetweenScobAndEnvc) {
     EXPECT_FALSE(again.Terra.Present);
 }
 
+TEST(TrackFile, TerrainChunkWhoseGridLacksPointsIsNotWritten) {
+    TrackData d = Decode(SampleTrack());
+    d.Terra.PointsX = 50;  // counts changed without a grid to match
+    FileBuffer out;
+    EXPECT_FALSE(EncodeTrack(d, out));
+    EXPECT_FALSE(EncodeTerrainFile(d.Terra, out));
+}
+
 TEST(TrackFile, ZeroChildrenGivesEmptyDataAndSuccess) {
     fixture::Chunk zynt("ZYNT");
     zynt.own.zeros(20);
