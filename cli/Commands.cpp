@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "cli/EditCommand.h"
 #include "cli/SceneCommands.h"
 #include "cli/TraceCommand.h"
 #include "scene/FileSystem.h"
@@ -15,6 +16,10 @@ const std::vector<Command>& Commands() {
         {"info", "FILE", "print a track (.zytrack) or terrain (.zytera) file's contents as JSON", RunInfo},
         {"heights", "FILE", "print the terrain's heights as CSV, row 0 first", RunHeights},
         {"resave", "IN OUT", "load a track or terrain file and save it again", RunResave},
+        {"edit", "IN OUT OP...",
+         "apply terrain operations in order and save: raise|lower|set=A, reset, filter=NAME|matrix=M0,...,M8:F[@X,Z,R], "
+         "flip|mirror|invert|flatten-ground|flatten-water@X,Z,R, flatten@X,Z,R[:absolute], sculpt@X,Z,R:D[:absolute][xN]",
+         RunEdit},
         {"trace", "FILE [--samples N]", "print the track's trace and rail samples as JSON", RunTrace},
     };
     return commands;

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "Fixture.h"
+#include "RunProcess.h"
+
+namespace zq {
+namespace {
+
+using fixture::RunQuarrex;
+
+// The heights CSV as numbers, row 0 first.
+std::vector<std::vector<double>> Heights(const std::string& path) {
+    const auto r = RunQuarrex({"heights", path});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::vector<double>> rows;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        rows.emplace_back();
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) rows.back().push_back(std::stod(cell));
+    }
+    return rows;
+}
+
+// Sample heights row * 10 + col + 0.25 on an 8 x 4 grid (spacing 128 x 256),
+// water enabled. World position of control point (col, row):
+std::string At(int col, int row, int radius) {
+    return std::to_string(col * 128 - 512) + "," + std::to_string(row * 256 - 512) + "," + std::to_string(radius);
+}
+
+class EditCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fixture::TempDir("cli-edit");
+        track = fixture::WriteFile(dir + "/Sample.zytrack", fixture::SampleTrack());
+        terrain = fixture::WriteFile(dir + "/Ground.zytera", fixture::TerraChunk(8, 4).Serialize());
+        out = dir + "/Out.zytera";
+    }
+    std::string dir, track, terrain, out;
+};
+
+TEST_F(EditCommand, RaisesATrackTerrainAndKeepsEveryOtherRecord) {
+    const std::string edited = dir + "/Edited.zytrack";
+    const auto r = RunQuarrex({"edit", track, edited, "raise=5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Heights(edited), (std::vector<std::vector<double>>{{5.25, 6.25, 7.25}, {15.25, 16.25, 17.25}}));
+    auto before = RunQuarrex({"info", track}).out;
+    auto after = RunQuarrex({"info", edited}).out;
+    const auto cut = [](std::string s) { return s.substr(0, s.find("\"min_height\"")); };
+    EXPECT_EQ(cut(before), cut(after));
+    EXPECT_NE(after.find("\"min_height\": 5.25"), std::string::npos) << after;
+}
+
+TEST_F(EditCommand, AppliesOperationsInOrder) {
+    const struct {
+        std::vector<std::string> ops;
+        std::vector<std::vector<double>> expected;  // rows 0 and 1 only, first three columns
+    } cases[] = {
+        {{"set=2", "sculpt@" + At(1, 1, 0) + ":1:absolutex3"}, {{2, 2, 2}, {2, 5, 2}}},
+        {{"set=200"}, {{150, 150, 150}, {150, 150, 150}}},
+        {{"lower=20"}, {{-10, -10, -10}, {-9.75, -8.75, -7.75}}},
+        {{"reset"}, {{0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}}},
+        {{"filter=Raise Features@" + At(1, 0, 0)}, {{0.25, 1.875, 2.25}, {10.25, 11.25, 12.25}}},
+        {{"filter=3@" + At(1, 0, 0)}, {{0.25, 1.875, 2.25}, {10.25, 11.25, 12.25}}},
+        {{"matrix=0,0,0,0,4,0,0,0,0:2@" + At(2, 1, 0)}, {{0.25, 1.25, 2.25}, {10.25, 11.25, 24.5}}},
+        {{"flatten-water@" + At(0, 0, 1)}, {{-10, -10, 2.25}, {-10, -10, 12.25}}},
+        {{"flatten-ground@" + At(0, 0, 0)}, {{0.5, 1.25, 2.25}, {10.25, 11.25, 12.25}}},
+        {{"flip@" + At(0, 0, 1)}, {{10.25, 11.25, 2.25}, {0.25, 1.25, 12.25}}},
+        {{"mirror@" + At(0, 0, 1)}, {{1.25, 0.25, 2.25}, {11.25, 10.25, 12.25}}},
+        {{"invert@" + At(0, 0, 1)}, {{11.25, 10.25, 2.25}, {1.25, 0.25, 12.25}}},
+        {{"flatten@" + At(0, 0, 1)}, {{5.75, 5.75, 2.25}, {5.75, 5.75, 12.25}}},
+        {{"flatten@" + At(0, 0, 1) + ":absolute"}, {{0.25, 0.25, 2.25}, {0.25, 0.25, 12.25}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"edit", terrain, out};
+        args.insert(args.end(), c.ops.begin(), c.ops.end());
+        const auto r = RunQuarrex(args);
+        ASSERT_EQ(r.exitCode, 0) << c.ops.front() << ": " << r.err;
+        const auto h = Heights(out);
+        ASSERT_EQ(h.size(), 4u);
+        for (std::size_t z = 0; z < 2; ++z)
+            for (std::size_t x = 0; x < 3; ++x) EXPECT_FLOAT_EQ(h[z][x], c.expected[z][x]) << c.ops.front();
+    }
+}
+
+TEST_F(EditCommand, ABadOperationIsNamedAndNothingIsWritten) {
+    for (const char* bad : {"raise=", "raise=x", "filter=Nope", "filter=6", "matrix=1,2,3:4", "flip@1,2", "flip@0,0,21",
+                            "sculpt@0,0,1", "sculpt@0,0,1:1x0", "flatten@0,0,1:relative", "spin@0,0,1", "reset=1"}) {
+        const auto r = RunQuarrex({"edit", terrain, out, "raise=1", bad});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_NE(r.err.find(std::string("'") + bad + "'"), std::string::npos) << r.err;
+        EXPECT_FALSE(fixture::ReadFile(out).size()) << bad;
+    }
+    EXPECT_EQ(RunQuarrex({"edit", terrain, out}).exitCode, 64);
+    EXPECT_EQ(RunQuarrex({"edit", terrain, dir + "/Out.zytrack", "reset"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace zq
