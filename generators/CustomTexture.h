@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "generators/RandomSource.h"
 #include "generators/RgbImage.h"
@@ -51,6 +52,13 @@ RgbImage StretchNearest(const RgbImage& source, int32_t width, int32_t height);
 // The picture "Save Texture" writes: the preview stretched to 512 x 512 and
 // smoothed twice.
 RgbImage BuildSaveTexture(const RgbImage& preview);
+
+// The picture as Targa rows: row 0 the bottom row, pixels blue, green, red.
+std::vector<uint8_t> RgbImageToRows(const RgbImage& image);
+
+// Writes the picture as an uncompressed 24-bit Targa file (bottom-left
+// origin), atomically. False (and `error`) when it cannot be written.
+bool SaveTextureTGA(const std::string& path, const RgbImage& image, std::string* error = nullptr);
 
 // After the texture was written to `savedPath`: it becomes the ground texture
 // (application folder removed, one repeat) with the multi detail texture
