@@ -1,0 +1,55 @@
+#pragma once
+
+// What one frame reads: the view options, the camera, and references to the
+// scene pieces each pass draws. The editor owns all of it; a frame only
+// borrows it (and writes the cursor's height back).
+
+#include <cstdint>
+
+#include "geometry/TrackTrace.h"
+#include "render/EditorColors.h"
+#include "render/TerrainMesh.h"
+#include "scene/SceneModel.h"
+#include "scene/Vector3D.h"
+
+namespace zq {
+
+// The view options that gate or shape the passes (persisted by the settings
+// under these names). ViewSkybox has no pass: no sky is ever drawn.
+struct ViewOptions {
+    bool ViewTerrain = true;
+    bool ViewWater = true;
+    bool ViewTrees = true;
+    bool ViewSupports = true;
+    bool ViewGuidelines = true;
+    bool ViewTrack = true;
+    bool ViewTextures = true;
+    bool ViewSkybox = true;
+    bool ClipTerrain = false;
+    bool NoLights = false;
+    bool UseWaterTrans = true;
+    float WaterTrans = 0.75f;  // opacity of the water
+};
+
+// Camera in degrees and world units; pitch > 0 looks up, yaw turns about +Y.
+struct CameraState {
+    float CameraPitch = 0.0f;
+    float CameraYaw = 0.0f;
+    Vector3D CameraPos{0.0f, 10.0f, 0.0f};
+};
+
+// The pieces of the editor a frame reads.
+struct RenderInputs {
+    const DocumentState& doc;
+    const Terrain& terrain;
+    const TerrainMesh& mesh;
+    const TrackData& track;
+    const TrackTrace& trace;
+    const ViewOptions& view;
+    const EditorColorTable& colors;
+    const CameraState& camera;
+    Vector3D& cursorPos;  // x, z read; y set to the ground under the cursor
+    int32_t sculptSize;
+};
+
+}  // namespace zq

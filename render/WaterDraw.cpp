@@ -1,0 +1,121 @@
+// The water pass: the plane Y = 0 over every cell with a corner under water,
+// optionally textured and translucent.
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "render/modRender.h"
+
+namespace zq {
+namespace {
+
+CellRange MeshCellRange(const RenderInputs& in) {
+    CellRange r = DrawnCellRange(in.terrain, in.view.ClipTerrain);
+    r.FirstX = std::max(r.FirstX, 1);
+    r.FirstZ = std::max(r.FirstZ, 0);
+    r.LastX = std::min(r.LastX, in.mesh.PointsX - 1);
+    r.LastZ = std::min(r.LastZ, in.mesh.PointsZ - 2);
+    return r;
+}
+
+bool CellIsDry(const TerrainMesh& m, int32_t x, int32_t z) {
+    return m.Vertex(x - 1, z).y >= 0.0f && m.Vertex(x, z).y >= 0.0f && m.Vertex(x - 1, z + 1).y >= 0.0f &&
+           m.Vertex(x, z + 1).y >= 0.0f;
+}
+
+void BeginWaterPass(const RenderState& state, const RenderInputs& in) {
+    const ViewOptions& v = in.view;
+    if (v.ViewTextures) glEnable(GL_TEXTURE_2D);
+    LoadCameraTransform(in.camera);
+    glNormal3f(0.0f, 1.0f, 0.0f);
+    const float alpha = v.UseWaterTrans ? v.WaterTrans : 1.0f;
+    if (v.ViewTextures) {
+        glColor4f(1.0f, 1.0f, 1.0f, alpha);
+        glBindTexture(GL_TEXTURE_2D, state.Textures.WaterTexture);
+    } else {
+        const EditorColor& c = in.colors[ColorWater];
+        glColor4f(c.r, c.g, c.b, alpha);
+    }
+    if (v.UseWaterTrans) glEnable(GL_BLEND);
+}
+
+void EndWaterPass(const RenderInputs& in) {
+    if (in.view.UseWaterTrans) {
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glDisable(GL_BLEND);
+    }
+    if (in.view.ViewTextures) glDisable(GL_TEXTURE_2D);
+}
+
+void EmitWaterVertex(const RenderInputs& in, int32_t x, int32_t z) {
+    if (in.view.ViewTextures) {
+        const TexCoord2& t = in.mesh.Water(x, z);
+        glTexCoord2f(t.s, t.t);
+    }
+    const Vector3D& v = in.mesh.Vertex(x, z);
+    glVertex3f(v.x, 0.0f, v.z);
+}
+
+}  // namespace
+
+void DrawWaterImmediate(const RenderState& state, const RenderInputs& in) {
+    if (!in.terrain.WaterEnabled) return;
+    BeginWaterPass(state, in);
+    const CellRange r = MeshCellRange(in);
+    glBegin(GL_TRIANGLES);
+    for (int32_t z = r.FirstZ; z <= r.LastZ; ++z)
+        for (int32_t x = r.FirstX; x <= r.LastX; ++x) {
+            if (CellIsDry(in.mesh, x, z)) continue;
+            EmitWaterVertex(in, x, z);
+            EmitWaterVertex(in, x - 1, z);
+            EmitWaterVertex(in, x, z + 1);
+            EmitWaterVertex(in, x - 1, z);
+            EmitWaterVertex(in, x - 1, z + 1);
+            EmitWaterVertex(in, x, z + 1);
+        }
+    glEnd();
+    EndWaterPass(in);
+}
+
+void DrawWater(RenderState& state, const RenderInputs& in) {
+    if (!state.FastPath) {
+        DrawWaterImmediate(state, in);
+        return;
+    }
+    if (!in.terrain.WaterEnabled) return;
+    SyncTerrainArrays(state.Arrays, in.mesh);
+    const TerrainArrays& arrays = state.Arrays;
+    BeginWaterPass(state, in);
+    const CellRange r = MeshCellRange(in);
+    double projection[16];
+    double modelview[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    const ViewFrustum frustum = FrustumFromMatrices(projection, modelview);
+    if (!arrays.Water.empty()) {
+        glInterleavedArrays(GL_T2F_V3F, 0, arrays.Water.data());
+        for (int32_t z = r.FirstZ; z <= r.LastZ; ++z) {
+            int32_t runStart = -1;
+            auto flush = [&](int32_t runEnd) {
+                if (runStart < 0) return;
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(arrays.FirstVertex(runStart, z)),
+                             static_cast<GLsizei>(static_cast<std::size_t>(runEnd - runStart + 1) * kVerticesPerCell));
+                runStart = -1;
+            };
+            for (int32_t x = r.FirstX; x <= r.LastX; ++x) {
+                if (CellIsDry(arrays.Copy, x, z) || !CellMayBeVisible(frustum, arrays.Copy, x, z, true)) {
+                    flush(x - 1);
+                    continue;
+                }
+                if (runStart < 0) runStart = x;
+            }
+            flush(r.LastX);
+        }
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    EndWaterPass(in);
+}
+
+}  // namespace zq

@@ -1,0 +1,117 @@
+#include "render/modRender.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "render/TrackDraw.h"
+
+namespace zq {
+
+bool StartRenderer(RenderState& state, GLSurface& surface, float width, float height, bool noLights) {
+    state.Context = InitGL(surface, width, height, kFarPlane);
+    if (state.Context < 1) {
+        state.GLReady = false;
+        return false;
+    }
+    state.Surface = &surface;
+    InitQuadric(state);
+    if (noLights) ApplyLighting(true);
+    state.GLReady = true;
+    return true;
+}
+
+void StopRenderer(RenderState& state) {
+    if (state.GLReady) {
+        if (state.Quadric) gluDeleteQuadric(state.Quadric);
+        const GLuint names[2] = {state.Textures.GroundTexture, state.Textures.WaterTexture};
+        glDeleteTextures(2, names);
+    }
+    state.Quadric = nullptr;
+    state.Textures = {};
+    state.GLReady = false;
+    if (state.Surface) DeleteGLContext(*state.Surface, state.Context);
+    state.Context = 0;
+    state.Surface = nullptr;
+}
+
+void InitQuadric(RenderState& state) {
+    if (state.Quadric) gluDeleteQuadric(state.Quadric);
+    state.Quadric = gluNewQuadric();
+    if (!state.Quadric) return;
+    gluQuadricNormals(state.Quadric, GLU_SMOOTH);
+    gluQuadricTexture(state.Quadric, GL_FALSE);
+}
+
+void DrawSphere(const RenderState& state, double radius, float r, float g, float b) {
+    glColor3f(r, g, b);
+    if (state.Quadric) gluSphere(state.Quadric, radius, 12, 12);
+}
+
+void LoadCameraRotation(const CameraState& camera) {
+    glLoadIdentity();
+    glRotatef(360.0f - camera.CameraPitch, 1.0f, 0.0f, 0.0f);
+    glRotatef(360.0f - camera.CameraYaw, 0.0f, 1.0f, 0.0f);
+}
+
+void LoadCameraTransform(const CameraState& camera) {
+    LoadCameraRotation(camera);
+    glTranslatef(-camera.CameraPos.x, -camera.CameraPos.y, -camera.CameraPos.z);
+}
+
+void RenderScene(RenderState& state, const RenderInputs& in) {
+    if (!state.GLReady) return;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+
+    glMatrixMode(GL_MODELVIEW);
+    LoadCameraTransform(in.camera);
+    // Set again under the camera so the light direction stays fixed in the world.
+    const GLfloat light[] = {1.0f, 1.0f, 0.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+
+    if (in.doc.TerrainPresent) {
+        if (in.view.ViewTerrain) DrawTerrain(state, in);
+        // Translucent water after the opaque ground, before the scenery.
+        if (in.view.ViewWater) DrawWater(state, in);
+    }
+    if (in.doc.TrackLoaded) {
+        const TrackDrawInputs track{in.track, in.trace, in.terrain, in.mesh, in.doc, in.colors, in.camera};
+        if (in.view.ViewTrees) DrawTrees(track);
+        if (in.view.ViewSupports) DrawSupports(track);
+        if (in.view.ViewGuidelines) DrawGuidelines(track);
+        if (in.view.ViewTrack) {
+            LoadCameraTransform(in.camera);
+            DrawTrack(track);
+        }
+    }
+    // Last, so the cursor shows over everything it does not lie behind.
+    if (in.doc.TerrainPresent) DrawCursor(state, in);
+
+    if (state.Surface) state.Surface->SwapBuffers();
+}
+
+void ResetCamera(CameraState& camera, const Terrain& terrain, const DocumentState& doc) {
+    camera.CameraPitch = 0.0f;
+    camera.CameraYaw = 0.0f;
+    camera.CameraPos.x = 0.0f;
+    camera.CameraPos.z = 0.0f;
+    if (!doc.TerrainPresent) {
+        camera.CameraPos.y = 10.0f;
+        return;
+    }
+    const int32_t col = RoundHalfEven(512.0 / terrain.SpacingX);
+    const int32_t row = RoundHalfEven(512.0 / terrain.SpacingZ);
+    float ground = 0.0f;
+    const bool inside = col >= 0 && row >= 0 && col < terrain.PointsX && row < terrain.PointsZ &&
+                        static_cast<std::size_t>(col) < terrain.Heights.StorageCols() &&
+                        static_cast<std::size_t>(row) < terrain.Heights.StorageRows();
+    if (inside) ground = terrain.Heights(static_cast<std::size_t>(row), static_cast<std::size_t>(col));
+    float y = static_cast<float>(static_cast<double>(ground) + 5.0);
+    if (!(y >= 5.0f)) y = 5.0f;  // a NaN height too
+    camera.CameraPos.y = y;
+}
+
+}  // namespace zq
