@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/EditCommand.h"
+#include "cli/GenerateCommands.h"
 #include "cli/SceneCommands.h"
 #include "cli/TraceCommand.h"
 #include "scene/FileSystem.h"
@@ -21,6 +22,9 @@ const std::vector<Command>& Commands() {
          "flip|mirror|invert|flatten-ground|flatten-water@X,Z,R, flatten@X,Z,R[:absolute], sculpt@X,Z,R:D[:absolute][xN]",
          RunEdit},
         {"trace", "FILE [--samples N]", "print the track's trace and rail samples as JSON", RunTrace},
+        {"generate", "OUT [--track TRACK] [--seed N] [--max-land 10..150] [--water-shift 10..200] [--no-water] [--no-soften] [--no-cut] [--soften-more K]", "generate a 256 x 256 terrain (.zytera, or the track with it as .zytrack)", RunGenerateCommand},
+        {"trees", "TRACK OUT [--seed N] [--count N | --per-kind A,B,C] [--min-height M] [--allow-on-track]", "scatter trees over the scene area and save the track", RunTreesCommand},
+        {"texture", "IN OUT.tga [--seed N] [--preset FILE.zyqcp] [--apply OUTFILE]", "paint a 512 x 512 ground texture from the terrain's slopes and heights", RunTextureCommand},
     };
     return commands;
 }

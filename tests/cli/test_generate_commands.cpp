@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Fixture.h"
+#include "RunProcess.h"
+#include "generators/CustomTexture.h"
+#include "scene/TerrainChunkIO.h"
+#include "scene/TrackFile.h"
+
+namespace zq {
+namespace {
+
+using fixture::RunQuarrex;
+
+class GenerateCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fixture::TempDir("cli-generate");
+        track = fixture::WriteFile(dir + "/Sample.zytrack", fixture::SampleTrack());
+        terrain = fixture::WriteFile(dir + "/Ground.zytera", fixture::TerraChunk(3, 2, "g", "", "ww").Serialize());
+    }
+
+    static TerrainChunk ReadTerrain(const std::string& path) {
+        TerrainChunk chunk;
+        EXPECT_EQ(ReadTerrainFileBytes(fixture::ReadFile(path), chunk), TerraReadResult::Ok) << path;
+        return chunk;
+    }
+    static TrackData ReadTrack(const std::string& path) {
+        TrackData data;
+        EXPECT_TRUE(DecodeTrack(fixture::ReadFile(path), data)) << path;
+        return data;
+    }
+
+    std::string dir, track, terrain;
+};
+
+TEST_F(GenerateCommands, GenerateIsReproducibleBySeedAnd256Squared) {
+    const std::string a = dir + "/a.zytera", b = dir + "/b.zytera", c = dir + "/c.zytera";
+    for (const auto& [path, seed] : {std::pair{a, "11"}, std::pair{b, "11"}, std::pair{c, "12"}}) {
+        const auto r = RunQuarrex({"generate", path, "--seed", seed});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, std::string("seed ") + seed + "\n");
+    }
+    EXPECT_EQ(fixture::ReadFile(a), fixture::ReadFile(b));
+    EXPECT_NE(fixture::ReadFile(a), fixture::ReadFile(c));
+    const TerrainChunk t = ReadTerrain(a);
+    EXPECT_EQ(t.PointsX, 256);
+    EXPECT_EQ(t.PointsZ, 256);
+    EXPECT_EQ(t.SpacingX, 4.0f);
+    EXPECT_TRUE(t.WaterEnabled);
+    EXPECT_EQ(t.GroundTexture, "teratextures\\GrassTerrain.jpg");
+    EXPECT_EQ(t.WaterTexture, "teratextures\\TropicalWater.jpg");
+    for (int32_t z = 0; z < 256; z += 5)
+        for (int32_t x = 0; x < 256; x += 3) {
+            ASSERT_GE(t.Heights(z, x), -10.0f);
+            ASSERT_LE(t.Heights(z, x), 150.0f);
+        }
+}
+
+TEST_F(GenerateCommands, GenerateWithATrackCutsItsPathAndKeepsTheTrack) {
+    const std::string out = dir + "/Cut.zytrack";
+    const auto r = RunQuarrex({"generate", out, "--track", track, "--seed", "3", "--soften-more", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const TrackData data = ReadTrack(out);
+    EXPECT_EQ(data.Segments.Segments.size(), 5u);
+    ASSERT_TRUE(data.Terra.Present);
+    EXPECT_EQ(data.Terra.PointsX, 256);
+    // The track starts at (0, 10, 0), control point (128, 128): after the
+    // last cut the ground there is at least 4 m below it. Extra softening
+    // afterwards changes the terrain.
+    const auto cutOnly = RunQuarrex({"generate", dir + "/CutOnly.zytrack", "--track", track, "--seed", "3"});
+    ASSERT_EQ(cutOnly.exitCode, 0) << cutOnly.err;
+    EXPECT_LE(ReadTrack(dir + "/CutOnly.zytrack").Terra.Heights(128, 128), 6.0f);
+    EXPECT_NE(fixture::ReadFile(out), fixture::ReadFile(dir + "/CutOnly.zytrack"));
+}
+
+TEST_F(GenerateCommands, GenerateWithoutWaterNeverGoesBelowZero) {
+    const std::string out = dir + "/Dry.zytera";
+    const auto r = RunQuarrex({"generate", out, "--no-water", "--no-soften", "--seed", "8", "--max-land", "10",
+                               "--water-shift", "200"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const TerrainChunk t = ReadTerrain(out);
+    EXPECT_FALSE(t.WaterEnabled);
+    for (int32_t z = 0; z < 256; ++z)
+        for (int32_t x = 0; x < 256; ++x) ASSERT_EQ(t.Heights(z, x), 0.0f);  // 0.58 x 210 < 200
+}
+
+TEST_F(GenerateCommands, OutOfRangeAndUnknownOptionsAreRefused) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"generate", dir + "/x.zytera", "--max-land", "5"}, "--max-land must be a whole number from 10 to 150"},
+        {{"generate", dir + "/x.zytera", "--water-shift", "201"}, "--water-shift must be a whole number from 10 to 200"},
+        {{"generate", dir + "/x.zytera", "--seed", "-1"}, "--seed must be a whole number"},
+        {{"generate", dir + "/x.zytera", "--soften-more"}, "--soften-more needs a value"},
+        {{"generate", dir + "/x.zytera", "--bumpy"}, "unknown option '--bumpy'"},
+        {{"generate", dir + "/x.zytrack"}, "needs --track"},
+        {{"trees", track, dir + "/t.zytrack", "--count", "501"}, "--count must be a whole number from 0 to 500"},
+        {{"trees", track, dir + "/t.zytrack", "--per-kind", "1,2"}, "--per-kind needs three whole numbers"},
+        {{"trees", track, dir + "/t.zytrack", "--count", "3", "--per-kind", "1,2,3"}, "not both"},
+        {{"trees", track, dir + "/t.zytrack", "--min-height", "101"}, "--min-height must be"},
+        {{"texture", track, dir + "/t.png"}, "not a .tga file"},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunQuarrex(c.args);
+        EXPECT_EQ(r.exitCode, 64) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fixture::ReadFile(dir + "/x.zytera").size());
+}
+
+TEST_F(GenerateCommands, TreesPerKindAndReproducible) {
+    const std::string a = dir + "/a.zytrack", b = dir + "/b.zytrack";
+    for (const std::string& out : {a, b}) {
+        const auto r = RunQuarrex({"trees", track, out, "--seed", "21", "--per-kind", "10,0,5"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "trees 15\nseed 21\n");
+    }
+    EXPECT_EQ(fixture::ReadFile(a), fixture::ReadFile(b));
+    const TrackData data = ReadTrack(a);
+    ASSERT_EQ(data.Trees.size(), 15u);
+    for (std::size_t i = 0; i < 15; ++i) {
+        EXPECT_EQ(data.Trees[i].Kind, i < 10 ? 1 : 3);
+        EXPECT_EQ(data.Trees[i].Position.y, 0.0f);
+    }
+}
+
+TEST_F(GenerateCommands, TreesAboveAMinimumHeightNoGroundReaches) {
+    const std::string out = dir + "/none.zytrack";
+    const auto r = RunQuarrex({"trees", track, out, "--min-height", "100"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("trees 0\n", 0), 0u) << r.out;
+    EXPECT_TRUE(ReadTrack(out).Trees.empty());  // the two trees of the file are gone
+}
+
+TEST_F(GenerateCommands, TexturePaints512SquaredTgaAndApplies) {
+    const std::string tga = dir + "/Painted.tga", applied = dir + "/Painted.zytera";
+    const auto r = RunQuarrex({"texture", terrain, tga, "--seed", "4", "--apply", applied});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const fixture::Bytes bytes = fixture::ReadFile(tga);
+    ASSERT_EQ(bytes.size(), 18u + 512u * 512u * 3u + 1u);
+    EXPECT_EQ(bytes[2], 2);
+    EXPECT_EQ(bytes[12] | bytes[13] << 8, 512);
+    EXPECT_EQ(bytes[16], 24);
+    const TerrainChunk t = ReadTerrain(applied);
+    EXPECT_EQ(t.GroundTexture, tga);  // outside the application folder: the full path
+    EXPECT_EQ(t.GroundRepeats, 1.0f);
+    EXPECT_EQ(t.DetailTexture, "teratextures\\MultiDetail.jpg");
+    EXPECT_EQ(t.DetailRepeats, 100.0f);
+    EXPECT_EQ(t.Heights(1, 2), 12.25f);
+
+    const std::string again = dir + "/Again.tga";
+    ASSERT_EQ(RunQuarrex({"texture", terrain, again, "--seed", "4"}).exitCode, 0);
+    EXPECT_EQ(fixture::ReadFile(again), bytes);
+}
+
+TEST_F(GenerateCommands, TextureTgaReadsInPil) {
+    const std::string tga = dir + "/Pil.tga";
+    ASSERT_EQ(RunQuarrex({"texture", track, tga, "--seed", "2"}).exitCode, 0);
+    if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no PIL";
+    const auto r = fixture::RunProcess(
+        "/usr/bin/python3",
+        {"-c", "import sys; from PIL import Image; im = Image.open(sys.argv[1]); print(im.size, im.mode)", tga});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "(512, 512) RGB\n");
+}
+
+TEST_F(GenerateCommands, TextureUsesAPresetAndReportsAMissingOne) {
+    CustomTextureSettings grey;
+    grey.Colors = {PackColour(90, 90, 90), PackColour(90, 90, 90), PackColour(90, 90, 90), PackColour(90, 90, 90)};
+    grey.Variation = "0";
+    const std::string preset = dir + "/Grey.zyqcp";
+    ASSERT_TRUE(SaveCustomTexturePreset(preset, grey));
+    const std::string tga = dir + "/Grey.tga";
+    const auto r = RunQuarrex({"texture", terrain, tga, "--preset", preset});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const fixture::Bytes bytes = fixture::ReadFile(tga);
+    ASSERT_EQ(bytes.size(), 18u + 512u * 512u * 3u + 1u);
+    for (std::size_t i = 18; i + 1 < bytes.size(); i += 997) ASSERT_EQ(bytes[i], 90);
+
+    const auto missing = RunQuarrex({"texture", terrain, tga, "--preset", dir + "/none.zyqcp"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("Could not open file!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zq
