@@ -1,0 +1,20 @@
+#pragma once
+
+// The message boxes the import and export commands show.
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zq {
+
+extern const char* const kPictureErrorText;      // a picture that cannot be loaded
+extern const char* const kImageHandleErrorText;  // the export image cannot be created
+
+// "Error" box with an exclamation icon and an OK button.
+void ShowExchangeError(Platform& platform, const std::string& text);
+
+// A file that could not be written: which file, and why.
+void ReportWriteFailure(Platform& platform, const std::string& path, const std::string& why);
+
+}  // namespace zq

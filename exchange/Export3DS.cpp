@@ -1,0 +1,139 @@
+#include "exchange/Export3DS.h"
+
+#include "exchange/ExchangeMessages.h"
+#include "geometry/mMatrix3D.h"
+
+namespace zq {
+
+Rgb3 SplitColour(int32_t colour) {
+    const uint32_t c = static_cast<uint32_t>(colour);
+    return {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
+}
+
+namespace {
+
+// Texture tile length in control points; a repeat count above twice the point
+// count would round it to 0, so it is never shorter than one point (as the
+// terrain mesh draws it).
+double UVDivisor(int32_t points, float repeats) {
+    const int32_t d = RoundHalfEven(static_cast<double>(points) / repeats);
+    return d < 1 ? 1.0 : d;
+}
+
+}  // namespace
+
+Export3DSSnapshot Take3DSSnapshot(const Terrain& terrain, bool trackLoaded, const TrackTrace& trace,
+                                  const Export3DSOptions& options) {
+    Export3DSSnapshot s;
+    const int32_t P = GridCoversCounts(terrain) ? terrain.PointsX : 0;
+    const int32_t Q = GridCoversCounts(terrain) ? terrain.PointsZ : 0;
+    s.PointsX = P;
+    s.PointsZ = Q;
+    const std::size_t n = static_cast<std::size_t>(P) * static_cast<std::size_t>(Q);
+    s.Grid.resize(n);
+    s.UVs.assign(n, UV3DS{});
+    const float oX = static_cast<float>(static_cast<double>(terrain.SpacingX) * (1.0 - P) * 0.5);
+    const float oZ = static_cast<float>(static_cast<double>(terrain.SpacingZ) * (1.0 - Q) * 0.5);
+    const double dX = UVDivisor(P, terrain.GroundRepeats);
+    const double dZ = UVDivisor(Q, terrain.GroundRepeats);
+    for (int32_t row = 0; row < Q; ++row) {
+        const float z = Round6(static_cast<double>(terrain.SpacingZ) * row + oZ);
+        const float* heights = terrain.Heights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = 0; col < P; ++col) {
+            const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(P) + col;
+            s.Grid[i] = {Round6(static_cast<double>(terrain.SpacingX) * col + oX), heights[col], z};
+            if (options.ExportUVs) s.UVs[i] = {static_cast<float>(col / dX), static_cast<float>(row / dZ)};
+        }
+    }
+    s.WithTrack = trackLoaded && options.ExportTrack;
+    if (s.WithTrack) {
+        static const Vector3D corners[4] = {
+            {0.5f, 0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}, {-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}};
+        for (const TracedSegment& seg : trace.Segments) {
+            std::vector<std::array<Vector3D, 4>> rings(seg.Points.size());
+            for (std::size_t k = 0; k < seg.Points.size(); ++k)
+                for (int c = 0; c < 4; ++c) TransformPoint(rings[k][c], seg.Points[k].Transform, corners[c]);
+            s.Rings.push_back(std::move(rings));
+        }
+    }
+    return s;
+}
+
+void Build3DSModel(const Export3DSSnapshot& s, const Export3DSOptions& options, Model3DS& model,
+                   const ProgressFn& progress) {
+    const int32_t P = s.PointsX, Q = s.PointsZ;
+    double total = P > 1 && Q > 1 ? 2.0 * (P - 1) * (Q - 1) : 0.0;
+    for (const auto& rings : s.Rings) total += 8.0 * static_cast<double>(rings.size());
+    const auto report = [&] {
+        if (progress) progress(total > 0 ? static_cast<float>(model.TrianglesAdded / total * 100.0) : 100.0f);
+    };
+
+    Reset3DSModel(model);
+    model.TrianglesAdded = 0;
+    const uint16_t terrainMaterial =
+        AddMaterial(model, options.TerrainAmbient, options.TerrainDiffuse, options.TerrainSpecular, 25, 5, 0);
+    uint16_t trackMaterial = 0;
+    if (s.WithTrack)
+        trackMaterial = AddMaterial(model, options.TrackAmbient, options.TrackDiffuse, options.TrackSpecular, 25, 5, 0);
+
+    BeginObjectGroup(model, "TERA", terrainMaterial, options.ExportUVs, false);
+    const auto at = [&](int32_t col, int32_t row) {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(P) + static_cast<std::size_t>(col);
+    };
+    for (int32_t row = 1; row < Q; ++row) {
+        for (int32_t col = 0; col + 1 < P; ++col) {
+            const std::size_t a = at(col, row - 1), b = at(col, row), c = at(col + 1, row), d = at(col + 1, row - 1);
+            AddTriangle(model, s.Grid[a], s.Grid[b], s.Grid[c], s.UVs[a], s.UVs[b], s.UVs[c]);
+            AddTriangle(model, s.Grid[c], s.Grid[d], s.Grid[a], s.UVs[c], s.UVs[d], s.UVs[a]);
+        }
+        report();
+    }
+    FlushObjectGroup(model);
+
+    if (s.WithTrack) {
+        BeginObjectGroup(model, "TRCK", trackMaterial, false, false);
+        const UV3DS none{};
+        const std::array<Vector3D, 4>* prev = nullptr;
+        for (const auto& rings : s.Rings) {
+            for (const auto& ring : rings) {
+                if (prev) {
+                    const std::array<Vector3D, 4>& p = *prev;
+                    for (int i = 0; i < 4; ++i) {
+                        const int j = (i + 1) % 4;
+                        AddTriangle(model, ring[i], ring[j], p[j], none, none, none);
+                        AddTriangle(model, p[j], p[i], ring[i], none, none, none);
+                    }
+                }
+                prev = &ring;
+            }
+            report();
+        }
+        FlushObjectGroup(model);
+    }
+    if (progress) progress(100.0f);
+}
+
+bool Export3DSToFile(const Terrain& terrain, bool trackLoaded, const TrackTrace& trace, const Export3DSOptions& options,
+                     const std::string& path, Model3DS& model, const ProgressFn& progress, std::string* error) {
+    const Export3DSSnapshot snap = Take3DSSnapshot(terrain, trackLoaded, trace, options);
+    Build3DSModel(snap, options, model, progress);
+    return Write3DSFile(model, path, error);
+}
+
+bool Export3DS(const Terrain& terrain, const DocumentState& doc, const TrackTrace& trace,
+               const Export3DSOptions& options, Model3DS& model, Platform& platform, const ProgressFn& progress) {
+    if (!doc.TerrainPresent) return false;
+    FileDialogOptions dlg;
+    dlg.title = "Export 3DStudioMax...";
+    dlg.filter = "3DStudioMax Files (*.3ds)|*.3ds";
+    dlg.defaultExtension = "3ds";
+    dlg.promptOverwrite = true;
+    const std::string path = platform.ShowSaveDialog(dlg);
+    if (path.empty()) return false;
+    std::string why;
+    if (Export3DSToFile(terrain, doc.TrackLoaded, trace, options, path, model, progress, &why)) return true;
+    ReportWriteFailure(platform, path, why);
+    return false;
+}
+
+}  // namespace zq

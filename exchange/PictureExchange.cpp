@@ -1,0 +1,145 @@
+#include "exchange/PictureExchange.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "scene/FileSystem.h"
+
+namespace zq {
+namespace {
+
+// floor(value) as an integer whose low byte the exports keep; a value that is
+// not a number at all exports as 0.
+int64_t FloorOf(float value) {
+    if (!std::isfinite(value)) return 0;
+    return static_cast<int64_t>(std::floor(std::clamp(static_cast<double>(value), -1e15, 1e15)));
+}
+
+void SetGrey(uint8_t* bgr, uint8_t v) { bgr[0] = bgr[1] = bgr[2] = v; }
+
+}  // namespace
+
+uint8_t GreyLevel(const uint8_t* bgr) {
+    return static_cast<uint8_t>(RoundHalfEven((static_cast<double>(bgr[0]) + bgr[1] + bgr[2]) / 3.0));
+}
+
+bool HeightMapToTerrain(const BgrImage& picture, Terrain& terrain) {
+    if (picture.Width < 1 || picture.Height < 1) return false;
+    terrain.PointsX = std::min(picture.Width, 512);
+    terrain.PointsZ = std::min(picture.Height, 512);
+    terrain.SpacingX = static_cast<float>(1024.0 / terrain.PointsX);
+    terrain.SpacingZ = static_cast<float>(1024.0 / terrain.PointsZ);
+    terrain.Heights.Allocate(terrain.PointsX, terrain.PointsZ);
+    bool below = false;
+    for (int32_t row = 0; row < terrain.PointsZ; ++row) {
+        float* h = terrain.Heights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = 0; col < terrain.PointsX; ++col) {
+            const int32_t v = std::clamp(GreyLevel(picture.At(col, picture.Height - 1 - row)) - 50, -10, 150);
+            h[col] = static_cast<float>(v);
+            below = below || v < 0;
+        }
+    }
+    terrain.WaterEnabled = below;
+    return true;
+}
+
+void HeightMapImage(const Terrain& terrain, BgrImage& out) {
+    out.Reset(terrain.PointsX, terrain.PointsZ);
+    for (int32_t row = 0; row < terrain.PointsZ; ++row) {
+        const float* h = terrain.Heights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = 0; col < terrain.PointsX; ++col)
+            SetGrey(out.At(col, terrain.PointsZ - 1 - row), static_cast<uint8_t>((FloorOf(h[col]) + 50) & 0xFF));
+    }
+}
+
+int32_t PictureStructurePoints(int32_t structureIndex) {
+    switch (structureIndex) {
+        case 0:
+            return 102;
+        case 2:
+            return 409;
+        default:
+            return 205;
+    }
+}
+
+void PictureToImportGrid(const BgrImage& picture, ImportGrid& grid) {
+    grid.ImportPointsX = picture.Width;
+    grid.ImportPointsZ = picture.Height;
+    grid.ImportHeights.Allocate(picture.Width, picture.Height);
+    for (int32_t row = 0; row < picture.Height; ++row) {
+        float* out = grid.ImportHeights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = 0; col < picture.Width; ++col) out[col] = GreyLevel(picture.At(col, row));
+    }
+}
+
+void WalkPicture(const ImportGrid& grid, int32_t N, bool invert,
+                 const std::function<void(int32_t c, int32_t r, double v)>& visit) {
+    const int32_t X = grid.ImportPointsX, Z = grid.ImportPointsZ;
+    if (X < 1 || Z < 1 || N < 1) return;
+    const float stepX = static_cast<float>(X) / static_cast<float>(N);
+    const float stepZ = static_cast<float>(Z) / static_cast<float>(N);
+    const float lastX = static_cast<float>(X - 1);
+    int32_t r = 0;
+    for (float y = static_cast<float>(Z - 1); y >= 0.0f && r < N; y += -stepZ, ++r) {
+        const int32_t sourceRow = std::min(static_cast<int32_t>(std::floor(y)), Z - 1);
+        const float* src = grid.ImportHeights.Row(static_cast<std::size_t>(sourceRow));
+        int32_t c = 0;
+        for (float x = 0.0f; x <= lastX && c < N; x += stepX, ++c) {
+            double v = src[std::min(static_cast<int32_t>(std::floor(x)), X - 1)];
+            if (invert) v = 255.0 - v;
+            visit(c, r, v);
+        }
+    }
+}
+
+void PicturePreview(const ImportGrid& grid, int32_t N, bool water, int32_t waterHeight, bool invert,
+                    PreviewImage& out) {
+    out.Reset(N, N);
+    uint8_t rgb[3];
+    WalkPicture(grid, N, invert, [&](int32_t c, int32_t r, double v) {
+        PreviewColour(v, water, waterHeight, rgb);
+        out.Set(c, r, rgb[0], rgb[1], rgb[2]);
+    });
+}
+
+void PictureToTerrain(const ImportGrid& grid, int32_t N, bool water, int32_t waterHeight, bool invert,
+                      Terrain& terrain) {
+    terrain.PointsX = terrain.PointsZ = N;
+    terrain.SpacingX = terrain.SpacingZ = static_cast<float>(1024.0 / N);
+    terrain.Heights.Allocate(N, N);
+    terrain.WaterEnabled = water;
+    const double w = water ? waterHeight : 0;
+    WalkPicture(grid, N, invert, [&](int32_t c, int32_t r, double v) {
+        terrain.Heights(static_cast<std::size_t>(r), static_cast<std::size_t>(c)) = RawToTerrainHeight(v, w);
+    });
+}
+
+void ColourMapImage(const Terrain& terrain, BgrImage& out) {
+    out.Reset(terrain.PointsX, terrain.PointsZ);
+    for (int32_t row = 0; row < terrain.PointsZ; ++row) {
+        const float* heights = terrain.Heights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = 0; col < terrain.PointsX; ++col) {
+            const int64_t h = FloorOf(heights[col]);
+            uint8_t* p = out.At(col, terrain.PointsZ - 1 - row);
+            if (h >= 0)
+                p[1] = static_cast<uint8_t>(RoundHalfEven(1.4 * static_cast<double>(h) + 40.0) & 0xFF);
+            else
+                p[0] = static_cast<uint8_t>((255 + 12 * h) & 0xFF);
+        }
+    }
+}
+
+bool IsBmpPath(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return tail == ".bmp";
+}
+
+bool WriteBmpFile(const std::string& path, const BgrImage& image, std::string* error) {
+    return WriteFileAtomic(path, EncodeBmp24(image), error);
+}
+
+}  // namespace zq

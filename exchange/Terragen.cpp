@@ -1,0 +1,145 @@
+#include "exchange/Terragen.h"
+
+#include <cstring>
+
+#include "scene/FileSystem.h"
+
+namespace zq {
+
+const char* const kTerragenErrorText =
+    "Error Loading Terragen File.\nThe file does not appear to be a valid Terragen Terrain file.";
+
+namespace {
+
+// Little-endian, bounds-checked: a read past the end fails the whole parse.
+class LeReader {
+public:
+    explicit LeReader(const std::vector<uint8_t>& b) : b_(b) {}
+
+    bool Take(std::size_t n, const uint8_t*& p) {
+        if (!ok_ || b_.size() - pos_ < n) return ok_ = false;
+        p = b_.data() + pos_;
+        pos_ += n;
+        return true;
+    }
+    bool Tag(char out[4]) {
+        const uint8_t* p;
+        if (!Take(4, p)) return false;
+        std::memcpy(out, p, 4);
+        return true;
+    }
+    int32_t I32() {
+        const uint8_t* p;
+        if (!Take(4, p)) return 0;
+        return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                    static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+    }
+    int16_t I16() {
+        const uint8_t* p;
+        if (!Take(2, p)) return 0;
+        return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+    }
+    void Skip(std::size_t n) {
+        const uint8_t* p;
+        Take(n, p);
+    }
+    std::size_t Left() const { return ok_ ? b_.size() - pos_ : 0; }
+    bool Ok() const { return ok_; }
+
+private:
+    const std::vector<uint8_t>& b_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+bool Is(const char tag[4], const char* name) { return std::memcmp(tag, name, 4) == 0; }
+
+}  // namespace
+
+bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid) {
+    LeReader r(bytes);
+    const uint8_t* header;
+    if (!r.Take(16, header) || std::memcmp(header, "TERRAGENTERRAIN", 15) != 0) return false;
+
+    // The published format fixes only SIZE and the final ALTW; the point
+    // counts default to a square of SIZE + 1, and the planet chunks are often
+    // left out, so chunks are taken by their tags rather than by position.
+    int32_t size = -1, pointsX = 0, pointsZ = 0;
+    bool haveX = false, haveZ = false;
+    char tag[4];
+    for (;;) {
+        if (!r.Tag(tag)) return false;
+        if (Is(tag, "ALTW")) break;
+        if (Is(tag, "SIZE")) {
+            size = r.I16();
+            r.Skip(2);
+        } else if (Is(tag, "XPTS")) {
+            pointsX = r.I32();
+            haveX = true;
+        } else if (Is(tag, "YPTS")) {
+            pointsZ = r.I32();
+            haveZ = true;
+        } else if (Is(tag, "SCAL")) {
+            r.Skip(12);
+        } else if (Is(tag, "CRAD") || Is(tag, "CRVM")) {
+            r.Skip(4);
+        } else {
+            return false;  // an unknown chunk has no length to skip by (EOF included)
+        }
+        if (!r.Ok()) return false;
+    }
+    if (!haveX) pointsX = size + 1;
+    if (!haveZ) pointsZ = size + 1;
+    if (pointsX < 1 || pointsZ < 1) return false;
+
+    r.Skip(4);  // height scale and base height: the raw grid keeps Terragen units
+    const int64_t samples = static_cast<int64_t>(pointsX) * pointsZ;
+    if (!r.Ok() || static_cast<uint64_t>(samples) * 2 > r.Left()) return false;
+
+    ImportGrid read;
+    read.ImportPointsX = pointsX;
+    read.ImportPointsZ = pointsZ;
+    read.ImportHeights.Allocate(pointsX, pointsZ);
+    // The first row of samples is the last row of the grid.
+    for (int32_t row = pointsZ - 1; row >= 0; --row) {
+        float* out = read.ImportHeights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = 0; col < pointsX; ++col) out[col] = static_cast<float>(r.I16() / 256.0 + 128.0);
+    }
+    if (!r.Ok()) return false;
+    grid = std::move(read);
+    return true;
+}
+
+bool ReadTerragenFile(const std::string& path, ImportGrid& grid) {
+    std::vector<uint8_t> bytes;
+    return ReadWholeFile(path, bytes) && ReadTerragenBytes(bytes, grid);
+}
+
+void TerragenPreview(const ImportGrid& grid, bool water, int32_t waterHeight, PreviewImage& out) {
+    out.Reset(grid.ImportPointsX, grid.ImportPointsZ);
+    uint8_t rgb[3];
+    for (int32_t row = 0; row < grid.ImportPointsZ; ++row) {
+        const float* raw = grid.ImportHeights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = 0; col < grid.ImportPointsX; ++col) {
+            PreviewColour(raw[col], water, waterHeight, rgb);
+            out.Set(col, row, rgb[0], rgb[1], rgb[2]);
+        }
+    }
+}
+
+void TerragenToTerrain(const ImportGrid& grid, bool water, int32_t waterHeight, Terrain& terrain) {
+    terrain.PointsX = grid.ImportPointsX;
+    terrain.PointsZ = grid.ImportPointsZ;
+    terrain.SpacingX = static_cast<float>(1024.0 / terrain.PointsX);
+    terrain.SpacingZ = static_cast<float>(1024.0 / terrain.PointsZ);
+    terrain.Heights.Allocate(terrain.PointsX, terrain.PointsZ);
+    terrain.WaterEnabled = water;
+    const double w = water ? waterHeight : 0;
+    for (int32_t row = 0; row < terrain.PointsZ; ++row) {
+        const float* raw = grid.ImportHeights.Row(static_cast<std::size_t>(row));
+        float* h = terrain.Heights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = 0; col < terrain.PointsX; ++col) h[col] = RawToTerrainHeight(raw[col], w);
+    }
+}
+
+}  // namespace zq

@@ -1,0 +1,36 @@
+#pragma once
+
+// Terragen terrain files (.ter): the reader that fills the import grid, and
+// the conversion the import dialog's OK runs.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exchange/ImportGrid.h"
+#include "scene/SceneModel.h"
+
+namespace zq {
+
+// The message shown when a file is not a Terragen terrain (title "Error").
+extern const char* const kTerragenErrorText;
+
+// Parses a whole .ter file already in memory into `grid`. Chunks are found by
+// their tags (SIZE, XPTS, YPTS, SCAL, CRAD, CRVM in any order, the optional ones
+// may be absent) up to ALTW, whose samples are read; without XPTS/YPTS the grid
+// is a square of SIZE + 1 points. Each sample becomes elevation / 256 + 128.
+// False, leaving `grid` untouched, when the header is wrong, a chunk is unknown
+// or cut short, no ALTW chunk is found, or the samples are fewer than X x Y.
+bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid);
+
+// Reads the file at `path` (false when it cannot be read or is not valid).
+bool ReadTerragenFile(const std::string& path, ImportGrid& grid);
+
+// The import dialog's preview: one pixel per control point.
+void TerragenPreview(const ImportGrid& grid, bool water, int32_t waterHeight, PreviewImage& out);
+
+// The OK button's conversion: counts, spacings, WaterEnabled and heights of
+// `terrain` from the grid (texture fields are left to the caller).
+void TerragenToTerrain(const ImportGrid& grid, bool water, int32_t waterHeight, Terrain& terrain);
+
+}  // namespace zq

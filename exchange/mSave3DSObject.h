@@ -1,0 +1,117 @@
+#pragma once
+
+// The 3D Studio model buffer: materials and mesh objects filled triangle by
+// triangle, vertices pooled per object, objects split at 10000 faces, and the
+// chunk file written in one pass with every length computed in advance.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "scene/Vector3D.h"
+
+namespace zq {
+
+using Rgb3 = std::array<uint8_t, 3>;  // R, G, B
+
+struct UV3DS {
+    float u = 0.0f;
+    float v = 0.0f;
+};
+
+struct Material3DS {
+    std::string Name;
+    Rgb3 Ambient{};
+    Rgb3 Diffuse{};
+    Rgb3 Specular{};
+    uint16_t Shininess = 0;
+    uint16_t ShininessStrength = 0;
+    uint16_t Transparency = 0;
+    uint16_t TransparencyFalloff = 0;
+    uint16_t ReflectionBlur = 0;
+    uint16_t Shading = 3;
+    uint16_t SelfIllumination = 0;
+    float WireSize = 1.0f;
+};
+
+struct Face3DS {
+    uint16_t a = 0, b = 0, c = 0;
+};
+
+struct Object3DS {
+    std::string Name;
+    int32_t MaterialIndex = 0;
+    std::vector<Vector3D> Vertices;  // world coordinates, Y up
+    std::vector<UV3DS> UVs;
+    std::vector<Face3DS> Faces;
+    std::vector<uint32_t> SmoothingGroups;
+    bool HasUVs = false;
+};
+
+constexpr int kMaxFacesPerObject = 10000;
+
+// A position's three coordinates by bit pattern, with -0 taken as +0 so that
+// keys are equal exactly when the positions compare equal as numbers.
+struct PoolKey {
+    uint32_t x = 0, y = 0, z = 0;
+    bool operator==(const PoolKey&) const = default;
+};
+struct PoolKeyHash {
+    std::size_t operator()(const PoolKey& k) const {
+        uint64_t h = (static_cast<uint64_t>(k.x) << 32 | k.y) * 0x9E3779B97F4A7C15ull;
+        h ^= (h >> 29) + k.z * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+};
+
+struct ObjectGroup {
+    std::string BaseName;
+    uint16_t MaterialIndex = 0;
+    bool UVFlag = false;
+    int32_t Numbering = 0;
+    std::vector<Vector3D> VertexPool;
+    std::vector<UV3DS> UVPool;
+    std::vector<std::array<int32_t, 3>> Faces;
+    // Exact position -> the last pool index holding it: the pool search in
+    // constant time instead of a scan of up to 30000 entries per point.
+    std::unordered_map<PoolKey, int32_t, PoolKeyHash> LastIndex;
+};
+
+struct Model3DS {
+    std::vector<Material3DS> Materials;
+    std::vector<Object3DS> Objects;
+    ObjectGroup Group;
+    int32_t TrianglesAdded = 0;
+};
+
+void Reset3DSModel(Model3DS& model);
+uint16_t AddMaterial(Model3DS& model, const Rgb3& ambient, const Rgb3& diffuse, const Rgb3& specular,
+                     uint16_t shininess, uint16_t shininessStrength, uint16_t transparency);
+void BeginObjectGroup(Model3DS& model, const std::string& baseName, uint16_t materialIndex, bool uvFlag,
+                      bool continueNumbering);
+void AddTriangle(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const UV3DS& uv1,
+                 const UV3DS& uv2, const UV3DS& uv3);
+void FlushObjectGroup(Model3DS& model);
+
+// The same result as AddTriangle by a scan of the whole pool for each point:
+// the reference the indexed pool is checked and measured against.
+void AddTriangleLinear(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const UV3DS& uv1,
+                       const UV3DS& uv2, const UV3DS& uv3);
+
+// The file size S; -1 when the model is too large for the format's 32-bit
+// lengths (or an object's counts exceed its 16-bit fields).
+int64_t Model3DSSize(const Model3DS& model);
+
+// The whole file in memory; false when the model does not fit the format.
+bool Encode3DSFile(const Model3DS& model, std::vector<uint8_t>& out);
+
+// Encodes and writes atomically; false with `error` set when the model does
+// not fit the format or the file cannot be written.
+bool Write3DSFile(const Model3DS& model, const std::string& path, std::string* error = nullptr);
+
+// The value written for a world coordinate: nearest millionth, ties to even.
+float Round6(double value);
+
+}  // namespace zq
