@@ -1,0 +1,50 @@
+#pragma once
+
+// Switches the C library to a locale whose decimal separator is a comma, for
+// tests that numbers in text files never follow the locale. When no such
+// locale is installed, one is compiled into a private folder with localedef.
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+#include "Fixture.h"
+#include "RunProcess.h"
+
+namespace zq::fixture {
+
+class CommaLocale {
+public:
+    CommaLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
+        active_ = Try();
+        if (!active_ && BuildPrivateLocale()) active_ = Try();
+    }
+    ~CommaLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+
+    // False when no comma locale could be made; the caller skips.
+    bool Active() const { return active_; }
+
+private:
+    static bool Try() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+            if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') return true;
+        }
+        return false;
+    }
+
+    static bool BuildPrivateLocale() {
+        const std::string dir = TempDir("comma-locale");
+        const ProcessResult made =
+            RunProcess("/usr/bin/localedef", {"-i", "de_DE", "-f", "UTF-8", dir + "/de_DE.UTF-8"});
+        if (made.exitCode != 0) return false;
+        ::setenv("LOCPATH", dir.c_str(), 1);
+        return true;
+    }
+
+    std::string previous_;
+    bool active_ = false;
+};
+
+}  // namespace zq::fixture
