@@ -39,6 +39,14 @@ public:
     virtual MessageResult ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
                                       MessageButtons buttons) = 0;
 
+    // The same with `defaultButton` taking Enter (the plain form makes the
+    // first button the default).
+    virtual MessageResult ShowMessageWithDefault(const std::string& text, const std::string& title, MessageIcon icon,
+                                                 MessageButtons buttons, MessageResult defaultButton) {
+        (void)defaultButton;
+        return ShowMessage(text, title, icon, buttons);
+    }
+
     // Empty result: the user cancelled.
     virtual std::string ShowOpenDialog(const FileDialogOptions& options) = 0;
     virtual std::string ShowSaveDialog(const FileDialogOptions& options) = 0;

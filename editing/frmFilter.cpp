@@ -1,0 +1,158 @@
+#include "editing/frmFilter.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <string>
+
+#include "editing/MatrixFilter.h"
+
+namespace zq {
+
+frmFilter::frmFilter(TerrainEditTarget target, QWidget* owner) : QDialog(owner), target_(std::move(target)) {
+    setObjectName("frmFilter");
+    setWindowTitle("Terrain Filter...");
+    setModal(true);
+
+    auto* presetFrame = new QGroupBox("Preset Filters", this);
+    presetFrame->setObjectName("Frame2");
+    lstPresets = new QListWidget(presetFrame);
+    lstPresets->setObjectName("lstPresets");
+    for (const FilterPreset& p : FilterPresets()) lstPresets->addItem(QString::fromLatin1(p.Name));
+    auto* presetLayout = new QVBoxLayout(presetFrame);
+    presetLayout->addWidget(lstPresets);
+
+    auto* matrixFrame = new QGroupBox("Filter Matrix", this);
+    matrixFrame->setObjectName("Frame1");
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < 9; ++i) {
+        QLineEdit* box = new QLineEdit("0", matrixFrame);
+        box->setObjectName(QString("txtMatrix%1").arg(i));
+        box->setAlignment(Qt::AlignCenter);
+        box->setMaxLength(2);
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance("-99") + 16);
+        if (i == 4) {
+            QFont bold = box->font();
+            bold.setBold(true);
+            box->setFont(bold);
+        }
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this, [this, i] { txtMatrix_Change(i); });
+        grid->addWidget(box, i / 3, i % 3);
+        txtMatrix[i] = box;
+    }
+    lblMatrixFactor = new QLabel("Matrix Factor:", matrixFrame);
+    lblMatrixFactor->setObjectName("lblMatrixFactor");
+    txtFactor = new QLineEdit("0", matrixFrame);
+    txtFactor->setObjectName("txtFactor");
+    txtFactor->setAlignment(Qt::AlignCenter);
+    txtFactor->setMaxLength(3);
+    chkAutoFactor = new QCheckBox("Auto:", matrixFrame);
+    chkAutoFactor->setObjectName("chkAutoFactor");
+    chkAutoFactor->setChecked(true);
+    lblMatrixFactor->setEnabled(false);
+    txtFactor->setEnabled(false);
+    auto* factorRow = new QHBoxLayout;
+    factorRow->addWidget(lblMatrixFactor);
+    factorRow->addWidget(txtFactor);
+    factorRow->addWidget(chkAutoFactor);
+    auto* matrixLayout = new QVBoxLayout(matrixFrame);
+    matrixLayout->addLayout(grid);
+    matrixLayout->addLayout(factorRow);
+
+    chkEffectArea = new QCheckBox("Filter Only Inside Cursor Effect Area", this);
+    chkEffectArea->setObjectName("chkEffectArea");
+
+    static const char* const kButtons[2] = {"OK", "Cancel"};
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (int i = 0; i < 2; ++i) {
+        btnMain[i] = new QPushButton(kButtons[i], this);
+        btnMain[i]->setObjectName(QString("btnMain%1").arg(i));
+        connect(btnMain[i], &QPushButton::clicked, this, [this, i] { btnMain_Click(i); });
+        buttons->addWidget(btnMain[i]);
+    }
+    btnMain[0]->setDefault(true);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(presetFrame);
+    top->addWidget(matrixFrame);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(chkEffectArea);
+    layout->addLayout(buttons);
+
+    connect(lstPresets, &QListWidget::itemClicked, this, &frmFilter::lstPresets_Click);
+    connect(lstPresets, &QListWidget::currentRowChanged, this, &frmFilter::lstPresets_Click);
+    connect(lstPresets, &QListWidget::itemDoubleClicked, this, &frmFilter::lstPresets_DblClick);
+    connect(chkAutoFactor, &QCheckBox::clicked, this, &frmFilter::chkAutoFactor_Click);
+
+    Form_Load();
+}
+
+void frmFilter::Form_Load() {
+    {
+        const QSignalBlocker quiet(lstPresets);
+        lstPresets->setCurrentRow(0);
+    }
+    lstPresets_Click();
+}
+
+void frmFilter::lstPresets_Click() {
+    const FilterPreset preset = FilterPresetAt(lstPresets->currentRow());
+    // Each matrix write runs the change handler; the factor written last stays.
+    for (int i = 0; i < 9; ++i) txtMatrix[i]->setText(QString::number(preset.Matrix[static_cast<std::size_t>(i)]));
+    txtFactor->setText(QString::number(preset.Factor));
+}
+
+void frmFilter::lstPresets_DblClick() { btnMain_Click(0); }
+
+void frmFilter::txtMatrix_Change(int) {
+    if (!chkAutoFactor->isChecked()) return;
+    std::array<std::string, 9> boxes;
+    for (int i = 0; i < 9; ++i) boxes[static_cast<std::size_t>(i)] = txtMatrix[i]->text().toStdString();
+    txtFactor->setText(QString::number(AutoFactor(boxes)));
+}
+
+void frmFilter::chkAutoFactor_Click() {
+    const bool manual = !chkAutoFactor->isChecked();
+    lblMatrixFactor->setEnabled(manual);
+    txtFactor->setEnabled(manual);
+}
+
+void frmFilter::btnMain_Click(int index) {
+    if (index != 0) {
+        reject();
+        return;
+    }
+    PushUndo(target_.history, target_.terrain, target_.doc);
+    FilterMatrix m{};
+    for (int i = 0; i < 9; ++i) m[static_cast<std::size_t>(i)] = FilterEntryValue(txtMatrix[i]->text().toStdString());
+    const float factor = static_cast<float>(FilterEntryValue(txtFactor->text().toStdString()));
+    ApplyMatrixFilter(target_.terrain, target_.mesh, target_.doc, m, factor, chkEffectArea->isChecked(),
+                      target_.cursor, target_.sculptSize);
+    if (target_.afterChange) target_.afterChange();
+    accept();
+}
+
+bool frmFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Only typed characters are filtered; editing keys (arrows, delete) pass.
+        if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && !AcceptMatrixKey(text.at(0).unicode()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace zq

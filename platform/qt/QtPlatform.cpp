@@ -1,0 +1,170 @@
+#include "platform/qt/QtPlatform.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStringList>
+#include <QUrl>
+
+namespace zq {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
+std::string S(const QString& s) { return s.toLocal8Bit().toStdString(); }
+
+QMessageBox::Icon ToQt(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Exclamation: return QMessageBox::Warning;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Stop: return QMessageBox::Critical;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToQt(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok: return QMessageBox::Ok;
+    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButton ToQt(MessageResult r) {
+    switch (r) {
+    case MessageResult::Ok: return QMessageBox::Ok;
+    case MessageResult::Cancel: return QMessageBox::Cancel;
+    case MessageResult::Yes: return QMessageBox::Yes;
+    case MessageResult::No: return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+MessageResult FromQt(int button, MessageButtons buttons) {
+    switch (button) {
+    case QMessageBox::Ok: return MessageResult::Ok;
+    case QMessageBox::Yes: return MessageResult::Yes;
+    case QMessageBox::No: return MessageResult::No;
+    case QMessageBox::Cancel: return MessageResult::Cancel;
+    default: break;
+    }
+    // Closed by its close box or Escape: the gentlest answer the box offers.
+    if (buttons == MessageButtons::YesNo) return MessageResult::No;
+    if (buttons == MessageButtons::Ok) return MessageResult::Ok;
+    return MessageResult::Cancel;
+}
+
+MessageResult Run(QWidget* owner, const std::string& text, const std::string& title, MessageIcon icon,
+                  MessageButtons buttons, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(ToQt(icon), Q(title), Q(text), ToQt(buttons), owner);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    return FromQt(box.exec(), buttons);
+}
+
+QString NameFilters(const std::string& filter);
+
+void Prepare(QFileDialog& dialog, const FileDialogOptions& o) {
+    dialog.setWindowTitle(Q(o.title));
+    if (!o.filter.empty()) dialog.setNameFilters(NameFilters(o.filter).split(QStringLiteral(";;")));
+    if (!o.defaultExtension.empty()) dialog.setDefaultSuffix(Q(o.defaultExtension));
+    QString folder = Q(o.initialFolder);
+    QString file = Q(o.initialFile);
+    folder.replace('\\', '/');
+    file.replace('\\', '/');
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
+    if (!file.isEmpty()) dialog.selectFile(file);
+}
+
+// "Zyntra Track Files (*.zytrack)|*.zytrack" as Qt name filters: each pair's
+// description, with its pattern appended when it names none in brackets.
+QString NameFilters(const std::string& filter) {
+    const QStringList parts = Q(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i];
+        if (!name.contains('(')) name += QStringLiteral(" (") + QString(parts[i + 1]).replace(';', ' ') + ')';
+        out << name;
+    }
+    if (parts.size() % 2 == 1 && !parts.back().isEmpty()) out << parts.back();
+    return out.join(QStringLiteral(";;"));
+}
+
+}  // namespace
+
+QWidget* QtPlatform::Owner() const {
+    if (owner_) return owner_.data();
+    return QApplication::activeWindow();
+}
+
+MessageResult QtPlatform::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
+                                      MessageButtons buttons) {
+    return Run(Owner(), text, title, icon, buttons, QMessageBox::NoButton);
+}
+
+MessageResult QtPlatform::ShowMessageWithDefault(const std::string& text, const std::string& title,
+                                                 MessageIcon icon, MessageButtons buttons,
+                                                 MessageResult defaultButton) {
+    return Run(Owner(), text, title, icon, buttons, ToQt(defaultButton));
+}
+
+std::string QtPlatform::ShowOpenDialog(const FileDialogOptions& options) {
+    QFileDialog dialog(Owner());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(options.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    Prepare(dialog, options);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return S(dialog.selectedFiles().front());
+}
+
+std::string QtPlatform::ShowSaveDialog(const FileDialogOptions& options) {
+    QFileDialog dialog(Owner());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!options.promptOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    Prepare(dialog, options);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return S(dialog.selectedFiles().front());
+}
+
+bool QtPlatform::ChooseColour(int32_t& colour) {
+    const QColor start(static_cast<QRgb>(colour & 0xFFFFFF));
+    const QColor chosen = QColorDialog::getColor(start, Owner());
+    if (!chosen.isValid()) return false;
+    colour = static_cast<int32_t>(chosen.rgb() & 0xFFFFFF);
+    return true;
+}
+
+bool QtPlatform::DecodePicture(const std::vector<uint8_t>& bytes, DecodedPicture& out) {
+    QImage image;
+    if (bytes.empty() || !image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) return false;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    out.width = rgb.width();
+    out.height = rgb.height();
+    const std::size_t rowBytes = static_cast<std::size_t>(out.width) * 3;
+    out.rgb.resize(rowBytes * static_cast<std::size_t>(out.height));
+    for (int y = 0; y < out.height; ++y) {
+        const uchar* line = rgb.constScanLine(y);
+        std::copy(line, line + rowBytes, out.rgb.begin() + static_cast<std::ptrdiff_t>(rowBytes * y));
+    }
+    return true;
+}
+
+bool QtPlatform::StartProcess(const std::string& program, const std::vector<std::string>& arguments) {
+    QStringList args;
+    for (const std::string& a : arguments) args << Q(a);
+    return QProcess::startDetached(Q(program), args);
+}
+
+bool QtPlatform::OpenDocument(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+}
+
+}  // namespace zq

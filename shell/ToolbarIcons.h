@@ -1,0 +1,17 @@
+#pragma once
+
+// The pictures of the toolbar and option buttons, painted in code, and the
+// product logo of the splash and About windows.
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace zq {
+
+QIcon ToolbarIcon(int index);    // btnToolbar 0..14
+QIcon ModeIcon(int index);       // optMode 0..2: camera, terrain, track
+QIcon MoveIcon(int index);       // optMove 0..1: relative, absolute
+QIcon SizeIcon(int index);       // optSize 0..6: tiny .. gigantic, custom
+QPixmap ProductLogo();
+
+}  // namespace zq
