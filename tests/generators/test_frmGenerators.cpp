@@ -26,7 +26,7 @@ struct GeneratorEditor {
     GeneratorTarget Target() { return {terrain, mesh, doc, history, track, trace, [this] { ++changes; }}; }
 };
 
-TEST(frmGenerate, OpensWithTheDesignDefaults) {
+TEST(frmGenerate, OpensWithItsDefaults) {
     GeneratorEditor e;
     frmGenerate form(e.Target(), nullptr);
     EXPECT_EQ(form.windowTitle(), "Terrain Generator...");
