@@ -16,6 +16,8 @@ constexpr float kLengthStep = 0.005f;
 // A segment beyond this estimated length is not given a reserved point list up
 // front (its points are still appended one by one).
 constexpr float kReserveLimit = 100000.0f;
+// Longest track the tracer accepts, in metres (its estimated length).
+constexpr double kMaxTraceLength = 100000.0;
 
 struct StyleRow {
     int count;
@@ -231,6 +233,16 @@ bool TraceTrack(const TrackData& track, TrackTrace& trace) {
     // Segment i needs vertex i (and its successor): refuse a track file whose
     // vertex list is shorter than its segment list instead of reading past it.
     if (track.Vertices.size() < count) return false;
+    // A trace point every half metre: a damaged file with far-flung vertices
+    // would otherwise cost millions of points. No coaster is anywhere near
+    // this long, so such a track is refused rather than traced.
+    double total = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const BezierVertex& from = track.Vertices[i];
+        const BezierVertex& to = track.Vertices[i + 1 > count - 1 ? 0 : i + 1];
+        total += BezierLength(from.Position, from.HandleOut, to.Position, to.HandleIn);
+    }
+    if (!(total <= kMaxTraceLength)) return false;
     trace.Segments.assign(count, TracedSegment{});
     for (std::size_t i = 0; i < count; ++i) TraceSegment(track, trace, static_cast<int32_t>(i));
     BuildRailSamples(track, trace);

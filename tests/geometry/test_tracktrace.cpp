@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <numeric>
 
@@ -234,9 +236,29 @@ TEST(TraceTrack, OverflowingLengthEndsTheSegmentInsteadOfLoopingForever) {
     std::vector<BezierVertex> v = {StraightVertex({-3e38f, 0, 0}, {0, 0, 0}), StraightVertex({3e38f, 0, 0}, {0, 0, 0})};
     TrackData track = MakeTrack(v);
     TrackTrace trace;
-    ASSERT_TRUE(TraceTrack(track, trace));
+    trace.Segments.assign(2, TracedSegment{});
+    TraceSegment(track, trace, 0);
     EXPECT_TRUE(std::isinf(trace.Segments[0].Length));
     EXPECT_EQ(trace.Segments[0].PointCount, 1);
+}
+
+TEST(TraceTrack, RefusesTracksTooLongToBeACoaster) {
+    // 1000 km of straight track would be two million trace points; a file
+    // holding it is damaged, not a coaster.
+    for (float reach : {1e6f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        std::vector<BezierVertex> v = {StraightVertex({0, 0, 0}, {0, 0, -reach}),
+                                       StraightVertex({0, 0, -reach}, {0, 0, -reach})};
+        TrackData track = MakeTrack(v);
+        TrackTrace trace;
+        EXPECT_FALSE(TraceTrack(track, trace)) << reach;
+        EXPECT_TRUE(trace.Segments.empty());
+    }
+    // A long but real track (2 x 20 km) is still traced.
+    std::vector<BezierVertex> v = {StraightVertex({0, 0, 0}, {0, 0, -20000}),
+                                   StraightVertex({0, 0, -20000}, {0, 0, -20000})};
+    TrackData track = MakeTrack(v);
+    TrackTrace trace;
+    EXPECT_TRUE(TraceTrack(track, trace));
 }
 
 TEST(TraceTrack, LastSegmentJoinsTheLastVertexToTheFirst) {
