@@ -18,7 +18,7 @@ int32_t EditableRows(const Terrain& t) {
 }
 
 void AllocateSlots(HistoryStack& stack) {
-    for (HistoryLevel& level : stack.slots)
+    for (HistoryLevel& level : stack.levels)
         if (level.heights.size() != kSlotFloats) level.heights.resize(kSlotFloats, 0.0f);
 }
 
@@ -38,10 +38,10 @@ bool Push(UndoHistory& history, HistoryStack& stack, const Terrain& terrain) {
     AllocateSlots(stack);
     if (stack.count >= kHistoryLevels) {
         // Dropping the oldest level moves slots, never their contents.
-        std::rotate(stack.slots.begin(), stack.slots.begin() + 1, stack.slots.end());
+        std::rotate(stack.levels.begin(), stack.levels.begin() + 1, stack.levels.end());
         stack.count = kHistoryLevels - 1;
     }
-    HistoryLevel& level = stack.slots[static_cast<std::size_t>(stack.count)];
+    HistoryLevel& level = stack.levels[static_cast<std::size_t>(stack.count)];
     level.PointsX = EditableCols(terrain);
     level.PointsZ = EditableRows(terrain);
     for (int32_t z = 0; z < level.PointsZ; ++z)
@@ -54,7 +54,7 @@ bool Push(UndoHistory& history, HistoryStack& stack, const Terrain& terrain) {
 // Copies the newest level of `stack` into the grid, as far as the grid reaches.
 void PopInto(HistoryStack& stack, Terrain& terrain) {
     --stack.count;
-    const HistoryLevel& level = stack.slots[static_cast<std::size_t>(stack.count)];
+    const HistoryLevel& level = stack.levels[static_cast<std::size_t>(stack.count)];
     const int32_t cols = std::min(level.PointsX, EditableCols(terrain));
     const int32_t rows = std::min(level.PointsZ, EditableRows(terrain));
     for (int32_t z = 0; z < rows; ++z)

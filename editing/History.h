@@ -26,7 +26,7 @@ struct HistoryLevel {
 
 // Slot 0 is the oldest level, slot count - 1 the newest.
 struct HistoryStack {
-    std::array<HistoryLevel, kHistoryLevels> slots;
+    std::array<HistoryLevel, kHistoryLevels> levels;
     int32_t count = 0;
 };
 
