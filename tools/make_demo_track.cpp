@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,7 +179,7 @@ bool BanksIntoTurns(const zq::TrackTrace& trace, const char* name) {
 struct SupportBuilder {
     zq::TrackData& track;
     const zq::TrackTrace& trace;
-    float depth;                               // where connectors meet the track
+    float depth;  // where connectors meet the track
     float (*ground)(const zq::Terrain*, float, float);
     const zq::Terrain* terrain;
 
@@ -358,8 +359,8 @@ float DistanceToTrack(const zq::TrackTrace& trace, float x, float z) {
 
 // Groves on the hills and along the shore, never on the track, the water or
 // the ground cut for it.
-void PlantTrees(zq::TrackData& track, const zq::Terrain* terrain, const zq::TrackTrace& trace, int groves,
-                float spread, float minDistance) {
+void PlantTrees(zq::TrackData& track, const zq::Terrain* terrain, const zq::TrackTrace& trace, int groves, float spread,
+                float minDistance) {
     Scatter rnd(20240611u);
     for (int g = 0; g < groves; ++g) {
         const float cx = rnd.Range(-215.0f, 215.0f), cz = rnd.Range(-215.0f, 215.0f);
@@ -387,26 +388,16 @@ std::vector<PlanPoint> DemoPlan() {
     const Vector3D east{1.0f, 0.0f, 0.0f};
     const Vector3D lift = Normalised({65.0f, 33.5f, 0.0f});
     return {
-        {{-70.0f, 5.0f, 130.0f}, SegmentStation, east},
-        {{-30.0f, 5.0f, 130.0f}, SegmentNormal, east},
-        {{-15.0f, 6.5f, 130.0f}, SegmentLift, lift},
-        {{50.0f, 40.0f, 130.0f}, SegmentNormal, lift},
-        {{72.0f, 43.0f, 127.0f}, SegmentNormal, {}},
-        {{102.0f, 39.0f, 104.0f}, SegmentNormal, {}},
-        {{116.0f, 31.0f, 70.0f}, SegmentNormal, {}},
-        {{118.0f, 5.0f, 18.0f}, SegmentNormal, {}},
-        {{114.0f, 19.0f, -32.0f}, SegmentNormal, {}},
-        {{102.0f, 7.0f, -74.0f}, SegmentNormal, {}},
-        {{72.0f, 12.0f, -112.0f}, SegmentNormal, {}},
-        {{22.0f, 9.0f, -126.0f}, SegmentNormal, {}},
-        {{-30.0f, 16.0f, -121.0f}, SegmentNormal, {}},
-        {{-80.0f, 8.0f, -106.0f}, SegmentNormal, {}},
-        {{-114.0f, 12.0f, -72.0f}, SegmentNormal, {}},
-        {{-126.0f, 14.0f, -20.0f}, SegmentNormal, {}},
-        {{-122.0f, 10.0f, 30.0f}, SegmentNormal, {}},
-        {{-122.0f, 7.5f, 78.0f}, SegmentNormal, {}},
-        {{-110.0f, 5.5f, 117.0f}, SegmentNormal, {}},
-        {{-95.0f, 5.0f, 130.0f}, SegmentBrake, east},
+        {{-70.0f, 5.0f, 130.0f}, SegmentStation, east}, {{-30.0f, 5.0f, 130.0f}, SegmentNormal, east},
+        {{-15.0f, 6.5f, 130.0f}, SegmentLift, lift},    {{50.0f, 40.0f, 130.0f}, SegmentNormal, lift},
+        {{72.0f, 43.0f, 127.0f}, SegmentNormal, {}},    {{102.0f, 39.0f, 104.0f}, SegmentNormal, {}},
+        {{116.0f, 31.0f, 70.0f}, SegmentNormal, {}},    {{118.0f, 5.0f, 18.0f}, SegmentNormal, {}},
+        {{114.0f, 19.0f, -32.0f}, SegmentNormal, {}},   {{102.0f, 7.0f, -74.0f}, SegmentNormal, {}},
+        {{72.0f, 12.0f, -112.0f}, SegmentNormal, {}},   {{22.0f, 9.0f, -126.0f}, SegmentNormal, {}},
+        {{-30.0f, 16.0f, -121.0f}, SegmentNormal, {}},  {{-80.0f, 8.0f, -106.0f}, SegmentNormal, {}},
+        {{-114.0f, 12.0f, -72.0f}, SegmentNormal, {}},  {{-126.0f, 14.0f, -20.0f}, SegmentNormal, {}},
+        {{-122.0f, 10.0f, 30.0f}, SegmentNormal, {}},   {{-122.0f, 7.5f, 78.0f}, SegmentNormal, {}},
+        {{-110.0f, 5.5f, 117.0f}, SegmentNormal, {}},   {{-95.0f, 5.0f, 130.0f}, SegmentBrake, east},
     };
 }
 
@@ -444,10 +435,13 @@ bool BuildDemo(zq::TrackData& track) {
         } else {
             b.Along(i, 8.0f, [&](int32_t s, float f, const zq::TracePoint& p) {
                 const float height = p.Position.y - GridGround(&terrain, p.Position.x, p.Position.z);
-                int32_t kind = 2;                                   // plain post
-                if (std::fabs(p.Bank) > 0.35f) kind = height > 14.0f ? 6 : 5;  // lean out under a banked rail
-                else if (height > 18.0f) kind = 4;                  // A frame
-                else if (height > 9.0f) kind = 7;                   // braced post
+                int32_t kind = 2;  // plain post
+                if (std::fabs(p.Bank) > 0.35f)
+                    kind = height > 14.0f ? 6 : 5;  // lean out under a banked rail
+                else if (height > 18.0f)
+                    kind = 4;  // A frame
+                else if (height > 9.0f)
+                    kind = 7;  // braced post
                 b.AddConnector(s, kind, f);
             });
         }
@@ -461,14 +455,10 @@ std::vector<PlanPoint> NoTerrainPlan() {
     const Vector3D north{0.0f, 0.0f, -1.0f};
     const Vector3D lift = Normalised({0.0f, 12.0f, -30.0f});
     return {
-        {{0.0f, 2.0f, 30.0f}, SegmentStation, north},
-        {{0.0f, 2.0f, 10.0f}, SegmentLift, lift},
-        {{0.0f, 14.0f, -20.0f}, SegmentNormal, lift},
-        {{12.0f, 15.0f, -38.0f}, SegmentNormal, {}},
-        {{32.0f, 4.0f, -28.0f}, SegmentNormal, {}},
-        {{38.0f, 7.0f, 4.0f}, SegmentNormal, {}},
-        {{30.0f, 3.0f, 36.0f}, SegmentNormal, {}},
-        {{14.0f, 2.5f, 50.0f}, SegmentBrake, {}},
+        {{0.0f, 2.0f, 30.0f}, SegmentStation, north}, {{0.0f, 2.0f, 10.0f}, SegmentLift, lift},
+        {{0.0f, 14.0f, -20.0f}, SegmentNormal, lift}, {{12.0f, 15.0f, -38.0f}, SegmentNormal, {}},
+        {{32.0f, 4.0f, -28.0f}, SegmentNormal, {}},   {{38.0f, 7.0f, 4.0f}, SegmentNormal, {}},
+        {{30.0f, 3.0f, 36.0f}, SegmentNormal, {}},    {{14.0f, 2.5f, 50.0f}, SegmentBrake, {}},
     };
 }
 
@@ -501,9 +491,9 @@ bool Save(zq::TrackData& track, const std::string& path) {
         std::fprintf(stderr, "make_demo_track: cannot write %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
-    std::printf("%s: %zu segments, %zu foundations, %zu free nodes, %zu tubes, %zu catwalks, %zu trees\n",
-                path.c_str(), track.Segments.Segments.size(), track.Foundations.size(), track.FreeNodes.size(),
-                track.Tubes.size(), track.Catwalks.size(), track.Trees.size());
+    std::printf("%s: %zu segments, %zu foundations, %zu free nodes, %zu tubes, %zu catwalks, %zu trees\n", path.c_str(),
+                track.Segments.Segments.size(), track.Foundations.size(), track.FreeNodes.size(), track.Tubes.size(),
+                track.Catwalks.size(), track.Trees.size());
     return true;
 }
 
@@ -515,6 +505,8 @@ int main(int argc, char** argv) {
         return 64;
     }
     const std::string folder = argv[1];
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
     zq::TrackData demo, plain;
     if (!BuildDemo(demo) || !BuildNoTerrain(plain)) return 1;
     return Save(demo, folder + "/Demo.zytrack") && Save(plain, folder + "/NoTerrain.zytrack") ? 0 : 2;

@@ -12,16 +12,16 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-
-#include "scene/FileSystem.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "scene/FileSystem.h"
 
 namespace {
 
@@ -182,8 +182,8 @@ Rgb Lunar(double u, double v) {
     for (int layer = 0; layer < 2; ++layer) {
         const Cells craters = PeriodicCells(u, v, layer == 0 ? 6 : 16, 82 + layer);
         const double r = 0.34;
-        if (craters.f1 < r) shade *= 0.78 + 0.22 * (craters.f1 / r);                // bowl
-        shade += 0.25 * std::exp(-std::pow((craters.f1 - r) / 0.04, 2.0));        // rim
+        if (craters.f1 < r) shade *= 0.78 + 0.22 * (craters.f1 / r);        // bowl
+        shade += 0.25 * std::exp(-std::pow((craters.f1 - r) / 0.04, 2.0));  // rim
     }
     return Scale(Rgb{150, 150, 148}, std::clamp(shade, 0.0, 1.5) * (0.94 + 0.12 * PeriodicNoise(u, v, 256, 84)));
 }
@@ -271,8 +271,14 @@ std::vector<TextureSpec> Textures() {
         {"TropicalWater.jpg", 256, Water({22, 130, 160}, {90, 210, 210}, {210, 250, 245}, 0.55, 101)},
         {"DeepseaWater.jpg", 256, Water({8, 30, 74}, {28, 72, 128}, {70, 120, 170}, 0.25, 111)},
         {"MurkyWater.jpg", 256, Water({54, 62, 38}, {96, 104, 66}, {120, 124, 86}, 0.2, 121)},
-        {"IceWater.jpg", 256, [](double u, double v) { return Ice(u, v, {150, 200, 226}, 131); }},
-        {"FrozenWater.jpg", 256, [](double u, double v) { return Ice(u, v, {208, 224, 238}, 141); }},
+        {"IceWater.jpg", 256,
+         [](double u, double v) {
+             return Ice(u, v, {150, 200, 226}, 131);
+         }},
+        {"FrozenWater.jpg", 256,
+         [](double u, double v) {
+             return Ice(u, v, {208, 224, 238}, 141);
+         }},
         {"PoolWater.jpg", 256, Water({30, 112, 210}, {80, 176, 246}, {220, 246, 255}, 0.7, 151)},
         {"BubblesWater.jpg", 256, Bubbles},
         {"SlimeWater.jpg", 256, Slime},
@@ -308,6 +314,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_textures OUTPUT_FOLDER\n");
         return 64;
     }
+    std::error_code ignored;
+    std::filesystem::create_directories(argv[1], ignored);
     int failures = 0;
     for (const TextureSpec& spec : Textures()) {
         if (!Write(spec, argv[1])) {

@@ -48,12 +48,16 @@ float GroundAt(const Terrain& t, float x, float z) {
 
 bool Resolves(const TrackData& d, const TubeEnd& e) {
     switch (e.Kind) {
-        case TubeEndFoundation: return e.Index >= 0 && e.Index < static_cast<int32_t>(d.Foundations.size());
-        case TubeEndFreeNode: return e.Index >= 0 && e.Index < static_cast<int32_t>(d.FreeNodes.size());
+        case TubeEndFoundation:
+            return e.Index >= 0 && e.Index < static_cast<int32_t>(d.Foundations.size());
+        case TubeEndFreeNode:
+            return e.Index >= 0 && e.Index < static_cast<int32_t>(d.FreeNodes.size());
         case TubeEndRailConnector:
             return e.ListIndex >= 0 && e.ListIndex < static_cast<int32_t>(d.ConnectorLists.size()) && e.Index >= 0 &&
-                   e.Index < static_cast<int32_t>(d.ConnectorLists[static_cast<std::size_t>(e.ListIndex)].Connectors.size());
-        default: return false;
+                   e.Index <
+                       static_cast<int32_t>(d.ConnectorLists[static_cast<std::size_t>(e.ListIndex)].Connectors.size());
+        default:
+            return false;
     }
 }
 
