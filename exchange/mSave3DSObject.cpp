@@ -90,6 +90,7 @@ void BeginObjectGroup(Model3DS& model, const std::string& baseName, uint16_t mat
 
 void AddTriangle(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const UV3DS& uv1,
                  const UV3DS& uv2, const UV3DS& uv3) {
+    if (model.LinearPoolSearch) return AddTriangleLinear(model, p1, p2, p3, uv1, uv2, uv3);
     const Vector3D* p[3] = {&p1, &p2, &p3};
     const UV3DS* uv[3] = {&uv1, &uv2, &uv3};
     // All three are looked up before any is added, so a triangle with two

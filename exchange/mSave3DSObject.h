@@ -84,6 +84,9 @@ struct Model3DS {
     std::vector<Object3DS> Objects;
     ObjectGroup Group;
     int32_t TrianglesAdded = 0;
+    // Reference mode for tests and measurements: AddTriangle scans the pool
+    // instead of using its index (same file, quadratic time).
+    bool LinearPoolSearch = false;
 };
 
 void Reset3DSModel(Model3DS& model);
@@ -95,8 +98,8 @@ void AddTriangle(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const 
                  const UV3DS& uv2, const UV3DS& uv3);
 void FlushObjectGroup(Model3DS& model);
 
-// The same result as AddTriangle by a scan of the whole pool for each point:
-// the reference the indexed pool is checked and measured against.
+// The same result by a scan of the whole pool for each point: the reference
+// the indexed pool is checked and measured against.
 void AddTriangleLinear(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const UV3DS& uv1,
                        const UV3DS& uv2, const UV3DS& uv3);
 

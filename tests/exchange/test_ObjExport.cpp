@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "AssimpInfo.h"
+#include "ExchangeTestUtil.h"
+#include "Fixture.h"
+#include "exchange/ObjExport.h"
+
+namespace zq {
+namespace {
+
+Terrain FlatTerrain(int32_t px, int32_t pz, float spacing) {
+    Terrain t;
+    t.PointsX = px;
+    t.PointsZ = pz;
+    t.SpacingX = t.SpacingZ = spacing;
+    t.GroundRepeats = t.WaterRepeats = 1;
+    t.Heights.Allocate(px, pz);
+    return t;
+}
+
+TEST(ObjNumber, PatternWithPointAlways) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-2.5f, "-2.5"},
+        {10.0f, "10."},
+        {0.25f, "0.25"},
+        {0.0f, "0."},
+        {-0.0f, "0."},
+        {1e-7f, "0."},
+        {-4e-7f, "0."},
+        {-6e-7f, "-0.000001"},
+        {0.1f, "0.1"},
+        {-511.0f, "-511."},
+        {0.0078125f, "0.007812"},  // a tie, to even
+        {0.0234375f, "0.023438"},  // a tie, to even upwards
+        {3.984375f, "3.984375"},
+        {123456.5f, "123456.5"},
+        {16777216.0f, "16777216."},
+        {1e20f, "100000002004087734272."},
+    };
+    for (const Case& c : cases) {
+        std::string s;
+        AppendObjNumber(s, c.value);
+        EXPECT_EQ(s, c.text) << c.value;
+    }
+}
+
+TEST(ObjNumber, ThousandsGrouping) {
+    EXPECT_EQ(GroupThousands(42025, ","), "42,025");
+    EXPECT_EQ(GroupThousands(42025, ""), "42025");
+    EXPECT_EQ(GroupThousands(1234567, "."), "1.234.567");
+    EXPECT_EQ(GroupThousands(999, ","), "999");
+    EXPECT_EQ(GroupThousands(0, ","), "0");
+}
+
+TEST(ObjText, ThreeByThreeExactly) {
+    Terrain t = FlatTerrain(3, 3, 2.5f);
+    t.WaterEnabled = true;
+    t.Heights(0, 0) = 0.25f;
+    t.Heights(2, 1) = -1.5f;
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    const std::string expect =
+        "# Zyntra Quarrex v1.3\r\n"
+        "# Terrain Size: 3 x 3\r\n"
+        "# Uses Water: True\r\n"
+        "# Total Vertices: 9\r\n"
+        "# Total Faces: 2\r\n"
+        "\r\n"
+        "# OBJECT #\r\n"
+        "g TERRAIN\r\n"
+        "\r\n"
+        "# Vertices #\r\n"
+        "v -2.5 -2.5 0.25\r\n"
+        "v 0. -2.5 0.\r\n"
+        "v 2.5 -2.5 0.\r\n"
+        "v -2.5 0. 0.\r\n"
+        "v 0. 0. 0.\r\n"
+        "v 2.5 0. 0.\r\n"
+        "v -2.5 2.5 0.\r\n"
+        "v 0. 2.5 -1.5\r\n"
+        "v 2.5 2.5 0.\r\n"
+        "# Faces #\r\n"
+        "\r\n"
+        "f 4 5 8\r\n"
+        "f 8 7 4\r\n";
+    EXPECT_EQ(ObjText(t, mesh, ","), expect);
+}
+
+TEST(ObjText, DesignVertexLineAndEmptyFaceList) {
+    // x = -2.5 and z = 10 at control point (col 0, row 5) with spacing 5 on 2 x 7 points.
+    Terrain t = FlatTerrain(2, 7, 5.0f);
+    t.Heights(5, 0) = 0.25f;
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    const std::string s = ObjText(t, mesh, ",");
+    EXPECT_NE(s.find("\r\nv -2.5 10. 0.25\r\n"), std::string::npos);
+    EXPECT_NE(s.find("# Uses Water: False\r\n"), std::string::npos);
+    EXPECT_NE(s.find("# Total Faces: 0\r\n"), std::string::npos);
+    EXPECT_EQ(s.substr(s.size() - 13), "# Faces #\r\n\r\n");
+}
+
+std::size_t CountLines(const std::string& s, const std::string& start) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = s.find("\r\n" + start, at)) != std::string::npos; ++at) ++n;
+    return n;
+}
+
+TEST(ObjText, NormalStructureCounts) {
+    Terrain t = FlatTerrain(205, 205, 1024.0f / 205);
+    for (int r = 0; r < 205; ++r)
+        for (int c = 0; c < 205; ++c) t.Heights(r, c) = static_cast<float>((r * 7 + c * 3) % 40) - 10.0f;
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    const std::string s = ObjText(t, mesh, ",");
+    EXPECT_NE(s.find("# Total Vertices: 42,025\r\n# Total Faces: 82,418\r\n"), std::string::npos);
+    EXPECT_EQ(CountLines(s, "v "), 42025u);
+    EXPECT_EQ(CountLines(s, "f "), 82418u);
+    // Every line ends with CR LF and no number carries a comma.
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '\n') {
+            ASSERT_EQ(s[i - 1], '\r') << i;
+        }
+    EXPECT_EQ(s.find(',', s.find("# OBJECT #")), std::string::npos);
+
+    const std::string assimp = testutil::FindTool("assimp");
+    if (assimp.empty()) GTEST_SKIP() << "assimp is not installed";
+    const std::string dir = fixture::TempDir("obj205");
+    ASSERT_TRUE(WriteObjFile(dir + "/t.obj", t, mesh, ","));
+    const auto info = testutil::RunAssimpInfo(assimp, dir + "/t.obj");
+    ASSERT_TRUE(info.ok) << info.output;
+    EXPECT_EQ(info.faces, 82418);
+    // The first row and the last column are written but no face uses them.
+    EXPECT_EQ(info.vertices, 204 * 204);
+}
+
+TEST(ObjText, DecimalCommaLocaleStillWritesPoints) {
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const char* set = nullptr;
+    for (const char* n : names)
+        if ((set = std::setlocale(LC_ALL, n))) break;
+    if (!set) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    Terrain t = FlatTerrain(3, 3, 0.5f);
+    t.Heights(1, 1) = 1.75f;
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    const std::string s = ObjText(t, mesh, "");
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_NE(s.find("v 0. 0. 1.75\r\n"), std::string::npos);
+}
+
+TEST(WriteObjFile, FailureIsReported) {
+    Terrain t = FlatTerrain(3, 3, 1.0f);
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    std::string why;
+    EXPECT_FALSE(WriteObjFile("/nonexistent-folder/x.obj", t, mesh, ",", &why));
+    EXPECT_FALSE(why.empty());
+}
+
+}  // namespace
+}  // namespace zq
