@@ -2,9 +2,21 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/qt/QtPlatform.h"
+#include "shell/Editor.h"
 #include "shell/frmMain.h"
 
 int main(int argc, char** argv) {
+    // Mouse look pins the pointer to the window's centre, which a native
+    // Wayland client may not do: run through XWayland there unless the user
+    // chose a platform.
+    if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+
     // The fixed-function pipeline needs a compatibility context: ask for 2.1
     // before the application exists, with the deepest common depth buffer.
     QSurfaceFormat format;
@@ -14,7 +26,14 @@ int main(int argc, char** argv) {
     QSurfaceFormat::setDefaultFormat(format);
 
     QApplication app(argc, argv);
-    zq::frmMain window;
+    zq::QtPlatform platform;
+    zq::Editor editor(platform);
+    zq::frmMain window(editor, true);
+    platform.SetOwner(&window);
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     window.show();
+    if (!window.Form_Load(arguments)) return 1;
     return app.exec();
 }

@@ -1,14 +1,216 @@
 #pragma once
 
+// The editor's main window: menus, the toolbar strip, the 3D view and the
+// position read-out; start-up and shut-down; the keyboard and mouse-fly
+// timers; RefreshUI. Each handler delegates to the logic that owns it.
+
 #include <QMainWindow>
+
+#include <array>
+#include <string>
+
+#include "shell/Documents.h"
+#include "shell/Editor.h"
+#include "shell/mMouse.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QTimer;
+class QToolButton;
 
 namespace zq {
 
-// The editor's main window.
-class frmMain : public QMainWindow {
+class frmSplash;
+class frmKeyboardShortcuts;
+
+// The square box the compass needle is drawn in.
+class CompassBox : public QWidget {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget* parent = nullptr);
+    explicit CompassBox(const float& yaw, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const float& yaw_;
 };
+
+class frmMain : public QMainWindow, public MouseHost, public DocumentWindow {
+    Q_OBJECT
+public:
+    // withGLView false puts a plain widget where the 3D view goes: for tests
+    // on platforms without OpenGL; the window then draws no frames.
+    frmMain(Editor& editor, bool withGLView, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Start-up: splash, settings, camera, rendering context, RefreshUI, the
+    // track named on the command line, empty history, "Ready.". False when
+    // the rendering context could not be made (the caller ends the program).
+    bool Form_Load(const std::vector<std::string>& arguments);
+
+    // MouseHost and DocumentWindow, plus the shared routines.
+    void RefreshUI() override;
+    void RenderScene() override;
+    void KeyboardStep() override;
+    void ResetCamera() override;
+    void LoadTerrainTextures() override;
+    int16_t Ask(AskKind kind, int16_t& setting) override;
+    void OpenTerrainSettings() override;
+    void UpdatePositionDisplay();
+    void MouseFlyStep();
+    int FramesDrawn() const { return framesDrawn_; }
+
+    Editor& editor() { return editor_; }
+    MouseMachine& mouse() { return mouse_; }
+
+    // Controls, by their names.
+    QWidget* fmeToolbar = nullptr;
+    std::array<QToolButton*, 15> btnToolbar{};
+    std::array<QToolButton*, 3> optMode{};
+    std::array<QToolButton*, 2> optMove{};
+    std::array<QToolButton*, 7> optSize{};
+    QScrollBar* hsSculptSize = nullptr;
+    QLabel* lblSculptSize = nullptr;
+    CompassBox* pbCompass = nullptr;
+    std::array<QLabel*, 3> lblCameraPos{};
+    std::array<QLabel*, 3> lblCursorPos{};
+    QWidget* pbOpenGL = nullptr;
+    QTimer* tmrKeyboard = nullptr;
+    QTimer* tmrMouseMove = nullptr;
+    QLabel* pbExporter = nullptr;
+    QLabel* imgLogo = nullptr;
+
+    QMenu* mnuFile = nullptr;
+    QAction *mnuNew = nullptr, *mnuOpen = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr;
+    QMenu* mnuImport = nullptr;
+    QAction *mnuImportTerrain = nullptr, *mnuImportTrack = nullptr, *mnuImportBMP = nullptr,
+            *mnuImportPicture = nullptr, *mnuImportTerragen = nullptr;
+    QMenu* mnuExport = nullptr;
+    QAction *mnuExportTerrain = nullptr, *mnuExportBMP = nullptr, *mnuExportPicture = nullptr,
+            *mnuExportTerragen = nullptr, *mnuExport3Dobj = nullptr, *mnuExport3DSmax = nullptr;
+    QMenu* mnuRecentFiles = nullptr;
+    std::array<QAction*, kRecentFileCount> mnuRecentFile{};
+    QAction *mnuClearRecentFiles = nullptr, *mnuExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction *mnuUndo = nullptr, *mnuRedo = nullptr, *mnuCopy = nullptr, *mnuPaste = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction *mnuViewAboveGround = nullptr, *mnuClipTerrain = nullptr;
+    std::array<QAction*, 8> mnuViewThis{};
+    QMenu* mnuSculpt = nullptr;
+    std::array<QAction*, 3> mnuSculptTool{};
+    QAction* mnuSculptToolSeparator = nullptr;
+    std::array<QAction*, 2> mnuSculptMode{};
+    std::array<QAction*, 7> mnuSculptSize{};
+    QMenu* mnuTools = nullptr;
+    QAction *mnuFlip = nullptr, *mnuMirror = nullptr, *mnuInvert = nullptr, *mnuFlattenToGround = nullptr,
+            *mnuFlattenToWater = nullptr, *mnuFlatten = nullptr, *mnuAdjustHeight = nullptr, *mnuFilter = nullptr;
+    QMenu* mnuTerrain = nullptr;
+    QAction *mnuTeraSettings = nullptr, *mnuAutoGenerate = nullptr, *mnuPlaceTrees = nullptr,
+            *mnuCustomTexture = nullptr, *mnuReset = nullptr, *mnuDelete = nullptr, *mnuDeleteTrackData = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuSetOptions = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction *mnuHelpIndex = nullptr, *mnuHelpShortcuts = nullptr, *mnuHelpAbout = nullptr;
+
+public slots:
+    void btnToolbar_Click(int index);
+    void optMode_Click(int index);
+    void optMove_Click(int index);
+    void optSize_Click(int index);
+    void hsSculptSize_Change();
+    void tmrKeyboard_Timer();
+    void tmrMouseMove_Timer();
+
+    void mnuNew_Click();
+    void mnuOpen_Click();
+    void mnuSave_Click();
+    void mnuSaveAs_Click();
+    void mnuImportTerrain_Click();
+    void mnuImportTrack_Click();
+    void mnuImportBMP_Click();
+    void mnuImportPicture_Click();
+    void mnuImportTerragen_Click();
+    void mnuExportTerrain_Click();
+    void mnuExportBMP_Click();
+    void mnuExportPicture_Click();
+    void mnuExport3Dobj_Click();
+    void mnuExport3DSmax_Click();
+    void mnuRecentFile_Click(int index);
+    void mnuClearRecentFiles_Click();
+    void mnuExit_Click();
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+    void mnuCopy_Click();
+    void mnuPaste_Click();
+    void mnuViewAboveGround_Click();
+    void mnuClipTerrain_Click();
+    void mnuViewThis_Click(int index);
+    void mnuSculptTool_Click(int index);
+    void mnuSculptMode_Click(int index);
+    void mnuSculptSize_Click(int index);
+    void mnuFlip_Click();
+    void mnuMirror_Click();
+    void mnuInvert_Click();
+    void mnuFlattenToGround_Click();
+    void mnuFlattenToWater_Click();
+    void mnuFlatten_Click();
+    void mnuAdjustHeight_Click();
+    void mnuFilter_Click();
+    void mnuTeraSettings_Click();
+    void mnuAutoGenerate_Click();
+    void mnuPlaceTrees_Click();
+    void mnuCustomTexture_Click();
+    void mnuReset_Click();
+    void mnuDelete_Click();
+    void mnuDeleteTrackData_Click();
+    void mnuSetOptions_Click();
+    void mnuHelpIndex_Click();
+    void mnuHelpShortcuts_Click();
+    void mnuHelpAbout_Click();
+    void RideTrack();
+
+    // Key events of the whole window (also called by tests).
+    void Form_KeyDown(int32_t keyCode);
+    void Form_KeyUp(int32_t keyCode);
+
+protected:
+    // Creates the 3D view's rendering context; false when it cannot be made.
+    virtual bool CreateRenderContext();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // MouseHost
+    void GrabPointer() override;
+    void UngrabPointer() override;
+    void Recentre() override;
+    bool MouseFlyRunning() const override;
+    void SetMouseFly(bool running) override;
+    void DrawMovement() override;
+
+    void BuildMenus();
+    void BuildToolbar();
+    void LayoutView();
+    void RunOneShotKey(int32_t code);
+    void SelectMode(int index);
+    void SetStatus(const char* text);
+    bool Confirm(const char* warning);
+
+    Editor& editor_;
+    MouseMachine mouse_;
+    frmSplash* splash_ = nullptr;
+    frmKeyboardShortcuts* shortcuts_ = nullptr;
+    int framesDrawn_ = 0;
+    bool glView_ = false;
+    bool loaded_ = false;  // start-up ran: the settings are saved at exit
+};
+
+// "ZyntraQuarrex", then " - " and the track's file name without ".zytrack"
+// while a track is loaded, or " - [Terrain]" with only a terrain.
+std::string MainWindowTitle(const DocumentState& doc);
 
 }  // namespace zq
