@@ -123,12 +123,15 @@ struct TextureSpec {
 
 // ---------------------------------------------------------------- ground
 
+// Ground textures repeat ten or more times across the terrain: their
+// largest features stay small and of low contrast, so the repeat does not
+// show as a pattern from above.
 Rgb Grass(double u, double v) {
-    const double body = Fbm(u, v, 4, 6, 11);
+    const double body = Fbm(u, v, 8, 5, 11);
     const double blades = PeriodicNoise(u, v, 256, 12);
-    const double dry = Fbm(u, v, 3, 3, 13);
-    Rgb c = Ramp({{40, 74, 26}, {70, 112, 40}, {104, 146, 56}}, body * 1.3 - 0.15);
-    c = Mix(c, Rgb{150, 150, 78}, (dry - 0.62) * 2.5);
+    const double dry = Fbm(u, v, 6, 3, 13);
+    Rgb c = Ramp({{52, 90, 32}, {72, 114, 42}, {94, 136, 52}}, body * 1.2 - 0.1);
+    c = Mix(c, Rgb{124, 134, 66}, (dry - 0.6) * 1.5);
     return Scale(c, 0.86 + 0.28 * blades);
 }
 
