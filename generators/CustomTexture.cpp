@@ -6,7 +6,9 @@
 #include "generators/PresetIni.h"
 #include "generators/TerrainSettings.h"
 #include "generators/TextNumbers.h"
-#include "scene/FileSystem.h"
+#include "render/cDIBSection.h"
+#include "render/mPictureLoader.h"
+#include "render/mSaveTGA.h"
 
 namespace zq {
 namespace {
@@ -107,32 +109,21 @@ RgbImage BuildSaveTexture(const RgbImage& preview) {
     return out;
 }
 
-std::vector<uint8_t> RgbImageToRows(const RgbImage& image) {
-    std::vector<uint8_t> rows;
-    rows.reserve(image.rgb.size());
-    for (int32_t y = image.height - 1; y >= 0; --y)
-        for (int32_t x = 0; x < image.width; ++x) {
-            const std::size_t at = image.Offset(x, y);
-            rows.push_back(image.rgb[at + 2]);
-            rows.push_back(image.rgb[at + 1]);
-            rows.push_back(image.rgb[at]);
-        }
-    return rows;
-}
-
 bool SaveTextureTGA(const std::string& path, const RgbImage& image, std::string* error) {
-    if (path.empty() || image.width > 0xFFFF || image.height > 0xFFFF) {
-        if (error) *error = "no path, or a picture too large for a Targa file";
+    // The shared Targa writer does nothing for an empty path; here that is a
+    // failure the caller must hear about.
+    if (path.empty()) {
+        if (error) *error = "no file name for the texture";
         return false;
     }
-    const auto w = static_cast<uint16_t>(image.width), h = static_cast<uint16_t>(image.height);
-    std::vector<uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(w & 0xFF),
-                                  static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(h & 0xFF),
-                                  static_cast<uint8_t>(h >> 8), 24, 0};
-    const std::vector<uint8_t> rows = RgbImageToRows(image);
-    bytes.insert(bytes.end(), rows.begin(), rows.end());
-    bytes.push_back(0);  // the editor's Targa files have always ended with one spare byte
-    return WriteFileAtomic(path, bytes, error);
+    cDIBSection shared;
+    if (!shared.CreateFromPicture(DecodedPicture{image.width, image.height, image.rgb})) {
+        if (error) *error = "the texture picture could not be made";
+        return false;
+    }
+    std::vector<std::vector<uint8_t>> rows;
+    ImageToRows(shared, rows);
+    return SaveTGA(path, rows, shared.Width(), shared.Height(), error);
 }
 
 void ApplyCustomGroundTexture(Terrain& terrain, const std::string& savedPath, const std::string& appFolder) {

@@ -53,11 +53,9 @@ RgbImage StretchNearest(const RgbImage& source, int32_t width, int32_t height);
 // smoothed twice.
 RgbImage BuildSaveTexture(const RgbImage& preview);
 
-// The picture as Targa rows: row 0 the bottom row, pixels blue, green, red.
-std::vector<uint8_t> RgbImageToRows(const RgbImage& image);
-
-// Writes the picture as an uncompressed 24-bit Targa file (bottom-left
-// origin), atomically. False (and `error`) when it cannot be written.
+// Writes the picture through the shared image and its Targa writer
+// (uncompressed 24 bits, bottom-left origin), atomically. False (and
+// `error`) when there is no path or the file cannot be written.
 bool SaveTextureTGA(const std::string& path, const RgbImage& image, std::string* error = nullptr);
 
 // After the texture was written to `savedPath`: it becomes the ground texture
