@@ -1,0 +1,205 @@
+// Draws one frame of a track or terrain file exactly as the editor's view
+// would, on an offscreen GL context (no display needed), and writes a PNG.
+
+#include "cli/RenderCommand.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "editing/Sculpt.h"
+#include "geometry/TrackTrace.h"
+#include "platform/qt/QtPictures.h"
+#include "render/EglOffscreen.h"
+#include "render/PngWrite.h"
+#include "render/Textures.h"
+#include "render/modRender.h"
+#include "scene/FileSystem.h"
+
+namespace zq::cli {
+namespace {
+
+const Command& RenderEntry() {
+    for (const Command& c : Commands())
+        if (std::string(c.name) == "render") return c;
+    return Commands().front();
+}
+
+struct RenderOptions {
+    std::string input;
+    std::string output;
+    int32_t width = 1024;
+    int32_t height = 768;
+    bool camera = false;
+    CameraState cameraState;
+    bool overview = false;
+    ViewOptions view;
+    std::string appFolder;
+};
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = s.find(sep, start);
+        parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+template <typename T>
+bool ParseNumber(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool ParseSize(const std::string& s, int32_t& w, int32_t& h) {
+    const std::vector<std::string> p = Split(s, 'x');
+    return p.size() == 2 && ParseNumber(p[0], w) && ParseNumber(p[1], h) && w >= 1 && h >= 1 && w <= 8192 &&
+           h <= 8192;
+}
+
+bool ParseCamera(const std::string& s, CameraState& c) {
+    const std::vector<std::string> p = Split(s, ',');
+    float v[5];
+    if (p.size() != 5) return false;
+    for (int i = 0; i < 5; ++i)
+        if (!ParseNumber(p[static_cast<std::size_t>(i)], v[i]) || !std::isfinite(v[i])) return false;
+    c.CameraPos = {v[0], v[1], v[2]};
+    c.CameraPitch = v[3];
+    c.CameraYaw = v[4];
+    return true;
+}
+
+bool Hide(const std::string& list, ViewOptions& v) {
+    for (const std::string& name : Split(list, ',')) {
+        if (name == "terrain") v.ViewTerrain = false;
+        else if (name == "water") v.ViewWater = false;
+        else if (name == "trees") v.ViewTrees = false;
+        else if (name == "supports") v.ViewSupports = false;
+        else if (name == "guidelines") v.ViewGuidelines = false;
+        else if (name == "track") v.ViewTrack = false;
+        else if (name == "textures") v.ViewTextures = false;
+        else return false;
+    }
+    return true;
+}
+
+// The folder the executable sits in: where the editor keeps its textures.
+std::string ExecutableFolder() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return ".";
+    return exe.parent_path().string();
+}
+
+bool ParseOptions(CommandContext& ctx, RenderOptions& o) {
+    std::vector<std::string> positional;
+    const std::vector<std::string>& a = ctx.args;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::string& arg = a[i];
+        const bool hasValue = i + 1 < a.size();
+        if (arg == "--size") {
+            if (!hasValue || !ParseSize(a[++i], o.width, o.height)) return false;
+        } else if (arg == "--camera") {
+            if (!hasValue || !ParseCamera(a[++i], o.cameraState)) return false;
+            o.camera = true;
+        } else if (arg == "--overview") {
+            o.overview = true;
+        } else if (arg == "--hide") {
+            if (!hasValue || !Hide(a[++i], o.view)) return false;
+        } else if (arg == "--no-lights") {
+            o.view.NoLights = true;
+        } else if (arg == "--clip") {
+            o.view.ClipTerrain = true;
+        } else if (arg == "--app-folder") {
+            if (!hasValue) return false;
+            o.appFolder = a[++i];
+        } else if (arg.rfind("--", 0) == 0) {
+            return false;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2 || (o.camera && o.overview)) return false;
+    o.input = positional[0];
+    o.output = positional[1];
+    if (o.appFolder.empty()) o.appFolder = ExecutableFolder();
+    return true;
+}
+
+// High above the centre looking straight down, far enough for the whole
+// square (and the highest ground) to fit the picture.
+CameraState OverviewCamera(int32_t width, int32_t height) {
+    const double halfFov = std::tan(22.5 * 3.14159265358979 / 180.0);
+    const double aspect = static_cast<double>(width) / height;
+    const double distance = 512.0 / (halfFov * std::min(1.0, aspect));
+    CameraState c;
+    c.CameraPitch = -90.0f;
+    c.CameraYaw = 0.0f;
+    c.CameraPos = {0.0f, static_cast<float>(distance * 1.02 + 150.0), 0.0f};
+    return c;
+}
+
+}  // namespace
+
+int RunRender(CommandContext& ctx) {
+    RenderOptions o;
+    if (!ParseOptions(ctx, o)) return UsageError(ctx, RenderEntry());
+
+    LoadedFile file;
+    if (!LoadSceneFile(ctx, o.input, file)) return kExitLoadFailed;
+
+    DocumentState doc;
+    doc.AppFolder = o.appFolder;
+    Terrain terrain;
+    if (!file.isTrack || file.track.Terra.Present) {
+        terrain = static_cast<const Terrain&>(file.track.Terra);
+        doc.TerrainPresent = true;
+    }
+    TrackTrace trace;
+    if (file.isTrack) doc.TrackLoaded = TraceTrack(file.track, trace);
+    TerrainMesh mesh;
+    if (doc.TerrainPresent) BuildTerrainMesh(terrain, mesh);
+
+    OffscreenSurface surface(o.width, o.height);
+    RenderState state;
+    if (!StartRenderer(state, surface, static_cast<float>(o.width), static_cast<float>(o.height),
+                       o.view.NoLights)) {
+        ctx.err << "quarrex: render: no offscreen OpenGL context (" << surface.Error() << ")\n";
+        return kExitLoadFailed;
+    }
+    HeadlessPlatform platform;
+    cDIBSection image;
+    if (doc.TerrainPresent) LoadTerrainTextures(state.Textures, terrain, doc.AppFolder, image, platform);
+
+    CameraState camera;
+    if (o.camera)
+        camera = o.cameraState;
+    else if (o.overview)
+        camera = OverviewCamera(o.width, o.height);
+    else
+        ResetCamera(camera, terrain, doc);
+
+    const EditorColorTable colors = DefaultEditorColors();
+    const SculptSettings sculpt;
+    Vector3D cursor{0.0f, 0.0f, 0.0f};
+    RenderScene(state, RenderInputs{doc, terrain, mesh, file.track, trace, o.view, colors, camera, cursor,
+                                    sculpt.SculptSize});
+    const std::vector<uint8_t> rgb = surface.ReadPixelsRGB();
+    StopRenderer(state);
+
+    std::string why;
+    if (!WriteFileAtomic(o.output, EncodePng(o.width, o.height, rgb), &why)) {
+        ctx.err << "quarrex: " << o.output << ": " << why << "\n";
+        return kExitLoadFailed;
+    }
+    ctx.out << "wrote " << o.output << " (" << o.width << "x" << o.height << ")\n";
+    return kExitOk;
+}
+
+}  // namespace zq::cli

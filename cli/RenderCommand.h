@@ -1,0 +1,10 @@
+#pragma once
+
+#include "cli/Commands.h"
+
+namespace zq::cli {
+
+// quarrex render FILE OUT.png [options]: one frame of the 3D view, offscreen.
+int RunRender(CommandContext& ctx);
+
+}  // namespace zq::cli

@@ -1,0 +1,89 @@
+// quarrex render: a frame of a track or terrain file as PNG, without a display.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "Fixture.h"
+#include "RunProcess.h"
+
+namespace zq {
+namespace {
+
+using fixture::RunQuarrex;
+
+uint32_t Be32(const fixture::Bytes& b, std::size_t at) {
+    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+// "r g b" of pixel (x, y) of a PNG, read by PIL; empty when PIL is missing.
+std::string PixelByPil(const std::string& png, int x, int y) {
+    if (!std::filesystem::exists("/usr/bin/python3")) return {};
+    const fixture::ProcessResult r = fixture::RunProcess(
+        "/usr/bin/python3", {"-c",
+                             "import sys\ntry:\n from PIL import Image\nexcept ImportError:\n sys.exit(77)\n"
+                             "print(*Image.open(sys.argv[1]).convert('RGB').getpixel((int(sys.argv[2]), int(sys.argv[3]))))",
+                             png, std::to_string(x), std::to_string(y)});
+    return r.exitCode == 0 ? r.out : std::string();
+}
+
+class RenderCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fixture::TempDir("cli-render");
+        track = fixture::WriteFile(dir + "/Sample.zytrack", fixture::SampleTrack());
+        terrain = fixture::WriteFile(dir + "/Ground.zytera", fixture::TerraChunk(8, 8).Serialize());
+    }
+    std::string dir, track, terrain;
+};
+
+TEST_F(RenderCommand, WritesAPngOfTheRequestedSize) {
+    const std::string out = dir + "/frame.png";
+    const auto r = RunQuarrex({"render", track, out, "--size", "160x90", "--app-folder", dir});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("wrote"), std::string::npos);
+    const fixture::Bytes png = fixture::ReadFile(out);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(fixture::Bytes(png.begin() + 1, png.begin() + 4), (fixture::Bytes{'P', 'N', 'G'}));
+    EXPECT_EQ(Be32(png, 16), 160u);
+    EXPECT_EQ(Be32(png, 20), 90u);
+}
+
+TEST_F(RenderCommand, OverviewOfPlainGroundShowsItsUntexturedColour) {
+    const std::string out = dir + "/ground.png";
+    const auto r = RunQuarrex({"render", terrain, out, "--size", "160x120", "--overview", "--hide", "textures",
+                               "--no-lights", "--app-folder", dir});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string ground = PixelByPil(out, 40, 30);
+    if (ground.empty()) GTEST_SKIP() << "no PIL to read the picture";
+    int r8 = 0, g8 = 0, b8 = 0;
+    std::istringstream(ground) >> r8 >> g8 >> b8;  // "Non-Textured Ground" 0.3, 0.5, 0.3
+    EXPECT_NEAR(r8, 76.5, 1.0);
+    EXPECT_NEAR(g8, 127.5, 1.0);
+    EXPECT_NEAR(b8, 76.5, 1.0);
+    EXPECT_EQ(PixelByPil(out, 1, 1), "0 0 0\n");  // beyond the square: background
+    // Hiding the terrain leaves the background there.
+    ASSERT_EQ(RunQuarrex({"render", terrain, out, "--size", "160x120", "--overview", "--hide", "terrain,textures",
+                          "--app-folder", dir})
+                  .exitCode,
+              0);
+    EXPECT_EQ(PixelByPil(out, 40, 30), "0 0 0\n");
+}
+
+TEST_F(RenderCommand, BadArgumentsAndFiles) {
+    const std::string out = dir + "/x.png";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"render", track}, {"render", track, out, "--size", "0x10"},
+          {"render", track, out, "--size", "100"}, {"render", track, out, "--hide", "sky"},
+          {"render", track, out, "--camera", "1,2,3"}, {"render", track, out, "--bogus"},
+          {"render", track, out, "--overview", "--camera", "0,10,0,0,0"}}) {
+        EXPECT_EQ(RunQuarrex(args).exitCode, 64) << args.back();
+    }
+    EXPECT_EQ(RunQuarrex({"render", dir + "/none.zytrack", out}).exitCode, 2);
+    EXPECT_EQ(RunQuarrex({"render", track, dir + "/no/folder/x.png", "--size", "8x8"}).exitCode, 2);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace
+}  // namespace zq
