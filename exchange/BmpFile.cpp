@@ -22,10 +22,9 @@ uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_c
 
 }  // namespace
 
-std::vector<uint8_t> EncodeBmp24(const BgrImage& image) {
-    const std::size_t rowBytes = 3 * static_cast<std::size_t>(image.Width);
-    const std::size_t stride = (rowBytes + 3) & ~static_cast<std::size_t>(3);
-    const std::size_t pixels = stride * static_cast<std::size_t>(image.Height);
+std::vector<uint8_t> EncodeBmp24(const cDIBSection& image) {
+    const std::size_t stride = static_cast<std::size_t>(image.BytesPerScanLine());
+    const std::size_t pixels = stride * static_cast<std::size_t>(image.Height());
     std::vector<uint8_t> b;
     b.reserve(54 + pixels);
     b.push_back('B');
@@ -34,8 +33,8 @@ std::vector<uint8_t> EncodeBmp24(const BgrImage& image) {
     Put32(b, 0);
     Put32(b, 54);
     Put32(b, 40);
-    Put32(b, static_cast<uint32_t>(image.Width));
-    Put32(b, static_cast<uint32_t>(image.Height));  // positive: bottom-up
+    Put32(b, static_cast<uint32_t>(image.Width()));
+    Put32(b, static_cast<uint32_t>(image.Height()));  // positive: bottom-up
     Put16(b, 1);
     Put16(b, 24);
     Put32(b, 0);  // BI_RGB
@@ -44,11 +43,7 @@ std::vector<uint8_t> EncodeBmp24(const BgrImage& image) {
     Put32(b, 2835);
     Put32(b, 0);
     Put32(b, 0);
-    for (int32_t row = 0; row < image.Height; ++row) {
-        const uint8_t* src = image.Bytes.data() + static_cast<std::size_t>(row) * rowBytes;
-        b.insert(b.end(), src, src + rowBytes);
-        b.insert(b.end(), stride - rowBytes, 0);
-    }
+    if (pixels) b.insert(b.end(), image.DIBSectionBitsPtr(), image.DIBSectionBitsPtr() + pixels);
     return b;
 }
 
@@ -110,20 +105,6 @@ bool DecodeBmp(const std::vector<uint8_t>& bytes, DecodedPicture& out) {
         }
     }
     return true;
-}
-
-void PictureToBgr(const DecodedPicture& picture, BgrImage& out) {
-    out.Reset(picture.width, picture.height);
-    for (int32_t line = 0; line < picture.height; ++line) {
-        const uint8_t* src =
-            picture.rgb.data() + static_cast<std::size_t>(line) * static_cast<std::size_t>(picture.width) * 3;
-        for (int32_t x = 0; x < picture.width; ++x) {
-            uint8_t* dst = out.At(x, picture.height - 1 - line);
-            dst[0] = src[3 * x + 2];
-            dst[1] = src[3 * x + 1];
-            dst[2] = src[3 * x];
-        }
-    }
 }
 
 }  // namespace zq

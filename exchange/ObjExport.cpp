@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 
+#include "exchange/ExchangeMessages.h"
 #include "scene/FileSystem.h"
 
 namespace zq {
@@ -101,6 +102,22 @@ bool WriteObjFile(const std::string& path, const Terrain& terrain, const Terrain
                   const std::string& thousandsSeparator, std::string* error) {
     const std::string text = ObjText(terrain, mesh, thousandsSeparator);
     return WriteFileAtomic(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+}
+
+bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentState& doc, Platform& platform,
+               const std::string& thousandsSeparator) {
+    if (!doc.TerrainPresent) return false;
+    FileDialogOptions o;
+    o.title = "Export 3D Object...";
+    o.filter = "OBJect Files (*.obj)|*.obj";
+    o.defaultExtension = "obj";
+    o.promptOverwrite = true;
+    const std::string path = platform.ShowSaveDialog(o);
+    if (path.empty()) return false;
+    std::string why;
+    if (WriteObjFile(path, terrain, mesh, thousandsSeparator, &why)) return true;
+    ReportWriteFailure(platform, path, why);
+    return false;
 }
 
 std::string LocaleThousandsSeparator() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"
 
@@ -25,6 +26,11 @@ std::string ObjText(const Terrain& terrain, const TerrainMesh& mesh, const std::
 // Writes ObjText atomically; false with `error` set when it cannot be written.
 bool WriteObjFile(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
                   const std::string& thousandsSeparator, std::string* error = nullptr);
+
+// Export > "To 3D OBJect...": nothing without a terrain; asks for the file,
+// writes it, reports a failure. True when written.
+bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentState& doc, Platform& platform,
+               const std::string& thousandsSeparator);
 
 // The thousands separator of the user's locale (LC_NUMERIC of the
 // environment), "" where the locale groups no digits.

@@ -4,6 +4,10 @@
 #include <cctype>
 #include <cmath>
 
+#include "exchange/BmpFile.h"
+#include "exchange/ExchangeMessages.h"
+#include "render/mPictureLoader.h"
+#include "render/mSaveTGA.h"
 #include "scene/FileSystem.h"
 
 namespace zq {
@@ -18,16 +22,18 @@ int64_t FloorOf(float value) {
 
 void SetGrey(uint8_t* bgr, uint8_t v) { bgr[0] = bgr[1] = bgr[2] = v; }
 
+const uint8_t* PixelAt(const cDIBSection& image, int32_t col, int32_t row) { return image.Row(row) + 3 * col; }
+
 }  // namespace
 
 uint8_t GreyLevel(const uint8_t* bgr) {
     return static_cast<uint8_t>(RoundHalfEven((static_cast<double>(bgr[0]) + bgr[1] + bgr[2]) / 3.0));
 }
 
-bool HeightMapToTerrain(const BgrImage& picture, Terrain& terrain) {
-    if (picture.Width < 1 || picture.Height < 1) return false;
-    terrain.PointsX = std::min(picture.Width, 512);
-    terrain.PointsZ = std::min(picture.Height, 512);
+bool HeightMapToTerrain(const cDIBSection& picture, Terrain& terrain) {
+    if (picture.Width() < 1 || picture.Height() < 1) return false;
+    terrain.PointsX = std::min(picture.Width(), 512);
+    terrain.PointsZ = std::min(picture.Height(), 512);
     terrain.SpacingX = static_cast<float>(1024.0 / terrain.PointsX);
     terrain.SpacingZ = static_cast<float>(1024.0 / terrain.PointsZ);
     terrain.Heights.Allocate(terrain.PointsX, terrain.PointsZ);
@@ -35,7 +41,7 @@ bool HeightMapToTerrain(const BgrImage& picture, Terrain& terrain) {
     for (int32_t row = 0; row < terrain.PointsZ; ++row) {
         float* h = terrain.Heights.Row(static_cast<std::size_t>(row));
         for (int32_t col = 0; col < terrain.PointsX; ++col) {
-            const int32_t v = std::clamp(GreyLevel(picture.At(col, picture.Height - 1 - row)) - 50, -10, 150);
+            const int32_t v = std::clamp(GreyLevel(PixelAt(picture, col, picture.Height() - 1 - row)) - 50, -10, 150);
             h[col] = static_cast<float>(v);
             below = below || v < 0;
         }
@@ -44,13 +50,14 @@ bool HeightMapToTerrain(const BgrImage& picture, Terrain& terrain) {
     return true;
 }
 
-void HeightMapImage(const Terrain& terrain, BgrImage& out) {
-    out.Reset(terrain.PointsX, terrain.PointsZ);
+bool HeightMapImage(const Terrain& terrain, cDIBSection& out) {
+    if (!CreateImage(out, terrain.PointsX, terrain.PointsZ)) return false;
     for (int32_t row = 0; row < terrain.PointsZ; ++row) {
         const float* h = terrain.Heights.Row(static_cast<std::size_t>(row));
         for (int32_t col = 0; col < terrain.PointsX; ++col)
-            SetGrey(out.At(col, terrain.PointsZ - 1 - row), static_cast<uint8_t>((FloorOf(h[col]) + 50) & 0xFF));
+            SetGrey(out.Row(terrain.PointsZ - 1 - row) + 3 * col, static_cast<uint8_t>((FloorOf(h[col]) + 50) & 0xFF));
     }
+    return true;
 }
 
 int32_t PictureStructurePoints(int32_t structureIndex) {
@@ -64,13 +71,13 @@ int32_t PictureStructurePoints(int32_t structureIndex) {
     }
 }
 
-void PictureToImportGrid(const BgrImage& picture, ImportGrid& grid) {
-    grid.ImportPointsX = picture.Width;
-    grid.ImportPointsZ = picture.Height;
-    grid.ImportHeights.Allocate(picture.Width, picture.Height);
-    for (int32_t row = 0; row < picture.Height; ++row) {
+void PictureToImportGrid(const cDIBSection& picture, ImportGrid& grid) {
+    grid.ImportPointsX = picture.Width();
+    grid.ImportPointsZ = picture.Height();
+    grid.ImportHeights.Allocate(picture.Width(), picture.Height());
+    for (int32_t row = 0; row < picture.Height(); ++row) {
         float* out = grid.ImportHeights.Row(static_cast<std::size_t>(row));
-        for (int32_t col = 0; col < picture.Width; ++col) out[col] = GreyLevel(picture.At(col, row));
+        for (int32_t col = 0; col < picture.Width(); ++col) out[col] = GreyLevel(PixelAt(picture, col, row));
     }
 }
 
@@ -116,19 +123,20 @@ void PictureToTerrain(const ImportGrid& grid, int32_t N, bool water, int32_t wat
     });
 }
 
-void ColourMapImage(const Terrain& terrain, BgrImage& out) {
-    out.Reset(terrain.PointsX, terrain.PointsZ);
+bool ColourMapImage(const Terrain& terrain, cDIBSection& out) {
+    if (!CreateImage(out, terrain.PointsX, terrain.PointsZ)) return false;
     for (int32_t row = 0; row < terrain.PointsZ; ++row) {
         const float* heights = terrain.Heights.Row(static_cast<std::size_t>(row));
         for (int32_t col = 0; col < terrain.PointsX; ++col) {
             const int64_t h = FloorOf(heights[col]);
-            uint8_t* p = out.At(col, terrain.PointsZ - 1 - row);
+            uint8_t* p = out.Row(terrain.PointsZ - 1 - row) + 3 * col;
             if (h >= 0)
                 p[1] = static_cast<uint8_t>(RoundHalfEven(1.4 * static_cast<double>(h) + 40.0) & 0xFF);
             else
                 p[0] = static_cast<uint8_t>((255 + 12 * h) & 0xFF);
         }
     }
+    return true;
 }
 
 bool IsBmpPath(const std::string& path) {
@@ -138,8 +146,95 @@ bool IsBmpPath(const std::string& path) {
     return tail == ".bmp";
 }
 
-bool WriteBmpFile(const std::string& path, const BgrImage& image, std::string* error) {
+bool WriteBmpFile(const std::string& path, const cDIBSection& image, std::string* error) {
     return WriteFileAtomic(path, EncodeBmp24(image), error);
+}
+
+PictureExportResult WriteHeightMapBmp(const std::string& path, const Terrain& terrain, cDIBSection& image,
+                                      std::string* error) {
+    if (!HeightMapImage(terrain, image)) return PictureExportResult::ImageFailed;
+    return WriteBmpFile(path, image, error) ? PictureExportResult::Ok : PictureExportResult::WriteFailed;
+}
+
+PictureExportResult WriteColourMap(const std::string& path, const Terrain& terrain, cDIBSection& image,
+                                   std::string* error) {
+    if (!ColourMapImage(terrain, image)) return PictureExportResult::ImageFailed;
+    bool written;
+    if (IsBmpPath(path)) {
+        written = WriteBmpFile(path, image, error);
+    } else {
+        std::vector<std::vector<uint8_t>> rows;
+        ImageToRows(image, rows);
+        written = SaveTGA(path, rows, image.Width(), image.Height(), error);
+    }
+    return written ? PictureExportResult::Ok : PictureExportResult::WriteFailed;
+}
+
+namespace {
+
+using ExportWriter = PictureExportResult (*)(const std::string&, const Terrain&, cDIBSection&, std::string*);
+
+bool RunPictureExport(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform,
+                      const FileDialogOptions& dialog, ExportWriter write) {
+    if (!doc.TerrainPresent) return false;
+    const std::string path = platform.ShowSaveDialog(dialog);
+    if (path.empty()) return false;
+    std::string why;
+    switch (write(path, terrain, image, &why)) {
+        case PictureExportResult::Ok:
+            return true;
+        case PictureExportResult::ImageFailed:
+            ShowExchangeError(platform, kImageHandleErrorText);
+            return false;
+        case PictureExportResult::WriteFailed:
+            ReportWriteFailure(platform, path, why);
+            return false;
+    }
+    return false;
+}
+
+FileDialogOptions SaveOptions(const char* title, const char* filter) {
+    FileDialogOptions o;
+    o.title = title;
+    o.filter = filter;
+    o.defaultExtension = "bmp";
+    o.promptOverwrite = true;
+    return o;
+}
+
+}  // namespace
+
+bool ExportHeightMapBmp(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform) {
+    return RunPictureExport(terrain, doc, image, platform,
+                            SaveOptions("Export Height Map BMP...", "Windows Bitmap Files (*.bmp)|*.bmp"),
+                            WriteHeightMapBmp);
+}
+
+bool ExportPicture(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform) {
+    return RunPictureExport(
+        terrain, doc, image, platform,
+        SaveOptions("Export Picture...", "Targa True Vision Files (*.tga)|*.tga|Windows Bitmap Files (*.bmp)|*.bmp"),
+        WriteColourMap);
+}
+
+std::string AskImportPicture(PictureImportKind kind, Platform& platform) {
+    FileDialogOptions o;
+    if (kind == PictureImportKind::HeightMapBmp) {
+        o.title = "Import Height Map BMP...";
+        o.filter = "Windows Bitmap Files (*.bmp)|*.bmp";
+    } else {
+        o.title = "Import Picture...";
+        o.filter = "Picture Files (*.bmp;*.gif;*.jpg;*.tga)|*.bmp;*.gif;*.jpg;*.tga";
+    }
+    o.defaultExtension = "bmp";
+    o.fileMustExist = true;
+    return platform.ShowOpenDialog(o);
+}
+
+bool LoadImportPicture(const std::string& path, cDIBSection& image, Platform& platform) {
+    if (LoadImageFile(path, image, platform) >= 0) return true;
+    ShowExchangeError(platform, kPictureErrorText);
+    return false;
 }
 
 }  // namespace zq

@@ -8,8 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "exchange/BmpFile.h"
 #include "exchange/ImportGrid.h"
+#include "platform/platform.h"
+#include "render/cDIBSection.h"
 #include "scene/SceneModel.h"
 
 namespace zq {
@@ -22,10 +23,11 @@ uint8_t GreyLevel(const uint8_t* bgr);
 // Grey - 50 (within -10..150) per pixel, the top line as row 0, cropped to the
 // top-left 512 x 512; counts, spacings, heights and WaterEnabled of `terrain`
 // (texture fields are left to the caller). False for an empty picture.
-bool HeightMapToTerrain(const BgrImage& picture, Terrain& terrain);
+bool HeightMapToTerrain(const cDIBSection& picture, Terrain& terrain);
 
-// Grey level = low 8 bits of floor(height) + 50, terrain row 0 as the top line.
-void HeightMapImage(const Terrain& terrain, BgrImage& out);
+// Grey level = low 8 bits of floor(height) + 50, terrain row 0 as the top
+// line. False when the image cannot be created at the terrain's size.
+bool HeightMapImage(const Terrain& terrain, cDIBSection& out);
 
 // ------------------------------------------------------------ pictures
 
@@ -33,7 +35,7 @@ void HeightMapImage(const Terrain& terrain, BgrImage& out);
 int32_t PictureStructurePoints(int32_t structureIndex);
 
 // ImportPicture's grid: grey levels, row 0 the bottom line of the picture.
-void PictureToImportGrid(const BgrImage& picture, ImportGrid& grid);
+void PictureToImportGrid(const cDIBSection& picture, ImportGrid& grid);
 
 // The resampling walk: every target point (c, r) the walk reaches, with its
 // sample v (inverted when asked). Steps and coordinates are 32-bit floats
@@ -49,13 +51,40 @@ void PictureToTerrain(const ImportGrid& grid, int32_t N, bool water, int32_t wat
                       Terrain& terrain);
 
 // The colour-coded map: floor(height) h >= 0 green round(1.4 h + 40), h < 0
-// blue 255 + 12 h, each as its low 8 bits.
-void ColourMapImage(const Terrain& terrain, BgrImage& out);
+// blue 255 + 12 h, each as its low 8 bits. False as HeightMapImage.
+bool ColourMapImage(const Terrain& terrain, cDIBSection& out);
 
 // True when the path's last four characters, lower-cased, are ".bmp".
 bool IsBmpPath(const std::string& path);
 
 // Writes the image as a 24-bit bitmap (atomically).
-bool WriteBmpFile(const std::string& path, const BgrImage& image, std::string* error = nullptr);
+bool WriteBmpFile(const std::string& path, const cDIBSection& image, std::string* error = nullptr);
+
+// ------------------------------------------------------------ the commands
+
+enum class PictureExportResult { Ok, ImageFailed, WriteFailed };
+
+// The height map as a bitmap at `path`, through the shared image.
+PictureExportResult WriteHeightMapBmp(const std::string& path, const Terrain& terrain, cDIBSection& image,
+                                      std::string* error = nullptr);
+
+// The colour map at `path`: a bitmap when it ends in ".bmp" (any case),
+// otherwise a Targa file.
+PictureExportResult WriteColourMap(const std::string& path, const Terrain& terrain, cDIBSection& image,
+                                   std::string* error = nullptr);
+
+// Export > "To Height Map BMP..." and "To Picture...": nothing without a
+// terrain; ask for the file, write it, report a failure. True when written.
+bool ExportHeightMapBmp(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform);
+bool ExportPicture(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform);
+
+enum class PictureImportKind { HeightMapBmp, Picture };
+
+// The open dialog of an import (the caller has confirmed the overwrite
+// first); "" when cancelled.
+std::string AskImportPicture(PictureImportKind kind, Platform& platform);
+
+// LoadImageFile, with the picture error box on failure.
+bool LoadImportPicture(const std::string& path, cDIBSection& image, Platform& platform);
 
 }  // namespace zq

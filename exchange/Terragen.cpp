@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "exchange/ExchangeMessages.h"
 #include "scene/FileSystem.h"
 
 namespace zq {
@@ -113,6 +114,19 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid) {
 bool ReadTerragenFile(const std::string& path, ImportGrid& grid) {
     std::vector<uint8_t> bytes;
     return ReadWholeFile(path, bytes) && ReadTerragenBytes(bytes, grid);
+}
+
+bool AskAndReadTerragen(ImportGrid& grid, Platform& platform) {
+    FileDialogOptions o;
+    o.title = "Import Terragen File...";
+    o.filter = "Terragen Terrain Files (*.ter)|*.ter";
+    o.defaultExtension = "ter";
+    o.fileMustExist = true;
+    const std::string path = platform.ShowOpenDialog(o);
+    if (path.empty()) return false;
+    if (ReadTerragenFile(path, grid)) return true;
+    ShowExchangeError(platform, kTerragenErrorText);
+    return false;
 }
 
 void TerragenPreview(const ImportGrid& grid, bool water, int32_t waterHeight, PreviewImage& out) {

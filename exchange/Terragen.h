@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/ImportGrid.h"
+#include "platform/platform.h"
 #include "scene/SceneModel.h"
 
 namespace zq {
@@ -25,6 +26,11 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid);
 
 // Reads the file at `path` (false when it cannot be read or is not valid).
 bool ReadTerragenFile(const std::string& path, ImportGrid& grid);
+
+// Import > "From Terragen..." up to the dialog (the caller has confirmed the
+// overwrite): asks for the file and reads it, showing the error box when it
+// is not valid. False when cancelled or refused; the terrain is untouched.
+bool AskAndReadTerragen(ImportGrid& grid, Platform& platform);
 
 // The import dialog's preview: one pixel per control point.
 void TerragenPreview(const ImportGrid& grid, bool water, int32_t waterHeight, PreviewImage& out);
