@@ -121,6 +121,85 @@ ViewFrustum FrustumFromMatrices(const double projection[16], const double modelv
     return f;
 }
 
+namespace {
+
+constexpr double kMargin = 0.05;  // world units; rounding never loses a pixel
+
+void StretchBox(const TerrainMesh& m, int32_t z, int32_t firstX, int32_t lastX, bool atWaterLevel, double lo[3],
+                double hi[3]) {
+    lo[0] = m.Vertex(firstX - 1, z).x;
+    hi[0] = m.Vertex(lastX, z).x;
+    lo[2] = m.Vertex(firstX - 1, z).z;
+    hi[2] = m.Vertex(firstX - 1, z + 1).z;
+    if (lo[0] > hi[0]) std::swap(lo[0], hi[0]);
+    if (lo[2] > hi[2]) std::swap(lo[2], hi[2]);
+    double ylo = 0.0, yhi = 0.0;
+    if (!atWaterLevel) {
+        ylo = yhi = m.Vertex(firstX - 1, z).y;
+        for (int32_t row = z; row <= z + 1; ++row)
+            for (int32_t x = firstX - 1; x <= lastX; ++x) {
+                const double y = m.Vertex(x, row).y;
+                if (!(y >= ylo)) ylo = y;  // a NaN height widens the box to everything
+                if (!(y <= yhi)) yhi = y;
+            }
+        if (std::isnan(ylo) || std::isnan(yhi)) {
+            ylo = -HUGE_VAL;
+            yhi = HUGE_VAL;
+        }
+    }
+    lo[1] = ylo;
+    hi[1] = yhi;
+}
+
+}  // namespace
+
+BoxInView ClassifyBox(const ViewFrustum& frustum, const double lo[3], const double hi[3]) {
+    bool inside = true;
+    for (const auto& p : frustum.Planes) {
+        const double px = p[0] >= 0.0 ? hi[0] : lo[0];
+        const double py = p[1] >= 0.0 ? hi[1] : lo[1];
+        const double pz = p[2] >= 0.0 ? hi[2] : lo[2];
+        if (p[0] * px + p[1] * py + p[2] * pz + p[3] < -kMargin) return BoxInView::Outside;
+        const double nx = p[0] >= 0.0 ? lo[0] : hi[0];
+        const double ny = p[1] >= 0.0 ? lo[1] : hi[1];
+        const double nz = p[2] >= 0.0 ? lo[2] : hi[2];
+        if (!(p[0] * nx + p[1] * ny + p[2] * nz + p[3] >= 0.0)) inside = false;
+    }
+    return inside ? BoxInView::Inside : BoxInView::Partly;
+}
+
+void VisibleCellRuns(const ViewFrustum& frustum, const TerrainMesh& mesh, int32_t z, int32_t firstX, int32_t lastX,
+                     bool atWaterLevel, std::vector<std::pair<int32_t, int32_t>>& runs) {
+    auto add = [&](int32_t a, int32_t b) {
+        if (!runs.empty() && runs.back().second + 1 == a)
+            runs.back().second = b;
+        else
+            runs.push_back({a, b});
+    };
+    constexpr int32_t kStretch = 16;
+    double lo[3], hi[3];
+    if (firstX > lastX) return;
+    StretchBox(mesh, z, firstX, lastX, atWaterLevel, lo, hi);
+    const BoxInView row = ClassifyBox(frustum, lo, hi);
+    if (row == BoxInView::Outside) return;
+    if (row == BoxInView::Inside) {
+        add(firstX, lastX);
+        return;
+    }
+    for (int32_t a = firstX; a <= lastX; a += kStretch) {
+        const int32_t b = std::min(a + kStretch - 1, lastX);
+        StretchBox(mesh, z, a, b, atWaterLevel, lo, hi);
+        const BoxInView part = ClassifyBox(frustum, lo, hi);
+        if (part == BoxInView::Outside) continue;
+        if (part == BoxInView::Inside) {
+            add(a, b);
+            continue;
+        }
+        for (int32_t x = a; x <= b; ++x)
+            if (CellMayBeVisible(frustum, mesh, x, z, atWaterLevel)) add(x, x);
+    }
+}
+
 bool CellMayBeVisible(const ViewFrustum& frustum, const TerrainMesh& mesh, int32_t x, int32_t z,
                       bool atWaterLevel) {
     const Vector3D& a = mesh.Vertex(x - 1, z);
@@ -132,7 +211,6 @@ bool CellMayBeVisible(const ViewFrustum& frustum, const TerrainMesh& mesh, int32
     double hi[3] = {std::max({a.x, b.x, c.x, d.x}), std::max({a.y, b.y, c.y, d.y}),
                     std::max({a.z, b.z, c.z, d.z})};
     if (atWaterLevel) lo[1] = hi[1] = 0.0;
-    constexpr double kMargin = 0.05;  // world units; rounding never loses a pixel
     for (const auto& p : frustum.Planes) {
         const double px = p[0] >= 0.0 ? hi[0] : lo[0];
         const double py = p[1] >= 0.0 ? hi[1] : lo[1];

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "render/TerrainMesh.h"
@@ -22,6 +23,8 @@ struct TerrainArrays {
     TerrainMesh Copy;             // the mesh the arrays were last built from
     std::vector<float> Ground;    // cells by row z (0..R-2), then column x (1..C-1)
     std::vector<float> Water;
+    // Set while one frame draws, so terrain and water compare the mesh once.
+    bool SyncedThisFrame = false;
 
     int32_t CellsPerRow() const { return Copy.PointsX > 1 ? Copy.PointsX - 1 : 0; }
     int32_t CellRows() const { return Copy.PointsZ > 1 ? Copy.PointsZ - 1 : 0; }
@@ -45,6 +48,17 @@ struct ViewFrustum {
 
 // From GL's column-major projection and modelview matrices.
 ViewFrustum FrustumFromMatrices(const double projection[16], const double modelview[16]);
+
+enum class BoxInView { Outside, Inside, Partly };
+
+// Where the box lo..hi lies against the view (with the same margin as below).
+BoxInView ClassifyBox(const ViewFrustum& frustum, const double lo[3], const double hi[3]);
+
+// Which of cells firstX..lastX of row z may be visible, appended to `runs` as
+// inclusive (first, last) column pairs; tests whole stretches of the row
+// before single cells.
+void VisibleCellRuns(const ViewFrustum& frustum, const TerrainMesh& mesh, int32_t z, int32_t firstX, int32_t lastX,
+                     bool atWaterLevel, std::vector<std::pair<int32_t, int32_t>>& runs);
 
 // False only when cell (x, z) lies wholly outside the view; a small margin
 // keeps every cell GL would draw a pixel of. `atWaterLevel`: the cell as the

@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "render/modRender.h"
 
@@ -119,7 +121,7 @@ void DrawTerrain(RenderState& state, const RenderInputs& in) {
         DrawTerrainImmediate(state, in);
         return;
     }
-    SyncTerrainArrays(state.Arrays, in.mesh);
+    if (!state.Arrays.SyncedThisFrame) SyncTerrainArrays(state.Arrays, in.mesh);
     const TerrainArrays& arrays = state.Arrays;
     BeginTerrainPass(state, in);
     const EffectWindow w = EffectAreaWindow(in.terrain, in.cursorPos.x, in.cursorPos.z, in.sculptSize);
@@ -128,32 +130,31 @@ void DrawTerrain(RenderState& state, const RenderInputs& in) {
     if (!arrays.Ground.empty()) {
         glInterleavedArrays(GL_T2F_N3F_V3F, 0, arrays.Ground.data());
         bool colourIsEffect = false;
+        std::vector<std::pair<int32_t, int32_t>> runs;
+        auto draw = [&](int32_t z, int32_t a, int32_t b, bool effect) {
+            if (effect != colourIsEffect) {
+                if (effect) SetEffectColour(in); else SetGroundBaseColour(in);
+                colourIsEffect = effect;
+            }
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(arrays.FirstVertex(a, z)),
+                         static_cast<GLsizei>(static_cast<std::size_t>(b - a + 1) * kVerticesPerCell));
+        };
         for (int32_t z = r.FirstZ; z <= r.LastZ; ++z) {
-            int32_t runStart = -1;
-            bool runEffect = false;
-            auto flush = [&](int32_t runEnd) {
-                if (runStart < 0) return;
-                if (runEffect != colourIsEffect) {
-                    if (runEffect) SetEffectColour(in); else SetGroundBaseColour(in);
-                    colourIsEffect = runEffect;
-                }
-                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(arrays.FirstVertex(runStart, z)),
-                             static_cast<GLsizei>(static_cast<std::size_t>(runEnd - runStart + 1) * kVerticesPerCell));
-                runStart = -1;
-            };
-            for (int32_t x = r.FirstX; x <= r.LastX; ++x) {
-                if (!CellMayBeVisible(frustum, arrays.Copy, x, z)) {
-                    flush(x - 1);
+            runs.clear();
+            VisibleCellRuns(frustum, arrays.Copy, z, r.FirstX, r.LastX, false, runs);
+            const bool rowInArea = w.Top <= z && z < w.Bottom;
+            for (auto [a, b] : runs) {
+                // Cut the run where it enters and leaves the effect area.
+                const int32_t e0 = rowInArea ? std::max(a, w.Left + 1) : b + 1;
+                const int32_t e1 = rowInArea ? std::min(b, w.Right) : b;
+                if (e0 > e1) {
+                    draw(z, a, b, false);
                     continue;
                 }
-                const bool effect = InEffectArea(w, x, z);
-                if (runStart >= 0 && effect != runEffect) flush(x - 1);
-                if (runStart < 0) {
-                    runStart = x;
-                    runEffect = effect;
-                }
+                if (a < e0) draw(z, a, e0 - 1, false);
+                draw(z, e0, e1, true);
+                if (e1 < b) draw(z, e1 + 1, b, false);
             }
-            flush(r.LastX);
         }
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "render/modRender.h"
 
@@ -84,7 +86,7 @@ void DrawWater(RenderState& state, const RenderInputs& in) {
         return;
     }
     if (!in.terrain.WaterEnabled) return;
-    SyncTerrainArrays(state.Arrays, in.mesh);
+    if (!state.Arrays.SyncedThisFrame) SyncTerrainArrays(state.Arrays, in.mesh);
     const TerrainArrays& arrays = state.Arrays;
     BeginWaterPass(state, in);
     const CellRange r = MeshCellRange(in);
@@ -95,22 +97,22 @@ void DrawWater(RenderState& state, const RenderInputs& in) {
     const ViewFrustum frustum = FrustumFromMatrices(projection, modelview);
     if (!arrays.Water.empty()) {
         glInterleavedArrays(GL_T2F_V3F, 0, arrays.Water.data());
+        std::vector<std::pair<int32_t, int32_t>> runs;
         for (int32_t z = r.FirstZ; z <= r.LastZ; ++z) {
-            int32_t runStart = -1;
-            auto flush = [&](int32_t runEnd) {
-                if (runStart < 0) return;
-                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(arrays.FirstVertex(runStart, z)),
-                             static_cast<GLsizei>(static_cast<std::size_t>(runEnd - runStart + 1) * kVerticesPerCell));
-                runStart = -1;
-            };
-            for (int32_t x = r.FirstX; x <= r.LastX; ++x) {
-                if (CellIsDry(arrays.Copy, x, z) || !CellMayBeVisible(frustum, arrays.Copy, x, z, true)) {
-                    flush(x - 1);
-                    continue;
+            runs.clear();
+            VisibleCellRuns(frustum, arrays.Copy, z, r.FirstX, r.LastX, true, runs);
+            for (auto [a, b] : runs) {
+                int32_t runStart = -1;
+                for (int32_t x = a; x <= b + 1; ++x) {
+                    const bool wet = x <= b && !CellIsDry(arrays.Copy, x, z);
+                    if (wet && runStart < 0) runStart = x;
+                    if (!wet && runStart >= 0) {
+                        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(arrays.FirstVertex(runStart, z)),
+                                     static_cast<GLsizei>(static_cast<std::size_t>(x - runStart) * kVerticesPerCell));
+                        runStart = -1;
+                    }
                 }
-                if (runStart < 0) runStart = x;
             }
-            flush(r.LastX);
         }
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);

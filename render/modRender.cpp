@@ -73,9 +73,14 @@ void RenderScene(RenderState& state, const RenderInputs& in) {
     glLightfv(GL_LIGHT0, GL_POSITION, light);
 
     if (in.doc.TerrainPresent) {
+        if (state.FastPath && (in.view.ViewTerrain || in.view.ViewWater)) {
+            SyncTerrainArrays(state.Arrays, in.mesh);
+            state.Arrays.SyncedThisFrame = true;
+        }
         if (in.view.ViewTerrain) DrawTerrain(state, in);
         // Translucent water after the opaque ground, before the scenery.
         if (in.view.ViewWater) DrawWater(state, in);
+        state.Arrays.SyncedThisFrame = false;
     }
     if (in.doc.TrackLoaded) {
         const TrackDrawInputs track{in.track, in.trace, in.terrain, in.mesh, in.doc, in.colors, in.camera};

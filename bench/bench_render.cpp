@@ -1,0 +1,171 @@
+// One frame of a 409 x 409 textured, lit terrain with a track at 1024 x 768,
+// offscreen: the vertex-array path with cells outside the view skipped
+// against the straightforward vertex-by-vertex path, for (a) a camera 5 m
+// above the ground looking across and (b) the whole terrain in view.
+// Prints fast / reference time ratios (goals: a <= 0.33, b <= 0.8).
+
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "render/EglOffscreen.h"
+#include "render/modRender.h"
+
+namespace zq {
+namespace {
+
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+constexpr int32_t kPoints = 409;
+
+uint32_t MakeTexture(int32_t size) {
+    std::vector<uint8_t> bgr(static_cast<std::size_t>(size * size * 3));
+    for (int32_t i = 0; i < size * size; ++i) {
+        bgr[static_cast<std::size_t>(3 * i)] = static_cast<uint8_t>(i * 13);
+        bgr[static_cast<std::size_t>(3 * i + 1)] = static_cast<uint8_t>(120 + (i % 7) * 9);
+        bgr[static_cast<std::size_t>(3 * i + 2)] = static_cast<uint8_t>(i / size);
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, size, size, 0, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr.data());
+    return name;
+}
+
+struct Scene {
+    std::unique_ptr<OffscreenSurface> surface = std::make_unique<OffscreenSurface>(kWidth, kHeight);
+    RenderState state;
+    DocumentState doc;
+    Terrain terrain;
+    TerrainMesh mesh;
+    TrackData track;
+    TrackTrace trace;
+    ViewOptions view;
+    EditorColorTable colors = DefaultEditorColors();
+    CameraState camera;
+    Vector3D cursor{};
+    bool ready = false;
+
+    Scene() {
+        if (!StartRenderer(state, *surface, kWidth, kHeight, false)) return;
+        terrain.PointsX = terrain.PointsZ = kPoints;
+        terrain.SpacingX = terrain.SpacingZ = 1024.0f / kPoints;
+        terrain.GroundRepeats = 8.0f;
+        terrain.WaterRepeats = 16.0f;
+        terrain.WaterEnabled = true;
+        terrain.Heights.Allocate(kPoints, kPoints);
+        for (int32_t z = 0; z < kPoints; ++z)
+            for (int32_t x = 0; x < kPoints; ++x)
+                terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) =
+                    static_cast<float>(15.0 * std::sin(x * 0.05) * std::cos(z * 0.04) + 4.0 * std::sin(x * 0.3 + z * 0.2) + 3.0);
+        BuildTerrainMesh(terrain, mesh);
+        doc.TerrainPresent = true;
+        state.Textures.GroundTexture = MakeTexture(256);
+        state.Textures.WaterTexture = MakeTexture(128);
+        AddRingTrack();
+        ready = true;
+    }
+    ~Scene() { StopRenderer(state); }
+
+    // A traced ring of rails 150 m across, 20 m up, with guide lines.
+    void AddRingTrack() {
+        Segment seg;
+        track.Segments.Segments = {seg};
+        TracedSegment traced;
+        for (int i = 0; i <= 1900; ++i) {
+            const double a = i * 2.0 * 3.14159265358979 / 1900.0;
+            TracePoint p;
+            p.Position = {static_cast<float>(150 * std::cos(a)), 20.0f, static_cast<float>(150 * std::sin(a))};
+            p.Distance = static_cast<float>(i * 0.5);
+            MatrixTranslate(p.Transform, p.Position.x, p.Position.y, p.Position.z);
+            traced.Points.push_back(p);
+            std::array<Vector3D, kRailSlots> slots{};
+            slots[0] = p.Position;
+            slots[1] = {p.Position.x * 1.004f, 20.0f, p.Position.z * 1.004f};
+            slots[2] = {p.Position.x * 0.996f, 20.0f, p.Position.z * 0.996f};
+            AddRailSample(trace, slots, 0);
+        }
+        traced.PointCount = static_cast<int32_t>(traced.Points.size());
+        trace.Segments = {traced};
+        doc.TrackLoaded = true;
+    }
+
+    void Frame() {
+        RenderScene(state, RenderInputs{doc, terrain, mesh, track, trace, view, colors, camera, cursor, 2});
+    }
+};
+
+Scene& TheScene() {
+    static Scene scene;
+    return scene;
+}
+
+void Place(CameraState& c, bool across) {
+    if (across) {
+        c.CameraPitch = 0.0f;
+        c.CameraYaw = 30.0f;
+        c.CameraPos = {0.0f, TheScene().mesh.Vertex(kPoints / 2, kPoints / 2).y + 5.0f, 0.0f};
+    } else {
+        c.CameraPitch = -90.0f;
+        c.CameraYaw = 0.0f;
+        c.CameraPos = {0.0f, 1420.0f, 0.0f};
+    }
+}
+
+void Frame(benchmark::State& st, bool across, bool fast) {
+    Scene& s = TheScene();
+    if (!s.ready) {
+        st.SkipWithError("no surfaceless EGL");
+        return;
+    }
+    Place(s.camera, across);
+    s.state.FastPath = fast;
+    s.Frame();  // the arrays are laid out once per mesh, not per frame
+    for (auto _ : st) s.Frame();
+}
+
+BENCHMARK_CAPTURE(Frame, a_across_reference, true, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Frame, a_across_fast, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Frame, b_whole_reference, false, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Frame, b_whole_fast, false, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+}  // namespace zq
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    zq::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* fast, const char* reference) {
+        for (const auto& [name, t] : reporter.times)
+            if (name.find(fast) != std::string::npos)
+                for (const auto& [name2, t2] : reporter.times)
+                    if (name2.find(reference) != std::string::npos && t2 > 0) return t / t2;
+        return -1.0;
+    };
+    std::printf("ratio (a) camera 5 m up looking across, fast / reference: %.3f (goal <= 0.33)\n",
+                ratio("a_across_fast", "a_across_reference"));
+    std::printf("ratio (b) whole terrain in view, fast / reference: %.3f (goal <= 0.8)\n",
+                ratio("b_whole_fast", "b_whole_reference"));
+    benchmark::Shutdown();
+    return 0;
+}
