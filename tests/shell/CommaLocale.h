@@ -34,11 +34,15 @@ private:
         return false;
     }
 
+    // Compiled once per process; later tests of the same run reuse it.
     static bool BuildPrivateLocale() {
-        const std::string dir = TempDir("comma-locale");
-        const ProcessResult made =
-            RunProcess("/usr/bin/localedef", {"-i", "de_DE", "-f", "UTF-8", dir + "/de_DE.UTF-8"});
-        if (made.exitCode != 0) return false;
+        static const std::string dir = [] {
+            const std::string d = TempDir("comma-locale");
+            const ProcessResult made =
+                RunProcess("/usr/bin/localedef", {"-i", "de_DE", "-f", "UTF-8", d + "/de_DE.UTF-8"});
+            return made.exitCode == 0 ? d : std::string();
+        }();
+        if (dir.empty()) return false;
         ::setenv("LOCPATH", dir.c_str(), 1);
         return true;
     }

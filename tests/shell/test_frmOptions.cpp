@@ -1,0 +1,178 @@
+// The options dialog: what it shows on opening, OK and Cancel, colours that
+// never drift, the water slider and the tabs.
+#include "shell/Editor.h"  // before Qt: its keyword macros would rewrite plain field names
+#include "shell/SettingsFile.h"
+#include "shell/frmOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <filesystem>
+
+#include "FakePlatform.h"
+#include "Fixture.h"
+#include "shell/mINI.h"
+
+namespace zq {
+namespace {
+
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = fixture::TempDir(std::string("options-") +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "/ZyntraQuarrex.ini";
+    }
+    // Opens the dialog, lets `change` set controls, then clicks OK or Cancel.
+    template <typename Change>
+    void Run(bool ok, Change change) {
+        frmOptions dialog(editor, path, [this](bool noLights) { lighting.push_back(noLights); });
+        dialog.show();
+        change(dialog);
+        (ok ? dialog.btnOkay : dialog.btnCancel)->click();
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    void RunOk() {
+        Run(true, [](frmOptions&) {});
+    }
+
+    std::string path;
+    fixture::FakePlatform platform;
+    Editor editor{platform};
+    std::vector<bool> lighting;
+};
+
+TEST_F(OptionsTest, OpeningShowsTheSettings) {
+    Settings& s = editor.settings;
+    s.AskLoadTrackTerrain = 2;
+    s.AskLoadNoTerrain = 1;
+    s.AskImportOverwrite = 0;
+    s.RmbrViews = false;
+    s.view.NoLights = true;
+    s.view.UseWaterTrans = false;
+    s.colors[ColorLift] = {1.0f, 1.0f, 1.0f};
+    frmOptions dialog(editor, path, {});
+    EXPECT_EQ(dialog.windowTitle(), "Quarrex Options...");
+    EXPECT_TRUE(dialog.optAskLoadTrackTerrain[2]->isChecked());
+    EXPECT_TRUE(dialog.OptAskLoadNoTerrain[1]->isChecked());
+    EXPECT_TRUE(dialog.optAskImport[0]->isChecked());
+    EXPECT_FALSE(dialog.chkSaveSettings->isChecked());
+    EXPECT_TRUE(dialog.chkSaveTools->isChecked());
+    EXPECT_TRUE(dialog.chkNoLights->isChecked());
+    EXPECT_FALSE(dialog.chkUseWaterTrans->isChecked());
+    EXPECT_FALSE(dialog.hsWaterTrans->isEnabled());
+    EXPECT_EQ(dialog.hsWaterTrans->value(), 25);
+    EXPECT_EQ(dialog.lblWaterTrans->text(), "25% Translucent");
+    EXPECT_EQ(dialog.SwatchColour(ColorLift), 0xFFFFFF);
+    EXPECT_EQ(dialog.SwatchColour(ColorStation), 0xFF8000);  // (1, 0.5, 0): 127.5 to even
+    EXPECT_EQ(dialog.lblClrName[ColorTerrainCursor]->text(), "Terrain-Cursor");
+    EXPECT_EQ(dialog.SelectedTab(), 0);
+    EXPECT_FALSE(dialog.fmeTab[0]->isHidden());
+    EXPECT_TRUE(dialog.fmeTab[1]->isHidden());
+}
+
+TEST_F(OptionsTest, OkStoresEveryControlSavesAndSwitchesTheLighting) {
+    Run(true, [](frmOptions& d) {
+        d.optAskLoadTrackTerrain[1]->setChecked(true);
+        d.OptAskLoadNoTerrain[2]->setChecked(true);
+        d.optAskImport[2]->setChecked(true);
+        d.chkNoLights->setChecked(true);
+        d.chkSaveRecent->setChecked(false);
+        d.hsWaterTrans->setValue(40);
+    });
+    const Settings& s = editor.settings;
+    EXPECT_EQ(s.AskLoadTrackTerrain, 1);
+    EXPECT_EQ(s.AskLoadNoTerrain, 2);
+    EXPECT_EQ(s.AskImportOverwrite, 2);
+    EXPECT_TRUE(s.view.NoLights);
+    EXPECT_FALSE(s.RmbrRecents);
+    EXPECT_FLOAT_EQ(s.view.WaterTrans, 0.6f);
+    EXPECT_EQ(lighting, (std::vector<bool>{true}));
+    std::string text;
+    ASSERT_TRUE(IniLoad(path, text));
+    EXPECT_EQ(IniGetValue(text, "AskImportOverwrite"), "2");
+    EXPECT_EQ(IniGetValue(text, "WaterTrans"), "0.6");
+    EXPECT_FALSE(IniHasKey(text, "0RF"));
+}
+
+TEST_F(OptionsTest, CancelChangesNothing) {
+    const Settings before = editor.settings;
+    platform.colourAnswers.push_back(0x123456);
+    Run(false, [](frmOptions& d) {
+        d.optAskImport[1]->setChecked(true);
+        d.chkUseWaterTrans->setChecked(false);
+        d.lblColors_Click(ColorTrees);
+    });
+    EXPECT_EQ(editor.settings.AskImportOverwrite, before.AskImportOverwrite);
+    EXPECT_EQ(editor.settings.view.UseWaterTrans, before.view.UseWaterTrans);
+    EXPECT_EQ(editor.settings.colors, before.colors);
+    EXPECT_TRUE(lighting.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(OptionsTest, ConfirmingAgainAndAgainNeverChangesAColour) {
+    editor.settings.colors[ColorLift] = {1.0f, 1.0f, 1.0f};
+    DeriveHalfColors(editor.settings.colors);
+    const EditorColorTable before = editor.settings.colors;
+    for (int i = 0; i < 3; ++i) RunOk();
+    EXPECT_EQ(editor.settings.colors, before);
+}
+
+TEST_F(OptionsTest, AChosenColourIsStoredToFiveDecimalsAndRepaintsTheSwatch) {
+    platform.colourAnswers.push_back(0x80FF01);
+    Run(true, [](frmOptions& d) {
+        QTest::mouseClick(d.lblColors[ColorBrake], Qt::LeftButton);
+        EXPECT_EQ(d.SwatchColour(ColorBrake), 0x80FF01);
+        EXPECT_EQ(d.lblColors[ColorBrake]->palette().color(QPalette::Window), QColor(0x80, 0xFF, 0x01));
+    });
+    const EditorColor c = editor.settings.colors[ColorBrake];
+    EXPECT_EQ(c, (EditorColor{0.50196f, 1.0f, 0.00392f}));
+    EXPECT_EQ(editor.settings.colors[kHalfColorBase + ColorBrake], (EditorColor{0.25098f, 0.5f, 0.00196f}));
+    // And from then on it stays put.
+    RunOk();
+    EXPECT_EQ(editor.settings.colors[ColorBrake], c);
+}
+
+TEST_F(OptionsTest, SliderLabelAndTranslucencySwitch) {
+    frmOptions dialog(editor, path, {});
+    dialog.hsWaterTrans->setValue(60);
+    EXPECT_EQ(dialog.lblWaterTrans->text(), "60% Translucent");
+    dialog.chkUseWaterTrans->setChecked(false);
+    EXPECT_FALSE(dialog.hsWaterTrans->isEnabled());
+    EXPECT_FALSE(dialog.lblWaterTrans->isEnabled());
+    dialog.chkUseWaterTrans->setChecked(true);
+    EXPECT_TRUE(dialog.hsWaterTrans->isEnabled());
+    EXPECT_EQ(dialog.hsWaterTrans->pageStep(), 10);
+    EXPECT_EQ(dialog.hsWaterTrans->maximum(), 100);
+}
+
+TEST_F(OptionsTest, TabLabelsSwitchTheFrames) {
+    frmOptions dialog(editor, path, {});
+    dialog.show();
+    EXPECT_EQ(dialog.lblMenu[1]->text(), " Colors");
+    QTest::mouseClick(dialog.lblMenu[2], Qt::LeftButton);
+    EXPECT_EQ(dialog.SelectedTab(), 2);
+    EXPECT_TRUE(dialog.fmeTab[2]->isVisible());
+    EXPECT_FALSE(dialog.fmeTab[0]->isVisible());
+    EXPECT_FALSE(dialog.fmeTab[1]->isVisible());
+    EXPECT_EQ(dialog.lblMenu[2]->palette().color(QPalette::Window), dialog.palette().color(QPalette::Highlight));
+}
+
+TEST_F(OptionsTest, AFailedSaveIsReported) {
+    const std::string blocker = fixture::TempDir("options-blocker") + "/file";
+    fixture::WriteFile(blocker, {'x'});
+    path = blocker + "/ZyntraQuarrex.ini";  // a file stands where the folder must be
+    RunOk();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Error");
+    EXPECT_NE(platform.messages[0].text.find(path), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zq
