@@ -1,0 +1,81 @@
+#include "generators/frmViewTexture.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+
+#include "render/AppPath.h"
+#include "render/mPictureLoader.h"
+
+namespace zq {
+namespace {
+
+// The dialog as it looks with nothing to show: the label alone.
+constexpr int kDesignWidth = 280;
+constexpr int kDesignHeight = 60;
+
+}  // namespace
+
+frmViewTexture::frmViewTexture(const std::string& appFolder, const std::string& textureViewPath, cDIBSection& image,
+                               Platform& platform, QWidget* owner)
+    : QDialog(owner), path_(ResolveAppFile(appFolder, textureViewPath)), image_(image), platform_(platform) {
+    setObjectName("frmViewTexture");
+    setWindowTitle("View Texture...");
+    setModal(true);
+
+    // Placed by hand: on success the window is cut to the picture, which
+    // leaves the label outside it.
+    pbView = new QLabel(this);
+    pbView->setObjectName("pbView");
+    pbView->setGeometry(0, 0, kDesignWidth, 0);
+    Label1 = new QLabel("Invalid Picture File or Filename", this);
+    Label1->setObjectName("Label1");
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setGeometry(0, 20, kDesignWidth, 20);
+    pbView->installEventFilter(this);
+    Label1->installEventFilter(this);
+    resize(kDesignWidth, kDesignHeight);
+
+    Form_Load();
+}
+
+void frmViewTexture::Form_Load() {
+    LoadResult = LoadImageFile(path_, image_, platform_);
+    if (LoadResult < 0) {
+        pbView->hide();
+        return;
+    }
+    const DecodedPicture picture = image_.ToPicture();
+    const QImage shown(picture.rgb.data(), picture.width, picture.height, picture.width * 3, QImage::Format_RGB888);
+    pbView->setGeometry(0, 0, picture.width, picture.height);
+    pbView->setPixmap(QPixmap::fromImage(shown.copy()));
+    // Large textures are not scaled down: the window may run off the screen.
+    setFixedSize(picture.width, picture.height);
+    if (const QScreen* s = screen()) {
+        const QRect area = s->geometry();
+        // Centred; a window larger than the screen starts at its top-left corner.
+        move(area.x() + std::max(0, (area.width() - width()) / 2),
+             area.y() + std::max(0, (area.height() - height()) / 2));
+    }
+    pbView->show();
+}
+
+bool frmViewTexture::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && (watched == pbView || watched == Label1)) {
+        reject();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmViewTexture::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    reject();
+}
+
+}  // namespace zq
