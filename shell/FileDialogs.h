@@ -47,11 +47,11 @@ std::vector<std::string> QtNameFilters(const std::string& filter);
 
 // The caller's fields: in/out as the names say.
 struct FileDialogFields {
-    std::string FileName;      // in: pre-fills the name box; out: the full chosen path
-    std::string FileTitle;     // out: the chosen file's name
-    bool ReadOnly = false;     // open dialog, in/out
-    int32_t FilterIndex = 1;   // in/out, 1-based; -1 (open) or 0 (save) after a cancel
-    int32_t Flags = 0;         // in: extra flags; out: the flags the dialog ran with, 0 after a cancel
+    std::string FileName;     // in: pre-fills the name box; out: the full chosen path
+    std::string FileTitle;    // out: the chosen file's name
+    bool ReadOnly = false;    // open dialog, in/out
+    int32_t FilterIndex = 1;  // in/out, 1-based; -1 (open) or 0 (save) after a cancel
+    int32_t Flags = 0;        // in: extra flags; out: the flags the dialog ran with, 0 after a cancel
 };
 
 struct OpenDialogRequest {

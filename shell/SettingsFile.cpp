@@ -64,10 +64,10 @@ struct ViewKey {
 // The Views section in its written order; StayAbove comes first and lives
 // outside ViewOptions.
 constexpr ViewKey kViewKeys[] = {
-    {"ViewTerrain", &ViewOptions::ViewTerrain},     {"ViewWater", &ViewOptions::ViewWater},
-    {"ViewSkybox", &ViewOptions::ViewSkybox},       {"ViewTextures", &ViewOptions::ViewTextures},
-    {"ViewTrack", &ViewOptions::ViewTrack},         {"ViewGuidelines", &ViewOptions::ViewGuidelines},
-    {"ViewSupports", &ViewOptions::ViewSupports},   {"ViewTrees", &ViewOptions::ViewTrees},
+    {"ViewTerrain", &ViewOptions::ViewTerrain},   {"ViewWater", &ViewOptions::ViewWater},
+    {"ViewSkybox", &ViewOptions::ViewSkybox},     {"ViewTextures", &ViewOptions::ViewTextures},
+    {"ViewTrack", &ViewOptions::ViewTrack},       {"ViewGuidelines", &ViewOptions::ViewGuidelines},
+    {"ViewSupports", &ViewOptions::ViewSupports}, {"ViewTrees", &ViewOptions::ViewTrees},
     {"ClipTerrain", &ViewOptions::ClipTerrain},
 };
 
@@ -125,7 +125,8 @@ void ApplySettingsText(const std::string& text, SettingsParts parts) {
 
     ReadBoolean(text, "RmbrTools", s.RmbrTools);
     if (s.RmbrTools) {
-        parts.sculpt.SculptTool = WholeInRange(IniGetValue(text, "SculptTool"), SculptSquare, SculptCurve, SculptSquare);
+        parts.sculpt.SculptTool =
+            WholeInRange(IniGetValue(text, "SculptTool"), SculptSquare, SculptCurve, SculptSquare);
         parts.sculpt.SculptMode =
             WholeInRange(IniGetValue(text, "SculptMode"), SculptRelational, SculptAbsolute, SculptRelational);
         parts.sculpt.SculptSize = WholeInRange(IniGetValue(text, "SculptSize"), 0, kMaxSculptSize, 1);

@@ -24,21 +24,30 @@ struct AskTexts {
 AskTexts TextsFor(AskKind kind) {
     switch (kind) {
         case AskKind::LoadTrackTerrain:
-            return {"frmAskLoadTrackTerrain", "Track Contains Terrain Data...",
+            return {"frmAskLoadTrackTerrain",
+                    "Track Contains Terrain Data...",
                     "This track already contains terrain data.  Would you like to load this tracks terrain loosing "
                     "the current terrain in the editor.  Or merge this track with the current terrain?",
-                    "Load Tracks Terrain", "Merge Track with Current Terrain", QStyle::SP_MessageBoxQuestion};
+                    "Load Tracks Terrain",
+                    "Merge Track with Current Terrain",
+                    QStyle::SP_MessageBoxQuestion};
         case AskKind::LoadNoTerrain:
-            return {"frmAskLoadNoTerrain", "Track Does Not Have Terrain...",
+            return {"frmAskLoadNoTerrain",
+                    "Track Does Not Have Terrain...",
                     "This track does not have any terrain, but there is terrain in the editor.  Would you like to "
                     "remove the current terrain.  Or keep the terrain and merge it with this track?",
-                    "Remove Terrain", "Keep Terrain", QStyle::SP_MessageBoxQuestion};
+                    "Remove Terrain",
+                    "Keep Terrain",
+                    QStyle::SP_MessageBoxQuestion};
         case AskKind::ImportOverwrite:
             break;
     }
-    return {"frmAskImportOverwrite", "Overwrite Current Terrain...",
+    return {"frmAskImportOverwrite",
+            "Overwrite Current Terrain...",
             "Importing terrain will overwrite the terrain currently in the editor.  Are you sue you wish to continue?",
-            "Yes", "No", QStyle::SP_MessageBoxWarning};
+            "Yes",
+            "No",
+            QStyle::SP_MessageBoxWarning};
 }
 
 }  // namespace

@@ -1,7 +1,3 @@
-// The editor's headers come before any Qt header: Qt's keyword macros
-// (slots, signals, emit) would otherwise rewrite plain fields of the same names.
-#include "shell/Editor.h"
-#include "shell/SettingsFile.h"
 #include "shell/frmOptions.h"
 
 #include <QButtonGroup>
@@ -21,6 +17,8 @@
 #include <cmath>
 
 #include "scene/SceneModel.h"
+#include "shell/Editor.h"
+#include "shell/SettingsFile.h"
 
 namespace zq {
 namespace {
@@ -28,8 +26,17 @@ namespace {
 constexpr const char* kTabCaptions[3] = {" Warnings", " Colors", " Miscellaneous"};
 
 constexpr const char* kColorNames[kUserColorCount] = {
-    "Normal", "Station", "Lift", "Transport", "Brake", "Supports", "Trees",
-    "Effect Area", "Terrain-Cursor", "Non-Textured Ground", "Non-Textured Water",
+    "Normal",
+    "Station",
+    "Lift",
+    "Transport",
+    "Brake",
+    "Supports",
+    "Trees",
+    "Effect Area",
+    "Terrain-Cursor",
+    "Non-Textured Ground",
+    "Non-Textured Water",
 };
 
 constexpr const char* kLightingNote =
@@ -37,9 +44,7 @@ constexpr const char* kLightingNote =
     "a problem in the Intel video when lighting is used.  You can either disable lighting or switch to 256 color "
     "mode if you are receiving this error.";
 
-int32_t EightBit(float component) {
-    return std::clamp(RoundHalfEven(255.0 * static_cast<double>(component)), 0, 255);
-}
+int32_t EightBit(float component) { return std::clamp(RoundHalfEven(255.0 * static_cast<double>(component)), 0, 255); }
 
 float StoredComponent(int32_t eightBit) {
     return static_cast<float>(std::round(eightBit / 255.0 * 100000.0) / 100000.0);
@@ -83,7 +88,10 @@ EditorColor ColorFromSwatch(int32_t swatch) {
 
 frmOptions::frmOptions(Editor& editor, std::string settingsPath, std::function<void(bool)> applyLighting,
                        QWidget* owner)
-    : QDialog(owner), editor_(editor), settingsPath_(std::move(settingsPath)), applyLighting_(std::move(applyLighting)) {
+    : QDialog(owner),
+      editor_(editor),
+      settingsPath_(std::move(settingsPath)),
+      applyLighting_(std::move(applyLighting)) {
     setObjectName("frmOptions");
     setWindowTitle("Quarrex Options...");
     setModal(true);
@@ -158,7 +166,8 @@ QWidget* frmOptions::BuildColorsTab() {
         const char* caption;
         std::size_t first;
         std::size_t count;
-    } groups[] = {{"Track Segment Colors", ColorNormal, 5}, {"Other Colors", ColorSupports, 2},
+    } groups[] = {{"Track Segment Colors", ColorNormal, 5},
+                  {"Other Colors", ColorSupports, 2},
                   {"Quarrex Colors", ColorEffectArea, 4}};
     for (const Group& g : groups) {
         auto* box = new QGroupBox(g.caption, tab);
@@ -235,8 +244,7 @@ void frmOptions::ShowSettings() {
     chkSaveTools->setChecked(s.RmbrTools);
     chkSaveSettings->setChecked(s.RmbrViews);
     chkSaveRecent->setChecked(s.RmbrRecents);
-    hsWaterTrans->setValue(
-        std::clamp(RoundHalfEven(100.0 - 100.0 * static_cast<double>(s.view.WaterTrans)), 0, 100));
+    hsWaterTrans->setValue(std::clamp(RoundHalfEven(100.0 - 100.0 * static_cast<double>(s.view.WaterTrans)), 0, 100));
     hsWaterTrans_Change(hsWaterTrans->value());
     chkUseWaterTrans_Click();
     for (std::size_t i = 0; i < kUserColorCount; ++i) {
@@ -252,8 +260,7 @@ void frmOptions::PaintSwatch(std::size_t i) {
 }
 
 bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         for (int i = 0; i < 3; ++i) {
             if (watched == lblMenu[i]) {
                 lblMenu_Click(i);

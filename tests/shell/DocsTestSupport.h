@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/Documents.h"
 #include "scene/SceneModel.h"
+#include "shell/Documents.h"
 
 namespace zq::test {
 

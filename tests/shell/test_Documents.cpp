@@ -1,8 +1,6 @@
 // The document workflow: opening (its refusals and the terrain decisions),
 // saving (and a failed save), recent files, new terrain, the import question
 // and riding.
-#include "shell/Documents.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +12,7 @@
 #include "Fixture.h"
 #include "scene/FileSystem.h"
 #include "scene/TrackFile.h"
+#include "shell/Documents.h"
 #include "shell/Editor.h"
 #include "shell/RecentFiles.h"
 
@@ -102,7 +101,8 @@ TEST_F(DocumentsTest, UpperCaseExtensionOpensAndTheTrackIsTraced) {
     EXPECT_FALSE(editor.scene.doc.TerrainModified);
     EXPECT_TRUE(EditorHasTrackTerrain());  // the editor had none: loaded without asking
     EXPECT_TRUE(window.asked.empty());
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"LoadTerrainTextures", "RenderScene", "ResetCamera", "RefreshUI"}));
+    EXPECT_EQ(window.calls,
+              (std::vector<std::string>{"LoadTerrainTextures", "RenderScene", "ResetCamera", "RefreshUI"}));
 }
 
 TEST_F(DocumentsTest, OpenDialogStartsInTheTrackFolderAndCancelDoesNothing) {
@@ -220,8 +220,12 @@ TEST_P(TerrainDecision, FollowsTheTable) {
         EXPECT_TRUE(window.asked.empty());
     }
     switch (c.outcome) {
-        case Outcome::TrackTerrain: EXPECT_TRUE(EditorHasTrackTerrain()); break;
-        case Outcome::EditorTerrain: EXPECT_TRUE(EditorHasOwnTerrain()); break;
+        case Outcome::TrackTerrain:
+            EXPECT_TRUE(EditorHasTrackTerrain());
+            break;
+        case Outcome::EditorTerrain:
+            EXPECT_TRUE(EditorHasOwnTerrain());
+            break;
         case Outcome::NoTerrain:
             EXPECT_FALSE(editor.scene.doc.TerrainPresent);
             EXPECT_EQ(editor.scene.terrain.PointsX, 0);
@@ -367,8 +371,9 @@ TEST_F(DocumentsTest, NewTerrainAsksBeforeRemovingTheTerrain) {
         EXPECT_FALSE(window.Called("OpenTerrainSettings"));
     }
     ASSERT_EQ(platform.messages.size(), 2u);
-    EXPECT_EQ(platform.messages[0].text,
-              "Warning!  This will completely remove the current terrain structure!\nAre you sure you wish to continue?");
+    EXPECT_EQ(
+        platform.messages[0].text,
+        "Warning!  This will completely remove the current terrain structure!\nAre you sure you wish to continue?");
     EXPECT_EQ(platform.messages[0].title, "Warning!");
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Question);
     EXPECT_EQ(platform.messages[0].buttons, MessageButtons::YesNoCancel);
@@ -391,7 +396,7 @@ TEST_F(DocumentsTest, ConfirmImportOverwriteFollowsItsSetting) {
         bool asks;
         bool result;
     } cases[] = {
-        {false, 0, 1, false, true}, {true, 0, 0, true, true}, {true, 0, 1, true, false},
+        {false, 0, 1, false, true}, {true, 0, 0, true, true},   {true, 0, 1, true, false},
         {true, 1, 1, false, true},  {true, 2, 0, false, false},
     };
     for (const Case& c : cases) {
@@ -486,7 +491,8 @@ TEST(SimulatorRunner, FoundOnTheSearchPathOnlyWhenExecutable) {
     EXPECT_TRUE(runner.translatePaths);
 
     const ProcessCommand command = SimulatorCommand(runner, "/app/ZyntraSimulator.exe", "/t/a \"b\".zytrack");
-    EXPECT_EQ(command.arguments, (std::vector<std::string>{"/app/ZyntraSimulator.exe", "-s", "Z:\\t\\a \"b\".zytrack"}));
+    EXPECT_EQ(command.arguments,
+              (std::vector<std::string>{"/app/ZyntraSimulator.exe", "-s", "Z:\\t\\a \"b\".zytrack"}));
 }
 
 }  // namespace

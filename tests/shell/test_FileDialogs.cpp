@@ -1,9 +1,8 @@
 // The file-dialog wrappers: filter lists, flags and what callers get back.
-#include "shell/FileDialogs.h"
-
 #include <gtest/gtest.h>
 
 #include "FakePlatform.h"
+#include "shell/FileDialogs.h"
 
 namespace zq {
 namespace {

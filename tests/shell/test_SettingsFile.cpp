@@ -1,7 +1,5 @@
 // The settings file: its exact text, reading it back, the remember flags,
 // numbers under a comma locale, the folder it lives in and atomic saving.
-#include "shell/SettingsFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +9,7 @@
 #include "CommaLocale.h"
 #include "DocsTestSupport.h"
 #include "Fixture.h"
+#include "shell/SettingsFile.h"
 #include "shell/mINI.h"
 
 namespace zq {
@@ -138,9 +137,10 @@ TEST(SettingsFile, NumbersUsePointUnderACommaLocale) {
 
 TEST(SettingsFile, KeysAreFoundWhateverTheirCaseAndValuesAreTrimmed) {
     Parts p;
-    ApplySettingsText(";c\r\n[general]\r\nuseWATERtrans=  false \r\nwatertrans=0.5  \r\nNOLIGHTS=  TRUE\r\n"
-                      "askloadtrackterrain= 2 ",
-                      p.Ref());
+    ApplySettingsText(
+        ";c\r\n[general]\r\nuseWATERtrans=  false \r\nwatertrans=0.5  \r\nNOLIGHTS=  TRUE\r\n"
+        "askloadtrackterrain= 2 ",
+        p.Ref());
     EXPECT_FALSE(p.settings.view.UseWaterTrans);
     EXPECT_FLOAT_EQ(p.settings.view.WaterTrans, 0.5f);
     EXPECT_TRUE(p.settings.view.NoLights);
@@ -181,13 +181,14 @@ TEST(SettingsFile, MissingFileAndUnreadableValuesGiveDefaults) {
 
     // Out-of-range choices would select options that do not exist.
     Parts q;
-    ApplySettingsText(";c\r\nAskImportOverwrite=7\r\nAskLoadNoTerrain=-1\r\nAskLoadTrackTerrain=1.6\r\n"
-                      "RmbrViews=maybe\r\nSculptTool=9\r\nSculptSize=99\r\nSculptMode=1\r\nNoLights=sure",
-                      q.Ref());
+    ApplySettingsText(
+        ";c\r\nAskImportOverwrite=7\r\nAskLoadNoTerrain=-1\r\nAskLoadTrackTerrain=1.6\r\n"
+        "RmbrViews=maybe\r\nSculptTool=9\r\nSculptSize=99\r\nSculptMode=1\r\nNoLights=sure",
+        q.Ref());
     EXPECT_EQ(q.settings.AskImportOverwrite, 0);
     EXPECT_EQ(q.settings.AskLoadNoTerrain, 0);
     EXPECT_EQ(q.settings.AskLoadTrackTerrain, 2);
-    EXPECT_TRUE(q.settings.RmbrViews);   // not a boolean: left alone
+    EXPECT_TRUE(q.settings.RmbrViews);  // not a boolean: left alone
     EXPECT_FALSE(q.settings.view.NoLights);
     EXPECT_EQ(q.sculpt.SculptTool, SculptSquare);
     EXPECT_EQ(q.sculpt.SculptSize, 1);

@@ -1,7 +1,5 @@
 // Terrain alone in and out of files: .zytera import and export, and the
 // terrain of another track file.
-#include "shell/TerrainFiles.h"
-
 #include <gtest/gtest.h>
 
 #include "DocsTestSupport.h"
@@ -11,6 +9,7 @@
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
 #include "shell/Editor.h"
+#include "shell/TerrainFiles.h"
 
 namespace zq {
 namespace {

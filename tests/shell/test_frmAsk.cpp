@@ -1,8 +1,5 @@
 // The ask dialogs: their texts, the refused close box and the remembered
 // choice.
-#include "shell/Editor.h"  // before Qt: its keyword macros would rewrite plain field names
-#include "shell/frmAsk.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include "shell/Editor.h"
+#include "shell/frmAsk.h"
 
 namespace zq {
 namespace {
@@ -27,8 +27,8 @@ struct AskTexts {
 const AskTexts kAsks[] = {
     {AskKind::LoadTrackTerrain, "frmAskLoadTrackTerrain", "Track Contains Terrain Data...", "Load Tracks Terrain",
      "Merge Track with Current Terrain", "This track already contains terrain data.  Would you like to load"},
-    {AskKind::LoadNoTerrain, "frmAskLoadNoTerrain", "Track Does Not Have Terrain...", "Remove Terrain",
-     "Keep Terrain", "This track does not have any terrain, but there is terrain in the editor."},
+    {AskKind::LoadNoTerrain, "frmAskLoadNoTerrain", "Track Does Not Have Terrain...", "Remove Terrain", "Keep Terrain",
+     "This track does not have any terrain, but there is terrain in the editor."},
     {AskKind::ImportOverwrite, "frmAskImportOverwrite", "Overwrite Current Terrain...", "Yes", "No",
      "Importing terrain will overwrite the terrain currently in the editor.  Are you sue you wish to continue?"},
 };

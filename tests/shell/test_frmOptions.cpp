@@ -1,9 +1,5 @@
 // The options dialog: what it shows on opening, OK and Cancel, colours that
 // never drift, the water slider and the tabs.
-#include "shell/Editor.h"  // before Qt: its keyword macros would rewrite plain field names
-#include "shell/SettingsFile.h"
-#include "shell/frmOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -17,6 +13,9 @@
 
 #include "FakePlatform.h"
 #include "Fixture.h"
+#include "shell/Editor.h"
+#include "shell/SettingsFile.h"
+#include "shell/frmOptions.h"
 #include "shell/mINI.h"
 
 namespace zq {

@@ -1,11 +1,10 @@
-#include "shell/mINI.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "CommaLocale.h"
 #include "Fixture.h"
+#include "shell/mINI.h"
 
 namespace zq {
 namespace {
@@ -30,9 +29,9 @@ TEST(mINI, GetValueFindsKeysIgnoringCaseAndTrimsSpaces) {
         {"askimportoverwrite", "2", true},
         {"WaterTrans", "0.75", true},
         {"Empty", "", true},
-        {"0CR", "0.25", true},   // not confused with "10CR"
+        {"0CR", "0.25", true},  // not confused with "10CR"
         {"10cr", "0.5", true},
-        {"Last", "end", true},   // value ends at the end of the text
+        {"Last", "end", true},  // value ends at the end of the text
         {"Missing", "", false},
         {"ZyntraQuarrex v1.32", "", false},
     };
@@ -69,10 +68,16 @@ TEST(mINI, FormattedNumbersFollowThePattern) {
         double value;
         const char* text;
     } cases[] = {
-        {0.75, "0.75"},       {1.0, "1."},          {0.0, "0."},
-        {static_cast<double>(0.3f), "0.3"},          {0.123456, "0.12346"},
-        {-2.5, "-2.5"},       {1234567.0, "1234567."}, {0.000001, "0."},
-        {-0.000001, "0."},    {static_cast<double>(0.50196f), "0.50196"},
+        {0.75, "0.75"},
+        {1.0, "1."},
+        {0.0, "0."},
+        {static_cast<double>(0.3f), "0.3"},
+        {0.123456, "0.12346"},
+        {-2.5, "-2.5"},
+        {1234567.0, "1234567."},
+        {0.000001, "0."},
+        {-0.000001, "0."},
+        {static_cast<double>(0.50196f), "0.50196"},
     };
     for (const Case& c : cases) EXPECT_EQ(IniFormatNumber(c.value), c.text) << c.value;
 }
@@ -95,9 +100,8 @@ TEST(mINI, NumbersAndBooleansReadLikeTheWriterWritesThem) {
         bool parsed;
         bool value;
     } cases[] = {
-        {"True", true, true}, {"tRUE", true, true}, {"False", true, false}, {"0", true, false},
-        {"-1", true, true},   {"2.5", true, true},  {"yes", false, false},  {"", false, false},
-        {"1x", false, false},
+        {"True", true, true}, {"tRUE", true, true},  {"False", true, false}, {"0", true, false},   {"-1", true, true},
+        {"2.5", true, true},  {"yes", false, false}, {"", false, false},     {"1x", false, false},
     };
     for (const Case& c : cases) {
         bool value = !c.value;  // a refused text leaves this alone
