@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "cli/ConvertCommand.h"
 #include "cli/EditCommand.h"
 #include "cli/GenerateCommands.h"
 #include "cli/RenderCommand.h"
@@ -22,6 +23,7 @@ const std::vector<Command>& Commands() {
          "apply terrain operations in order and save: raise|lower|set=A, reset, filter=NAME|matrix=M0,...,M8:F[@X,Z,R], "
          "flip|mirror|invert|flatten-ground|flatten-water@X,Z,R, flatten@X,Z,R[:absolute], sculpt@X,Z,R:D[:absolute][xN]",
          RunEdit},
+        {"convert", "IN OUT [--heightmap | --picture] [--structure low|normal|high] [--invert] [--water H | --no-water] [--no-uv] [--track TRACK] [--terrain-colors A,D,S] [--track-colors A,D,S] [--into TRACK]", "move terrain between formats by extension: IN .zytrack/.zytera/.ter/.bmp/.gif/.jpg/.tga, OUT .zytera/.bmp/.tga/.obj/.3ds/.zytrack (colours RRGGBB hex)", RunConvert},
         {"trace", "FILE [--samples N]", "print the track's trace and rail samples as JSON", RunTrace},
         {"generate", "OUT [--track TRACK] [--seed N] [--max-land 10..150] [--water-shift 10..200] [--no-water] [--no-soften] [--no-cut] [--soften-more K]", "generate a 256 x 256 terrain (.zytera, or the track with it as .zytrack)", RunGenerateCommand},
         {"trees", "TRACK OUT [--seed N] [--count N | --per-kind A,B,C] [--min-height M] [--allow-on-track]", "scatter trees over the scene area and save the track", RunTreesCommand},
