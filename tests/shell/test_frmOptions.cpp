@@ -5,12 +5,14 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 
+#include "CommaLocale.h"
 #include "FakePlatform.h"
 #include "Fixture.h"
 #include "shell/Editor.h"
@@ -98,6 +100,18 @@ TEST_F(OptionsTest, OkStoresEveryControlSavesAndSwitchesTheLighting) {
     EXPECT_EQ(IniGetValue(text, "AskImportOverwrite"), "2");
     EXPECT_EQ(IniGetValue(text, "WaterTrans"), "0.6");
     EXPECT_FALSE(IniHasKey(text, "0RF"));
+}
+
+TEST_F(OptionsTest, NumbersAreSavedWithAPointUnderAGermanLocale) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    fixture::CommaLocale comma;  // the C library too, when it can be had
+    Run(true, [](frmOptions& d) { d.hsWaterTrans->setValue(40); });
+    QLocale::setDefault(previous);
+    std::string text;
+    ASSERT_TRUE(IniLoad(path, text));
+    EXPECT_EQ(IniGetValue(text, "WaterTrans"), "0.6");
+    EXPECT_EQ(IniGetValue(text, "5CR"), "0.75");
 }
 
 TEST_F(OptionsTest, CancelChangesNothing) {
