@@ -1,11 +1,11 @@
 // ZyntraQuarrex: the terrain editor.
 #include <QApplication>
-#include <QSurfaceFormat>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/qt/GLView.h"
 #include "platform/qt/QtPlatform.h"
 #include "shell/Editor.h"
 #include "shell/frmMain.h"
@@ -17,13 +17,9 @@ int main(int argc, char** argv) {
     if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-    // The fixed-function pipeline needs a compatibility context: ask for 2.1
-    // before the application exists, with the deepest common depth buffer.
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(2, 1);
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
+    // A compatibility context for the fixed-function pipeline, chosen before
+    // the application exists.
+    zq::GLView::SetDefaultSurfaceFormat();
 
     QApplication app(argc, argv);
     zq::QtPlatform platform;

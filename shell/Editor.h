@@ -20,6 +20,8 @@
 #include "geometry/TrackTrace.h"
 #include "platform/platform.h"
 #include "render/RenderTypes.h"
+#include "render/cDIBSection.h"
+#include "render/modRender.h"
 #include "render/TerrainMesh.h"
 #include "scene/ChunkIO.h"
 #include "scene/SceneModel.h"
@@ -59,6 +61,8 @@ struct Editor {
     FileBuffer fileBuffer;
     std::array<RecentFile, kRecentFileCount> RecentFiles;
     KeyDownTable keys{};
+    RenderState render;  // the 3D view's context, quadric and texture slots
+    cDIBSection image;   // the shared image: textures, imports, exports
 
     // What a frame reads, borrowed from the pieces above.
     RenderInputs FrameInputs() {

@@ -21,6 +21,9 @@
 #include "editing/TerrainTools.h"
 #include "editing/frmAdjustHeight.h"
 #include "editing/frmFilter.h"
+#include "platform/qt/GLView.h"
+#include "render/Textures.h"
+#include "render/modOpenGL.h"
 #include "render/modRender.h"
 #include "scene/FileSystem.h"
 #include "shell/QtKeys.h"
@@ -42,7 +45,7 @@ namespace {
 // The design's timers tick at 1 ms on a timer service of about 64 ticks a
 // second, and every speed is per tick: 16 ms keeps those speeds.
 constexpr int kStepTimerMs = 16;
-constexpr int kToolbarIconSide = 24;
+constexpr int kToolbarIconSide = 20;
 // The 3D view never gets smaller than 1920 layout units of 1/1440 inch.
 constexpr double kMinViewTwips = 1920.0;
 
@@ -174,16 +177,29 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
     BuildMenus();
     BuildToolbar();
 
-    // The 3D view. The GL widget takes this place once the renderer's view
-    // class is wired in (CreateRenderContext); until then a plain widget.
-    pbOpenGL = new QWidget(central);
-    pbOpenGL->setObjectName("pbOpenGL");
+    // The 3D view: the GL widget, or a plain black widget for tests.
+    if (glView_) {
+        auto* view = new GLView(central);
+        view->onInitialize = [this, view] {
+            StartRenderer(editor_.render, *view, static_cast<float>(view->width()),
+                          static_cast<float>(view->height()), editor_.settings.view.NoLights);
+        };
+        view->onPaint = [this] {
+            RenderInputs in = editor_.FrameInputs();
+            zq::RenderScene(editor_.render, in);
+        };
+        view->onResize = [](int w, int h) { ResizeGLScene(w, h, kFarPlane); };
+        pbOpenGL = view;
+    } else {
+        pbOpenGL = new QWidget(central);
+        pbOpenGL->setObjectName("pbOpenGL");
+        pbOpenGL->setAutoFillBackground(true);
+        QPalette dark = pbOpenGL->palette();
+        dark.setColor(QPalette::Window, Qt::black);
+        pbOpenGL->setPalette(dark);
+    }
     pbOpenGL->setFocusPolicy(Qt::StrongFocus);
     pbOpenGL->setMouseTracking(true);
-    pbOpenGL->setAutoFillBackground(true);
-    QPalette dark = pbOpenGL->palette();
-    dark.setColor(QPalette::Window, Qt::black);
-    pbOpenGL->setPalette(dark);
     pbOpenGL->installEventFilter(this);
 
     pbExporter = new QLabel(central);
@@ -206,7 +222,7 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
     // Key events reach the window wherever the focus is inside it.
     qApp->installEventFilter(this);
 
-    resize(1024, 768);
+    resize(1200, 800);
     LayoutView();
 }
 
@@ -423,7 +439,7 @@ void frmMain::BuildToolbar() {
     hsSculptSize->setSingleStep(1);
     hsSculptSize->setPageStep(1);
     hsSculptSize->setValue(1);
-    hsSculptSize->setFixedWidth(90);
+    hsSculptSize->setFixedWidth(64);
     hsSculptSize->setFocusPolicy(Qt::NoFocus);
     connect(hsSculptSize, &QScrollBar::valueChanged, this, &frmMain::hsSculptSize_Change);
     frame3->layout()->addWidget(hsSculptSize);
@@ -495,10 +511,24 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 // ------------------------------------------------------------ start-up and shut-down
 
 bool frmMain::CreateRenderContext() {
-    // Call site of the renderer's GL view (platform/qt/GLView): it creates the
-    // context on pbOpenGL and runs StartRenderer with the far plane 2560.
-    // Until it is wired in, the placeholder view has no context to fail.
-    return true;
+    if (!glView_) return true;  // the plain view has no context to fail
+    // Qt makes the widget's context when the window is first shown; the
+    // view's initialisation then runs StartRenderer.
+    if (!isVisible()) show();
+    auto* view = static_cast<GLView*>(pbOpenGL);
+    for (int i = 0; i < 50 && !editor_.render.GLReady; ++i) {
+        QApplication::processEvents();
+        if (!editor_.render.GLReady && view->context() == nullptr && view->isVisible()) view->grabFramebuffer();
+    }
+    return editor_.render.GLReady;
+}
+
+void frmMain::WithContext(const std::function<void()>& work) {
+    if (!glView_ || !editor_.render.GLReady) return;
+    auto* view = static_cast<GLView*>(pbOpenGL);
+    view->makeCurrent();
+    work();
+    view->doneCurrent();
 }
 
 void frmMain::SetStatus(const char* text) {
@@ -566,7 +596,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     ReleaseMouse(mouse_, *this);
     tmrKeyboard->stop();
     tmrMouseMove->stop();
-    // The renderer's view releases its context with the widget.
+    WithContext([this] { StopRenderer(editor_.render); });
     event->accept();
 }
 
@@ -651,8 +681,10 @@ void frmMain::ResetCamera() {
 }
 
 void frmMain::LoadTerrainTextures() {
-    // Call site of the texture upload: the renderer's view loads the
-    // terrain's textures with its context current.
+    WithContext([this] {
+        zq::LoadTerrainTextures(editor_.render.Textures, editor_.scene.terrain, editor_.scene.doc.AppFolder,
+                                editor_.image, editor_.platform);
+    });
     RenderScene();
 }
 
@@ -1110,8 +1142,9 @@ void frmMain::mnuDeleteTrackData_Click() {
 // ------------------------------------------------------------ Options and Help
 
 void frmMain::mnuSetOptions_Click() {
-    frmOptions dialog(editor_, SettingsFilePath(editor_.scene.doc.AppFolder), [this](bool) { RenderScene(); },
-                      this);
+    frmOptions dialog(
+        editor_, SettingsFilePath(editor_.scene.doc.AppFolder),
+        [this](bool noLights) { WithContext([noLights] { ApplyLighting(noLights); }); }, this);
     dialog.exec();
     RenderScene();
 }

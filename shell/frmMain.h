@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "shell/Documents.h"
@@ -198,6 +199,8 @@ private:
     void RunOneShotKey(int32_t code);
     void SelectMode(int index);
     void SetStatus(const char* text);
+    // Runs `work` with the view's context current (nothing without one).
+    void WithContext(const std::function<void()>& work);
     bool Confirm(const char* warning);
 
     Editor& editor_;

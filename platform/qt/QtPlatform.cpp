@@ -1,10 +1,11 @@
 #include "platform/qt/QtPlatform.h"
 
+#include "platform/qt/QtPictures.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QImage>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
@@ -143,18 +144,7 @@ bool QtPlatform::ChooseColour(int32_t& colour) {
 }
 
 bool QtPlatform::DecodePicture(const std::vector<uint8_t>& bytes, DecodedPicture& out) {
-    QImage image;
-    if (bytes.empty() || !image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) return false;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    out.width = rgb.width();
-    out.height = rgb.height();
-    const std::size_t rowBytes = static_cast<std::size_t>(out.width) * 3;
-    out.rgb.resize(rowBytes * static_cast<std::size_t>(out.height));
-    for (int y = 0; y < out.height; ++y) {
-        const uchar* line = rgb.constScanLine(y);
-        std::copy(line, line + rowBytes, out.rgb.begin() + static_cast<std::ptrdiff_t>(rowBytes * y));
-    }
-    return true;
+    return DecodePictureWithQt(bytes, out);
 }
 
 bool QtPlatform::StartProcess(const std::string& program, const std::vector<std::string>& arguments) {
