@@ -52,7 +52,7 @@ void DecodeRunLength(const uint8_t* data, std::size_t size, std::size_t pixelByt
 
 int16_t ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image) {
     uint8_t header[kTargaHeader] = {};  // a shorter file reads as zeros
-    std::memcpy(header, file.data(), std::min(file.size(), kTargaHeader));
+    if (!file.empty()) std::memcpy(header, file.data(), std::min(file.size(), kTargaHeader));
     const uint8_t type = header[2];
     const int32_t width = header[12] | (header[13] << 8);
     const int32_t height = header[14] | (header[15] << 8);
