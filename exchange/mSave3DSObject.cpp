@@ -1,5 +1,6 @@
 #include "exchange/mSave3DSObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +33,11 @@ void ClearGroupContents(ObjectGroup& g) {
     g.VertexPool.clear();
     g.UVPool.clear();
     g.Faces.clear();
-    g.LastIndex.clear();
+    g.LastIndex.Clear();
+    // A flush hands the pools over to the object; a full group needs these.
+    g.Faces.reserve(kMaxFacesPerObject);
+    g.VertexPool.reserve(kMaxFacesPerObject);
+    g.UVPool.reserve(kMaxFacesPerObject);
 }
 
 int32_t AppendToPool(ObjectGroup& g, const Vector3D& p, const UV3DS& uv) {
@@ -40,7 +45,7 @@ int32_t AppendToPool(ObjectGroup& g, const Vector3D& p, const UV3DS& uv) {
     g.VertexPool.push_back(p);
     g.UVPool.push_back(uv);
     PoolKey key;
-    if (KeyOf(p, key)) g.LastIndex[key] = index;
+    if (KeyOf(p, key)) g.LastIndex.Set(key, index);
     return index;
 }
 
@@ -55,6 +60,47 @@ void AddFace(Model3DS& model, const std::array<int32_t, 3>& found, const Vector3
 }
 
 }  // namespace
+
+void PoolIndex::Clear() {
+    if (used_ == 0 && !slots_.empty()) return;
+    // Small enough to stay in cache for a terrain strip's few thousand
+    // vertices; Set doubles it past half load.
+    slots_.assign(std::max<std::size_t>(slots_.size(), 1u << 14), Entry{});
+    used_ = 0;
+}
+
+std::size_t PoolIndex::Slot(const PoolKey& k) const {
+    uint64_t h = (static_cast<uint64_t>(k.x) << 32 | k.y) ^ (static_cast<uint64_t>(k.z) * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>(h) & mask;
+    while (slots_[i].value >= 0 && !(slots_[i].key == k)) i = (i + 1) & mask;
+    return i;
+}
+
+int32_t PoolIndex::Find(const PoolKey& key) const { return slots_.empty() ? -1 : slots_[Slot(key)].value; }
+
+void PoolIndex::Set(const PoolKey& key, int32_t index) {
+    if (slots_.empty()) Clear();
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    Entry& e = slots_[Slot(key)];
+    if (e.value < 0) ++used_;
+    e.key = key;
+    e.value = index;
+}
+
+void PoolIndex::Grow() {
+    std::vector<Entry> old;
+    old.swap(slots_);
+    slots_.assign(2 * old.size(), Entry{});
+    used_ = 0;
+    for (const Entry& e : old)
+        if (e.value >= 0) Set(e.key, e.value);
+}
 
 float Round6(double value) { return static_cast<float>(std::nearbyint(value * 1e6) / 1e6); }
 
@@ -99,8 +145,7 @@ void AddTriangle(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const 
     for (int i = 0; i < 3; ++i) {
         PoolKey key;
         if (!KeyOf(*p[i], key)) continue;
-        const auto it = model.Group.LastIndex.find(key);
-        if (it != model.Group.LastIndex.end()) found[i] = it->second;
+        found[i] = model.Group.LastIndex.Find(key);
     }
     AddFace(model, found, p, uv);
 }
@@ -123,9 +168,9 @@ void FlushObjectGroup(Model3DS& model) {
     Object3DS o;
     o.Name = Numbered(g.BaseName, g.Numbering, 4);
     o.MaterialIndex = g.MaterialIndex;
-    o.Vertices = g.VertexPool;
+    o.Vertices = std::move(g.VertexPool);
     if (g.UVFlag) {
-        o.UVs = g.UVPool;
+        o.UVs = std::move(g.UVPool);
         o.HasUVs = true;
     }
     o.Faces.reserve(g.Faces.size());
@@ -183,16 +228,20 @@ bool FitsCounts(const Object3DS& o) {
            o.SmoothingGroups.size() == o.Faces.size();
 }
 
+// Writes into a buffer already sized to the computed file length; a write
+// that would run past it is dropped and remembered, so a wrong length shows
+// up as a failed encode rather than a write outside the buffer.
 class LeWriter {
 public:
     explicit LeWriter(std::vector<uint8_t>& out) : out_(out) {}
     void U16(uint16_t v) {
-        out_.push_back(static_cast<uint8_t>(v));
-        out_.push_back(static_cast<uint8_t>(v >> 8));
+        uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+        Put(b, 2);
     }
     void U32(uint32_t v) {
-        U16(static_cast<uint16_t>(v));
-        U16(static_cast<uint16_t>(v >> 16));
+        uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                        static_cast<uint8_t>(v >> 24)};
+        Put(b, 4);
     }
     void F32(float f) {
         uint32_t u;
@@ -204,13 +253,26 @@ public:
         U32(static_cast<uint32_t>(length));
     }
     void Name(const std::string& s) {
-        out_.insert(out_.end(), s.begin(), s.end());
-        out_.push_back(0);
+        Put(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+        const uint8_t zero = 0;
+        Put(&zero, 1);
     }
-    void Bytes(const Rgb3& c) { out_.insert(out_.end(), c.begin(), c.end()); }
+    void Bytes(const Rgb3& c) { Put(c.data(), 3); }
+    bool Complete() const { return !overrun_ && at_ == out_.size(); }
 
 private:
+    void Put(const uint8_t* p, std::size_t n) {
+        if (overrun_ || out_.size() - at_ < n) {
+            overrun_ = true;
+            return;
+        }
+        std::memcpy(out_.data() + at_, p, n);
+        at_ += n;
+    }
+
     std::vector<uint8_t>& out_;
+    std::size_t at_ = 0;
+    bool overrun_ = false;
 };
 
 void WriteColour(LeWriter& w, uint16_t id, const Rgb3& c) {
@@ -301,8 +363,7 @@ int64_t Model3DSSize(const Model3DS& model) {
 bool Encode3DSFile(const Model3DS& model, std::vector<uint8_t>& out) {
     const int64_t size = Model3DSSize(model);
     if (size < 0) return false;
-    out.clear();
-    out.reserve(static_cast<std::size_t>(size));
+    out.assign(static_cast<std::size_t>(size), 0);
     LeWriter w(out);
     w.Header(kMain, size);
     w.Header(kVersion, 10);
@@ -314,7 +375,7 @@ bool Encode3DSFile(const Model3DS& model, std::vector<uint8_t>& out) {
     w.Header(kMasterScale, 10);
     w.U32(0x421D7AF6u);  // 39.370079: inches per metre
     for (const Object3DS& o : model.Objects) WriteObject(w, model, o);
-    return static_cast<int64_t>(out.size()) == size;
+    return w.Complete();
 }
 
 bool Write3DSFile(const Model3DS& model, const std::string& path, std::string* error) {

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "scene/Vector3D.h"
@@ -58,12 +57,26 @@ struct PoolKey {
     uint32_t x = 0, y = 0, z = 0;
     bool operator==(const PoolKey&) const = default;
 };
-struct PoolKeyHash {
-    std::size_t operator()(const PoolKey& k) const {
-        uint64_t h = (static_cast<uint64_t>(k.x) << 32 | k.y) * 0x9E3779B97F4A7C15ull;
-        h ^= (h >> 29) + k.z * 0xC2B2AE3D27D4EB4Full;
-        return static_cast<std::size_t>(h ^ (h >> 32));
-    }
+
+// Exact position -> the last pool index holding it, by open addressing: the
+// pool search in constant time instead of a scan of up to 30000 entries per
+// point.
+class PoolIndex {
+public:
+    void Clear();
+    int32_t Find(const PoolKey& key) const;  // -1 when absent
+    void Set(const PoolKey& key, int32_t index);
+
+private:
+    std::size_t Slot(const PoolKey& key) const;
+    void Grow();
+
+    struct Entry {
+        PoolKey key;
+        int32_t value = -1;  // -1: empty slot
+    };
+    std::vector<Entry> slots_;  // key and value side by side: one cache line per probe
+    std::size_t used_ = 0;
 };
 
 struct ObjectGroup {
@@ -74,9 +87,7 @@ struct ObjectGroup {
     std::vector<Vector3D> VertexPool;
     std::vector<UV3DS> UVPool;
     std::vector<std::array<int32_t, 3>> Faces;
-    // Exact position -> the last pool index holding it: the pool search in
-    // constant time instead of a scan of up to 30000 entries per point.
-    std::unordered_map<PoolKey, int32_t, PoolKeyHash> LastIndex;
+    PoolIndex LastIndex;
 };
 
 struct Model3DS {
