@@ -26,11 +26,11 @@ constexpr int32_t kCustomTextureSize = 512;
 
 // The controls of frmCustomTexture; texts as typed.
 struct CustomTextureSettings {
-    std::string Grass = "3.5";  // txtGrass: steepest neighbour step still grass, metres
-    bool UseSand = true;        // chkSand
-    std::string Sand = "3.0";   // txtSand
-    bool UseSnow = true;        // chkSnow
-    std::string Snow = "100.0"; // txtSnow
+    std::string Grass = "3.5";   // txtGrass: steepest neighbour step still grass, metres
+    bool UseSand = true;         // chkSand
+    std::string Sand = "3.0";    // txtSand
+    bool UseSnow = true;         // chkSnow
+    std::string Snow = "100.0";  // txtSnow
     std::array<int32_t, 4> Colors{PackColour(105, 84, 54), PackColour(66, 90, 54), PackColour(193, 181, 142),
                                   PackColour(192, 192, 200)};
     std::string Variation = "16";  // txtVariation

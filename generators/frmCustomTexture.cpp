@@ -1,7 +1,5 @@
 #include "generators/frmCustomTexture.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -14,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "render/AppPath.h"
 #include "render/TerrainMesh.h"
@@ -29,7 +29,9 @@ constexpr int kPreviewMargin = 4;
 constexpr int kMinimumHeight = 365;
 
 // Texts travel byte for byte.
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString Latin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 std::string Latin1(const QLineEdit* box) { return box->text().toLatin1().toStdString(); }
 
 QPixmap ToPixmap(const RgbImage& image) {
@@ -199,13 +201,18 @@ bool frmCustomTexture::eventFilter(QObject* watched, QEvent* event) {
 
 void frmCustomTexture::btnPreset_Click(int index) {
     switch (index) {
-        case 0: LoadPreset(); break;
-        case 1: SavePreset(); break;
+        case 0:
+            LoadPreset();
+            break;
+        case 1:
+            SavePreset();
+            break;
         case 2:
             ShowSettings(CustomTextureSettings{});
             ComputeCustomTexture();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

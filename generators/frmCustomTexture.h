@@ -6,6 +6,7 @@
 // terrain's ground texture.
 
 // Logic headers first: they use names Qt defines as macros.
+
 #include "generators/CustomTexture.h"
 #include "generators/RandomSource.h"
 #include "generators/frmGeneratorTarget.h"

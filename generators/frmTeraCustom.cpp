@@ -14,8 +14,7 @@ namespace zq {
 
 frmTeraCustom::frmTeraCustom(const Terrain& terrain, TerrainSettingsShared& shared, std::string& customPointsX,
                              std::string& customPointsZ, QWidget* owner)
-    : QDialog(owner), terrain_(terrain), shared_(shared), customPointsX_(customPointsX),
-      customPointsZ_(customPointsZ) {
+    : QDialog(owner), terrain_(terrain), shared_(shared), customPointsX_(customPointsX), customPointsZ_(customPointsZ) {
     setObjectName("frmTeraCustom");
     setWindowTitle("Custom Terrain Detail...");
     setModal(true);

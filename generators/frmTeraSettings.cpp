@@ -22,7 +22,9 @@ namespace {
 
 // Texture names are stored byte for byte; Latin-1 carries every byte
 // through the text box unchanged.
-QString BoxText(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString BoxText(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 std::string BoxText(const QLineEdit* box) { return box->text().toLatin1().toStdString(); }
 
 QScrollBar* Slider(QWidget* parent, const char* name, int lo, int value) {
@@ -73,7 +75,8 @@ QHBoxLayout* SliderRow(QWidget* parent, QLabel* caption, QScrollBar* slider, QLa
 
 }  // namespace
 
-frmTeraSettings::frmTeraSettings(TeraSettingsTarget target, QWidget* owner) : QDialog(owner), target_(std::move(target)) {
+frmTeraSettings::frmTeraSettings(TeraSettingsTarget target, QWidget* owner)
+    : QDialog(owner), target_(std::move(target)) {
     setObjectName("frmTeraSettings");
     setWindowTitle("Terrain Settings...");
     setModal(false);
@@ -278,8 +281,11 @@ void frmTeraSettings::TextureButton(QLineEdit* box, int index) {
             viewer.exec();
             break;
         }
-        case 2: box->clear(); break;
-        default: break;
+        case 2:
+            box->clear();
+            break;
+        default:
+            break;
     }
 }
 
@@ -321,19 +327,21 @@ void frmTeraSettings::btnMain_Click(int index) {
             const std::string message = InvalidTextureMessage(Values(), btnGround[1]->isEnabled(),
                                                               btnDetail[1]->isEnabled(), btnWater[1]->isEnabled());
             if (!message.empty()) {
-                target_.platform.ShowMessage(message, "Invalid Texture", MessageIcon::Exclamation,
-                                             MessageButtons::Ok);
+                target_.platform.ShowMessage(message, "Invalid Texture", MessageIcon::Exclamation, MessageButtons::Ok);
                 return;
             }
             if (ApplyTerrainSettings()) accept();
             break;
         }
-        case 1: reject(); break;
+        case 1:
+            reject();
+            break;
         case 2:
             btnLand_Click(0);
             btnSea_Click(0);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -1,13 +1,13 @@
 #include "generators/frmViewTexture.h"
 
-#include <algorithm>
-
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+
+#include <algorithm>
 
 #include "render/AppPath.h"
 #include "render/mPictureLoader.h"

@@ -27,7 +27,9 @@ struct TextureEditor {
     fixture::FakePlatform platform;
     int changes = 0;
 
-    GeneratorTarget Target() { return {terrain, mesh, doc, history, track, trace, [this] { ++changes; }}; }
+    GeneratorTarget Target() {
+        return {terrain, mesh, doc, history, track, trace, [this] { ++changes; }};
+    }
 
     void Flat(int32_t n, float height) {
         terrain.PointsX = terrain.PointsZ = n;
@@ -86,8 +88,8 @@ TEST(frmCustomTexture, AFlatTerrainAtOneMetreIsAllSand) {
     for (int32_t y = 0; y < 205; y += 7)
         for (int32_t x = 0; x < 205; x += 5) {
             const Rgb p = PixelAt(preview, x, y);
-            ASSERT_TRUE(p.r >= sand.r && p.r <= sand.r + 16 && p.g >= sand.g && p.g <= sand.g + 16 &&
-                        p.b >= sand.b && p.b <= sand.b + 16)
+            ASSERT_TRUE(p.r >= sand.r && p.r <= sand.r + 16 && p.g >= sand.g && p.g <= sand.g + 16 && p.b >= sand.b &&
+                        p.b <= sand.b + 16)
                 << x << ", " << y;
         }
 }

@@ -36,7 +36,7 @@ struct SettingsEditor {
     SettingsEditor() { ResetHistory(history, doc); }
 
     TeraSettingsTarget Target() {
-        return {terrain, doc,   history, mesh, shared, platform, image, [this](bool cleared) {
+        return {terrain, doc, history, mesh, shared, platform, image, [this](bool cleared) {
                     ++applied;
                     lastCleared = cleared;
                 }};
@@ -208,8 +208,8 @@ TEST(frmTeraSettings, AnOddGridOpensAsCustomWithoutTheCustomDialogAndAppliesWith
     SettingsEditor e;
     e.Load(256, 256);
     frmTeraSettings* form = nullptr;
-    const bool opened = WithModal([](QWidget* w) { w->close(); },
-                                  [&] { form = new frmTeraSettings(e.Target(), nullptr); });
+    const bool opened =
+        WithModal([](QWidget* w) { w->close(); }, [&] { form = new frmTeraSettings(e.Target(), nullptr); });
     EXPECT_FALSE(opened);
     ASSERT_TRUE(form->optTeraStruct[StructureCustom]->isChecked());
     QTest::mouseClick(form->btnMain[0], Qt::LeftButton);
