@@ -35,7 +35,10 @@ void TriangleNormal(Vector3D& out, const Vector3D& p1, const Vector3D& p2, const
     double len = std::sqrt(static_cast<double>(n.x) * n.x + static_cast<double>(n.y) * n.y +
                            static_cast<double>(n.z) * n.z);
     if (len == 0.0) len = 1.0;
-    out = {static_cast<float>(n.x / len), static_cast<float>(n.y / len), static_cast<float>(n.z / len)};
+    // One division instead of three: in double the product and the quotient
+    // round to the same single.
+    const double inv = 1.0 / len;
+    out = {static_cast<float>(n.x * inv), static_cast<float>(n.y * inv), static_cast<float>(n.z * inv)};
 }
 
 void BuildTerrainMesh(const Terrain& terrain, TerrainMesh& mesh) {
