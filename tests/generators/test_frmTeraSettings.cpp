@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -105,6 +106,19 @@ TEST(frmTeraSettings, WithoutATerrainOpensOnNormalWaterAndTheDefaultPresets) {
     EXPECT_EQ(form.btnMain[2]->text(), "Default Terrain Settings");
     EXPECT_EQ(form.btnLand[6]->text(), "SandStone");
     EXPECT_EQ(form.btnSea[1]->text(), "DeepSea");
+}
+
+TEST(frmTeraSettings, OpenShowsAFreshModelessDialogThatIsDiscardedOnClose) {
+    SettingsEditor e;
+    QPointer<frmTeraSettings> form = frmTeraSettings::Open(e.Target(), nullptr);
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::mouseClick(form->btnMain[1], Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(e.applied, 0);
+    EXPECT_FALSE(e.doc.TerrainPresent);
 }
 
 TEST(frmTeraSettings, OkWithoutATerrainMakesAFlatNormalGridWithoutAsking) {
