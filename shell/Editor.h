@@ -17,6 +17,7 @@
 #include "editing/History.h"
 #pragma pop_macro("slots")
 #include "editing/Sculpt.h"
+#include "generators/TerrainSettings.h"
 #include "geometry/TrackTrace.h"
 #include "platform/platform.h"
 #include "render/RenderTypes.h"
@@ -63,6 +64,7 @@ struct Editor {
     KeyDownTable keys{};
     RenderState render;  // the 3D view's context, quadric and texture slots
     cDIBSection image;   // the shared image: textures, imports, exports
+    TerrainSettingsShared terrainSettings;
 
     // What a frame reads, borrowed from the pieces above.
     RenderInputs FrameInputs() {

@@ -21,6 +21,15 @@
 #include "editing/TerrainTools.h"
 #include "editing/frmAdjustHeight.h"
 #include "editing/frmFilter.h"
+#include "exchange/ObjExport.h"
+#include "exchange/PictureExchange.h"
+#include "exchange/Terragen.h"
+#include "exchange/frmImportPicture.h"
+#include "exchange/frmImportTerragen.h"
+#include "generators/frmCustomTexture.h"
+#include "generators/frmGenerate.h"
+#include "generators/frmPlaceTrees.h"
+#include "generators/frmTeraSettings.h"
 #include "platform/qt/GLView.h"
 #include "render/Textures.h"
 #include "render/modOpenGL.h"
@@ -939,16 +948,71 @@ void frmMain::RideTrack() { zq::RideTrack(editor_, *this, DefaultSimulatorRunner
 
 void frmMain::mnuImportTerrain_Click() { ImportTerrainFile(editor_, *this); }
 void frmMain::mnuImportTrack_Click() { ImportTerrainFromTrack(editor_, *this); }
-// The picture and Terragen imports and the picture and 3D exports are wired
-// here when their dialogs land.
-void frmMain::mnuImportBMP_Click() {}
-void frmMain::mnuImportPicture_Click() {}
-void frmMain::mnuImportTerragen_Click() {}
+ImportTarget frmMain::MakeImportTarget() {
+    Scene& sc = editor_.scene;
+    return ImportTarget{sc.terrain, editor_.mesh, sc.doc, editor_.history,
+                        [this] {
+                            LoadTerrainTextures();
+                            RenderScene();
+                        },
+                        [this] {
+                            ResetCamera();
+                            RefreshUI();
+                        }};
+}
+
+void frmMain::mnuImportBMP_Click() {
+    Scene& sc = editor_.scene;
+    if (!ConfirmImportOverwrite(sc.doc, editor_.settings.AskImportOverwrite, *this)) return;
+    const std::string path = AskImportPicture(PictureImportKind::HeightMapBmp, editor_.platform);
+    if (path.empty() || !LoadImportPicture(path, editor_.image, editor_.platform)) return;
+    ResetHistory(editor_.history, sc.doc);
+    if (!HeightMapToTerrain(editor_.image, sc.terrain)) return;
+    ApplyDefaultTextures(sc.terrain);
+    BuildTerrainMesh(sc.terrain, editor_.mesh);
+    sc.doc.TerrainPresent = true;
+    LoadTerrainTextures();
+    ResetCamera();
+    RenderScene();
+    RefreshUI();
+}
+
+void frmMain::mnuImportPicture_Click() {
+    if (!ConfirmImportOverwrite(editor_.scene.doc, editor_.settings.AskImportOverwrite, *this)) return;
+    const std::string path = AskImportPicture(PictureImportKind::Picture, editor_.platform);
+    if (path.empty() || !LoadImportPicture(path, editor_.image, editor_.platform)) return;
+    ImportGrid grid;
+    PictureToImportGrid(editor_.image, grid);
+    frmImportPicture dialog(std::move(grid), MakeImportTarget(), this);
+    dialog.exec();
+}
+
+void frmMain::mnuImportTerragen_Click() {
+    if (!ConfirmImportOverwrite(editor_.scene.doc, editor_.settings.AskImportOverwrite, *this)) return;
+    ImportGrid grid;
+    if (!AskAndReadTerragen(grid, editor_.platform)) return;
+    frmImportTerragen dialog(std::move(grid), MakeImportTarget(), this);
+    dialog.exec();
+}
+
 void frmMain::mnuExportTerrain_Click() { ExportTerrainFile(editor_); }
-void frmMain::mnuExportBMP_Click() {}
-void frmMain::mnuExportPicture_Click() {}
-void frmMain::mnuExport3Dobj_Click() {}
-void frmMain::mnuExport3DSmax_Click() {}
+
+void frmMain::mnuExportBMP_Click() {
+    ExportHeightMapBmp(editor_.scene.terrain, editor_.scene.doc, editor_.image, editor_.platform);
+}
+
+void frmMain::mnuExportPicture_Click() {
+    ExportPicture(editor_.scene.terrain, editor_.scene.doc, editor_.image, editor_.platform);
+}
+
+void frmMain::mnuExport3Dobj_Click() {
+    ExportObj(editor_.scene.terrain, editor_.mesh, editor_.scene.doc, editor_.platform, LocaleThousandsSeparator());
+}
+
+void frmMain::mnuExport3DSmax_Click() {
+    // Call site of the 3DS export dialog (modeless, owned by this window),
+    // wired when its form lands.
+}
 
 void frmMain::mnuRecentFile_Click(int index) {
     const std::string path = editor_.RecentFiles[static_cast<std::size_t>(index)].Path;
@@ -965,7 +1029,21 @@ void frmMain::mnuExit_Click() { close(); }
 int16_t frmMain::Ask(AskKind kind, int16_t& setting) { return ShowAskDialog(kind, setting, this); }
 
 void frmMain::OpenTerrainSettings() {
-    // Call site of the terrain settings dialog (modeless), which builds the grid.
+    Scene& sc = editor_.scene;
+    frmTeraSettings::Open(TeraSettingsTarget{sc.terrain, sc.doc, editor_.history, editor_.mesh,
+                                             editor_.terrainSettings, editor_.platform, editor_.image,
+                                             [this](bool cleared) {
+                                                 if (cleared) ResetCamera();
+                                                 LoadTerrainTextures();
+                                                 RefreshUI();
+                                             }},
+                          this);
+}
+
+GeneratorTarget frmMain::MakeGeneratorTarget(std::function<void()> afterChange) {
+    Scene& sc = editor_.scene;
+    return GeneratorTarget{sc.terrain, editor_.mesh, sc.doc, editor_.history, sc.track, editor_.trace,
+                           std::move(afterChange)};
 }
 
 // ------------------------------------------------------------ Edit
@@ -1109,12 +1187,34 @@ bool frmMain::Confirm(const char* warning) {
            MessageResult::Yes;
 }
 
-// The terrain settings, generator, tree and custom-texture dialogs are wired
-// here when they land.
 void frmMain::mnuTeraSettings_Click() { OpenTerrainSettings(); }
-void frmMain::mnuAutoGenerate_Click() {}
-void frmMain::mnuPlaceTrees_Click() {}
-void frmMain::mnuCustomTexture_Click() {}
+
+void frmMain::mnuAutoGenerate_Click() {
+    frmGenerate dialog(MakeGeneratorTarget([this] {
+                           LoadTerrainTextures();
+                           RenderScene();
+                           RefreshUI();
+                           ResetCamera();
+                       }),
+                       this);
+    dialog.exec();
+}
+
+void frmMain::mnuPlaceTrees_Click() {
+    if (!mnuPlaceTrees->isEnabled()) return;
+    frmPlaceTrees dialog(MakeGeneratorTarget([this] { RenderScene(); }), this);
+    dialog.exec();
+}
+
+void frmMain::mnuCustomTexture_Click() {
+    if (!mnuCustomTexture->isEnabled()) return;
+    frmCustomTexture dialog(MakeGeneratorTarget([this] {
+                                LoadTerrainTextures();
+                                RenderScene();
+                            }),
+                            editor_.platform, this);
+    dialog.exec();
+}
 
 void frmMain::mnuReset_Click() {
     if (!Confirm("Warning!  This will flatten all the terrain.")) return;

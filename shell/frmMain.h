@@ -25,6 +25,8 @@ namespace zq {
 
 class frmSplash;
 class frmKeyboardShortcuts;
+struct GeneratorTarget;
+struct ImportTarget;
 
 // The square box the compass needle is drawn in.
 class CompassBox : public QWidget {
@@ -201,6 +203,8 @@ private:
     void SetStatus(const char* text);
     // Runs `work` with the view's context current (nothing without one).
     void WithContext(const std::function<void()>& work);
+    ImportTarget MakeImportTarget();
+    GeneratorTarget MakeGeneratorTarget(std::function<void()> afterChange);
     bool Confirm(const char* warning);
 
     Editor& editor_;
