@@ -1,0 +1,78 @@
+#include "exchange/frmImportTerragen.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "exchange/Terragen.h"
+#include "exchange/frmPreview.h"
+
+namespace zq {
+
+frmImportTerragen::frmImportTerragen(ImportGrid grid, ImportTarget target, QWidget* owner)
+    : QDialog(owner), grid_(std::move(grid)), target_(std::move(target)) {
+    setObjectName("frmImportTerragen");
+    setWindowTitle("Import Terragen Terrain File...");
+    setModal(true);
+
+    pbMain = new PreviewBox(this);
+    pbMain->setObjectName("pbMain");
+    Label1 = new QLabel("Water Height:", this);
+    Label1->setObjectName("Label1");
+    hsWaterHeight = new QScrollBar(Qt::Horizontal, this);
+    hsWaterHeight->setObjectName("hsWaterHeight");
+    hsWaterHeight->setRange(0, 128);
+    hsWaterHeight->setPageStep(10);
+    hsWaterHeight->setValue(0);
+    chkWater = new QCheckBox("Enable Water", this);
+    chkWater->setObjectName("chkWater");
+    chkWater->setChecked(true);
+
+    static const char* const kButtons[2] = {"OK", "Cancel"};
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (int i = 0; i < 2; ++i) {
+        btnMain[i] = new QPushButton(kButtons[i], this);
+        btnMain[i]->setObjectName(QString("btnMain%1").arg(i));
+        connect(btnMain[i], &QPushButton::clicked, this, [this, i] { btnMain_Click(i); });
+        buttons->addWidget(btnMain[i]);
+    }
+    btnMain[0]->setDefault(true);
+
+    auto* water = new QHBoxLayout;
+    water->addWidget(Label1);
+    water->addWidget(hsWaterHeight, 1);
+    water->addWidget(chkWater);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pbMain, 1);
+    layout->addLayout(water);
+    layout->addLayout(buttons);
+
+    connect(hsWaterHeight, &QScrollBar::valueChanged, this, &frmImportTerragen::DrawPreview);
+    connect(chkWater, &QCheckBox::clicked, this, &frmImportTerragen::DrawPreview);
+    DrawPreview();
+}
+
+void frmImportTerragen::DrawPreview() {
+    PreviewImage image;
+    TerragenPreview(grid_, chkWater->isChecked(), hsWaterHeight->value(), image);
+    pbMain->Show(image);
+}
+
+void frmImportTerragen::btnMain_Click(int index) {
+    if (index == 0) {
+        const bool water = chkWater->isChecked();
+        const int32_t w = hsWaterHeight->value();
+        ReplaceTerrain(target_, [&](Terrain& t) { TerragenToTerrain(grid_, water, w, t); });
+    }
+    if (target_.afterClose) target_.afterClose();
+    if (index == 0)
+        accept();
+    else
+        reject();
+}
+
+}  // namespace zq

@@ -1,0 +1,37 @@
+#include "exchange/frmPreview.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <cstring>
+
+#include "exchange/frmExchangeTarget.h"
+#include "generators/TerrainSettings.h"
+
+namespace zq {
+
+PreviewBox::PreviewBox(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setMinimumSize(256, 256);
+}
+
+void PreviewBox::Show(const PreviewImage& image) {
+    image_ = QImage(image.Width, image.Height, QImage::Format_RGB888);
+    for (int32_t y = 0; y < image.Height; ++y)
+        std::memcpy(image_.scanLine(y), image.Rgb.data() + static_cast<std::size_t>(y) * image.Width * 3,
+                    static_cast<std::size_t>(image.Width) * 3);
+    setPixmap(QPixmap::fromImage(image_));
+    update();
+}
+
+QRgb PreviewBox::PixelAt(int x, int y) const { return image_.pixel(x, y); }
+
+void ReplaceTerrain(const ImportTarget& target, const std::function<void(Terrain&)>& fill) {
+    ResetHistory(target.history, target.doc);
+    fill(target.terrain);
+    ApplyDefaultTextures(target.terrain);
+    BuildTerrainMesh(target.terrain, target.mesh);
+    target.doc.TerrainPresent = true;
+    if (target.afterImport) target.afterImport();
+}
+
+}  // namespace zq
