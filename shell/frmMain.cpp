@@ -540,6 +540,8 @@ void frmMain::WithContext(const std::function<void()>& work) {
     view->doneCurrent();
 }
 
+frmSplash* frmMain::Splash() const { return splash_.data(); }
+
 void frmMain::SetStatus(const char* text) {
     if (splash_) splash_->SetStatus(text);
 }
@@ -578,7 +580,7 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     ResetHistory(editor_.history, sc.doc);
     loaded_ = true;
     SetStatus("Ready.");
-    splash_->CloseMe();
+    if (splash_) splash_->CloseMe();
     return true;
 }
 

@@ -5,6 +5,7 @@
 // timers; RefreshUI. Each handler delegates to the logic that owns it.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -65,6 +66,7 @@ public:
     void UpdatePositionDisplay();
     void MouseFlyStep();
     int FramesDrawn() const { return framesDrawn_; }
+    frmSplash* Splash() const;  // null once it has closed
 
     Editor& editor() { return editor_; }
     MouseMachine& mouse() { return mouse_; }
@@ -209,7 +211,7 @@ private:
 
     Editor& editor_;
     MouseMachine mouse_;
-    frmSplash* splash_ = nullptr;
+    QPointer<frmSplash> splash_;  // deletes itself when it closes
     frmKeyboardShortcuts* shortcuts_ = nullptr;
     int framesDrawn_ = 0;
     bool glView_ = false;

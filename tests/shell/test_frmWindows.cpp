@@ -1,0 +1,91 @@
+// The splash, layout minimum, key numbering and the small windows.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+#include "MainWindowFixture.h"
+#include "shell/QtKeys.h"
+#include "shell/frmAbout.h"
+#include "shell/frmKeyboardShortcuts.h"
+#include "shell/frmSplash.h"
+
+namespace zq {
+namespace {
+
+TEST(EditorKeyCodes, OneTableForTheDesignNumbers) {
+    const std::pair<int, int32_t> cases[] = {
+        {Qt::Key_Shift, 16},  {Qt::Key_Control, 17}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34},
+        {Qt::Key_Left, 37},   {Qt::Key_Up, 38},      {Qt::Key_Right, 39},  {Qt::Key_Down, 40},
+        {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},   {Qt::Key_Space, 32},  {Qt::Key_1, 49},
+        {Qt::Key_6, 54},      {Qt::Key_Exclam, 49},  {Qt::Key_A, 65},      {Qt::Key_W, 87},
+        {Qt::Key_Z, 90},      {Qt::Key_F2, 113},     {Qt::Key_F5, 116},    {Qt::Key_F12, 123},
+        {Qt::Key_unknown, -1}};
+    for (const auto& [qt, code] : cases) EXPECT_EQ(EditorKeyCode(qt), code) << std::hex << qt;
+}
+
+TEST(MainWindowLayout, ViewNeverBelowTheMinimum) {
+    test::MainWindowFixture f;
+    f.window->resize(60, 60);
+    f.window->show();
+    QApplication::processEvents();
+    const int minimum = static_cast<int>(std::lround(1920.0 * f.window->logicalDpiX() / 1440.0));
+    EXPECT_GE(f.window->pbOpenGL->width(), minimum);
+    EXPECT_GE(f.window->pbOpenGL->height(), minimum);
+    f.window->resize(900, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(f.window->pbOpenGL->width(), f.window->centralWidget()->width());
+    EXPECT_EQ(f.window->pbOpenGL->y(), f.window->fmeToolbar->height());
+    EXPECT_EQ(f.window->pbOpenGL->y() + f.window->pbOpenGL->height(), f.window->centralWidget()->height());
+}
+
+TEST(MainWindowStartUp, SplashSaysReadyAndClosesLater) {
+    test::MainWindowFixture f;
+    ASSERT_TRUE(f.window->Form_Load({}));
+    frmSplash* splash = f.window->Splash();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->lblStatus->text(), "Ready.");
+    EXPECT_EQ(splash->tmrSplash->interval(), 750);
+    EXPECT_TRUE(splash->tmrSplash->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->Splash() == nullptr; }, 3000));
+    EXPECT_FALSE(f.editor.history.CanUndo);
+    EXPECT_EQ(f.editor.camera.CameraPos.y, 10.0f);
+}
+
+TEST(SmallWindows, AboutAndShortcuts) {
+    frmAbout about(QPixmap(8, 8), nullptr);
+    EXPECT_EQ(about.windowTitle(), "About Zyntra Quarrex...");
+    bool version = false;
+    for (QLabel* l : about.findChildren<QLabel*>()) version |= l->text() == "v1.3.2.0";
+    EXPECT_TRUE(version);
+    about.btnOkay->click();
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+
+    frmKeyboardShortcuts keys(nullptr);
+    EXPECT_EQ(keys.windowTitle(), "Keyboard Shortcuts...");
+    EXPECT_FALSE(keys.isModal());
+    QStringList texts;
+    for (QLabel* l : keys.findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains("SpaceBar\nR"));
+    EXPECT_TRUE(texts.contains("Toggle Camera/Terrain Mode\nToggle Relational/Absolute Mode"));
+    EXPECT_TRUE(texts.contains("F2\nF12"));
+}
+
+TEST(MainWindowHelp, ShortcutsWindowIsModelessAndReused) {
+    test::MainWindowFixture f;
+    f.window->mnuHelpShortcuts_Click();
+    auto* first = f.window->findChild<frmKeyboardShortcuts*>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    f.window->mnuHelpShortcuts_Click();
+    EXPECT_EQ(f.window->findChildren<frmKeyboardShortcuts*>().size(), 1);
+    first->btnOkay->click();
+}
+
+}  // namespace
+}  // namespace zq
