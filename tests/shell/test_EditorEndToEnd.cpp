@@ -118,6 +118,9 @@ TEST(EditorEndToEnd, InsideTheEditor) {
     ASSERT_TRUE(window.Form_Load({std::string("\"") + track + "\""}));
     ASSERT_TRUE(editor.scene.doc.TrackLoaded);
     ASSERT_TRUE(editor.scene.doc.TerrainPresent);
+    // Whatever a settings file beside the test program says: the default tools.
+    editor.sculpt = SculptSettings{};
+    window.RefreshUI();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(200);
 
