@@ -23,6 +23,7 @@
 #include "editing/frmFilter.h"
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
+#include "exchange/frm3DSExport.h"
 #include "exchange/Terragen.h"
 #include "exchange/frmImportPicture.h"
 #include "exchange/frmImportTerragen.h"
@@ -1012,8 +1013,11 @@ void frmMain::mnuExport3Dobj_Click() {
 }
 
 void frmMain::mnuExport3DSmax_Click() {
-    // Call site of the 3DS export dialog (modeless, owned by this window),
-    // wired when its form lands.
+    // Modeless, owned by this window, discarded when it closes.
+    auto* dialog = new frm3DSExport(
+        Export3DSTarget{editor_.scene.terrain, editor_.scene.doc, editor_.trace, editor_.platform}, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void frmMain::mnuRecentFile_Click(int index) {
