@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
@@ -328,6 +329,39 @@ TEST_F(MainWindowTest, FilterFromTheToolbarTakesOneUndoLevel) {
                         modal->findChild<QAbstractButton*>("btnMain1")->click();
                     });
     EXPECT_EQ(editor.history.undo.count, 0);  // Cancel
+}
+
+TEST_F(MainWindowTest, AdjustHeightFromTheMenuTakesOneUndoLevel) {
+    GiveTerrain(40.0f);
+    test::WithModal([&] { window->mnuAdjustHeight->trigger(); },
+                    [](QWidget* modal) {
+                        EXPECT_EQ(modal->objectName(), "frmAdjustHeight");
+                        modal->findChild<QLineEdit*>("txtHeight")->setText("5");
+                        modal->findChild<QAbstractButton*>("btnOkay")->click();
+                    });
+    EXPECT_FLOAT_EQ(editor.scene.terrain.Heights(10, 20), 45.0f);
+    EXPECT_EQ(editor.history.undo.count, 1);
+    EXPECT_TRUE(window->mnuUndo->isEnabled());  // the dialog ran RefreshUI
+    EXPECT_TRUE(editor.scene.doc.TerrainModified);
+}
+
+TEST_F(MainWindowTest, EffectToolsAndClipboardFromTheMenus) {
+    GiveTerrain(10.0f);
+    editor.CursorPos = {0, 0, 0};  // control point (51, 51)
+    editor.scene.terrain.Heights(50, 51) = 30.0f;
+    window->mnuFlip->trigger();
+    EXPECT_FLOAT_EQ(editor.scene.terrain.Heights(52, 51), 30.0f);
+    EXPECT_FLOAT_EQ(editor.scene.terrain.Heights(50, 51), 10.0f);
+    window->mnuCopy->trigger();
+    EXPECT_TRUE(editor.clipboard.valid);
+    EXPECT_TRUE(window->mnuPaste->isEnabled());
+    EXPECT_TRUE(window->btnToolbar[6]->isEnabled());
+    window->btnToolbar[3]->click();  // undo the flip
+    EXPECT_FLOAT_EQ(editor.scene.terrain.Heights(50, 51), 30.0f);
+    EXPECT_TRUE(window->mnuRedo->isEnabled());
+    window->mnuFlattenToWater->trigger();  // no water: 0
+    EXPECT_FLOAT_EQ(editor.scene.terrain.Heights(50, 51), 0.0f);
+    EXPECT_FLOAT_EQ(editor.scene.terrain.Heights(53, 51), 10.0f);
 }
 
 // A window whose rendering context cannot be made.
