@@ -1,6 +1,5 @@
 // ZyntraQuarrex: the terrain editor.
 #include <QApplication>
-
 #include <cstdlib>
 #include <string>
 #include <vector>

@@ -13,7 +13,8 @@
 
 namespace zq {
 
-frmAdjustHeight::frmAdjustHeight(TerrainEditTarget target, QWidget* owner) : QDialog(owner), target_(std::move(target)) {
+frmAdjustHeight::frmAdjustHeight(TerrainEditTarget target, QWidget* owner)
+    : QDialog(owner), target_(std::move(target)) {
     setObjectName("frmAdjustHeight");
     setWindowTitle("Adjust Height");
     setModal(true);

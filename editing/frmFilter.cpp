@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <array>
 #include <string>
 
@@ -138,8 +137,8 @@ void frmFilter::btnMain_Click(int index) {
     FilterMatrix m{};
     for (int i = 0; i < 9; ++i) m[static_cast<std::size_t>(i)] = FilterEntryValue(txtMatrix[i]->text().toStdString());
     const float factor = static_cast<float>(FilterEntryValue(txtFactor->text().toStdString()));
-    ApplyMatrixFilter(target_.terrain, target_.mesh, target_.doc, m, factor, chkEffectArea->isChecked(),
-                      target_.cursor, target_.sculptSize);
+    ApplyMatrixFilter(target_.terrain, target_.mesh, target_.doc, m, factor, chkEffectArea->isChecked(), target_.cursor,
+                      target_.sculptSize);
     if (target_.afterChange) target_.afterChange();
     accept();
 }
@@ -149,8 +148,7 @@ bool frmFilter::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         // Only typed characters are filtered; editing keys (arrows, delete) pass.
-        if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && !AcceptMatrixKey(text.at(0).unicode()))
-            return true;
+        if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && !AcceptMatrixKey(text.at(0).unicode())) return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -32,9 +32,6 @@ frmImportPicture::frmImportPicture(ImportGrid grid, ImportTarget target, QWidget
         optTeraStruct[i] = new QRadioButton(kStructures[i], Frame1);
         optTeraStruct[i]->setObjectName(QString("optTeraStruct%1").arg(i));
         structure->addWidget(optTeraStruct[i]);
-        connect(optTeraStruct[i], &QRadioButton::toggled, this, [this](bool on) {
-            if (on) DrawPreview();
-        });
     }
     optTeraStruct[1]->setChecked(true);
 
@@ -79,6 +76,10 @@ frmImportPicture::frmImportPicture(ImportGrid grid, ImportTarget target, QWidget
     layout->addWidget(pbMain, 1);
     layout->addLayout(side);
 
+    for (QRadioButton* option : optTeraStruct)
+        connect(option, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) DrawPreview();
+        });
     connect(hsWaterHeight, &QScrollBar::valueChanged, this, &frmImportPicture::DrawPreview);
     connect(chkWater, &QCheckBox::clicked, this, &frmImportPicture::DrawPreview);
     connect(chkInvert, &QCheckBox::clicked, this, &frmImportPicture::DrawPreview);

@@ -21,9 +21,9 @@
 #include "geometry/TrackTrace.h"
 #include "platform/platform.h"
 #include "render/RenderTypes.h"
+#include "render/TerrainMesh.h"
 #include "render/cDIBSection.h"
 #include "render/modRender.h"
-#include "render/TerrainMesh.h"
 #include "scene/ChunkIO.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
@@ -68,8 +68,8 @@ struct Editor {
 
     // What a frame reads, borrowed from the pieces above.
     RenderInputs FrameInputs() {
-        return RenderInputs{scene.doc,       scene.terrain,   mesh,   scene.track, trace,
-                            settings.view,   settings.colors, camera, CursorPos,   sculpt.SculptSize};
+        return RenderInputs{scene.doc,     scene.terrain,   mesh,   scene.track, trace,
+                            settings.view, settings.colors, camera, CursorPos,   sculpt.SculptSize};
     }
 };
 

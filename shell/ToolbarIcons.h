@@ -8,10 +8,10 @@
 
 namespace zq {
 
-QIcon ToolbarIcon(int index);    // btnToolbar 0..14
-QIcon ModeIcon(int index);       // optMode 0..2: camera, terrain, track
-QIcon MoveIcon(int index);       // optMove 0..1: relative, absolute
-QIcon SizeIcon(int index);       // optSize 0..6: tiny .. gigantic, custom
+QIcon ToolbarIcon(int index);  // btnToolbar 0..14
+QIcon ModeIcon(int index);     // optMode 0..2: camera, terrain, track
+QIcon MoveIcon(int index);     // optMove 0..1: relative, absolute
+QIcon SizeIcon(int index);     // optSize 0..6: tiny .. gigantic, custom
 QPixmap ProductLogo();
 
 }  // namespace zq

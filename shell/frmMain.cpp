@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cctype>
 
@@ -23,8 +22,8 @@
 #include "editing/frmFilter.h"
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
-#include "exchange/frm3DSExport.h"
 #include "exchange/Terragen.h"
+#include "exchange/frm3DSExport.h"
 #include "exchange/frmImportPicture.h"
 #include "exchange/frmImportTerragen.h"
 #include "generators/frmCustomTexture.h"
@@ -79,7 +78,8 @@ const char* const kToolbarTips[15] = {"New Terrain Structure",
 const char* const kModeTips[3] = {"Camera Move Mode", "Terrain Edit Mode", "Track Move Mode"};
 const char* const kMoveTips[2] = {"Terraform Relative Heights", "Terraform Absolute Heights"};
 const char* const kSizeNames[7] = {"Tiny", "Small", "Medium", "Large", "Huge", "Gigantic", "Custom"};
-const char* const kViewNames[8] = {"Terrain", "SkyBox", "Trees", "Track", "Guidelines", "Supports", "Water", "Textures"};
+const char* const kViewNames[8] = {"Terrain",    "SkyBox",   "Trees", "Track",
+                                   "Guidelines", "Supports", "Water", "Textures"};
 
 // The View menu's items in menu order.
 bool* ViewFlag(Settings& s, int index) {
@@ -89,8 +89,7 @@ bool* ViewFlag(Settings& s, int index) {
     return flags[index];
 }
 
-QToolButton* PictureButton(QWidget* parent, const QString& name, const QIcon& icon, const char* tip,
-                           bool checkable) {
+QToolButton* PictureButton(QWidget* parent, const QString& name, const QIcon& icon, const char* tip, bool checkable) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setIcon(icon);
@@ -114,10 +113,14 @@ QWidget* Frame(QWidget* parent, const char* name) {
 
 int16_t ButtonOf(Qt::MouseButton b) {
     switch (b) {
-    case Qt::LeftButton: return MouseLeft;
-    case Qt::RightButton: return MouseRight;
-    case Qt::MiddleButton: return MouseMiddle;
-    default: return 0;
+        case Qt::LeftButton:
+            return MouseLeft;
+        case Qt::RightButton:
+            return MouseRight;
+        case Qt::MiddleButton:
+            return MouseMiddle;
+        default:
+            return 0;
     }
 }
 
@@ -191,8 +194,8 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
     if (glView_) {
         auto* view = new GLView(central);
         view->onInitialize = [this, view] {
-            StartRenderer(editor_.render, *view, static_cast<float>(view->width()),
-                          static_cast<float>(view->height()), editor_.settings.view.NoLights);
+            StartRenderer(editor_.render, *view, static_cast<float>(view->width()), static_cast<float>(view->height()),
+                          editor_.settings.view.NoLights);
         };
         view->onPaint = [this] {
             RenderInputs in = editor_.FrameInputs();
@@ -400,7 +403,8 @@ void frmMain::BuildToolbar() {
     row->setSpacing(1);
 
     for (int i = 0; i < 15; ++i) {
-        QToolButton* b = PictureButton(fmeToolbar, QString("btnToolbar%1").arg(i), ToolbarIcon(i), kToolbarTips[i], false);
+        QToolButton* b =
+            PictureButton(fmeToolbar, QString("btnToolbar%1").arg(i), ToolbarIcon(i), kToolbarTips[i], false);
         connect(b, &QToolButton::clicked, this, [this, i] { btnToolbar_Click(i); });
         btnToolbar[static_cast<std::size_t>(i)] = b;
     }
@@ -409,7 +413,8 @@ void frmMain::BuildToolbar() {
     const int order[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 12, 13};
     int next = 0;
     for (std::size_t g = 0; g + 1 < std::size(groups); ++g) {
-        for (int k = groups[g]; k < groups[g + 1]; ++k) row->addWidget(btnToolbar[static_cast<std::size_t>(order[next++])]);
+        for (int k = groups[g]; k < groups[g + 1]; ++k)
+            row->addWidget(btnToolbar[static_cast<std::size_t>(order[next++])]);
         row->addSpacing(6);
     }
 
@@ -659,8 +664,8 @@ void frmMain::RefreshUI() {
     const int tool = std::clamp<int>(e.sculpt.SculptTool, 0, 2);
     for (int i = 0; i < 3; ++i) mnuSculptTool[static_cast<std::size_t>(i)]->setChecked(i == tool);
 
-    for (QAction* a : {mnuFlip, mnuMirror, mnuInvert, mnuFlattenToGround, mnuFlattenToWater, mnuFlatten,
-                       mnuAdjustHeight, mnuFilter})
+    for (QAction* a :
+         {mnuFlip, mnuMirror, mnuInvert, mnuFlattenToGround, mnuFlattenToWater, mnuFlatten, mnuAdjustHeight, mnuFilter})
         a->setEnabled(terrain);
     for (int i : {7, 8, 9, 10, 11, 12, 14}) btnToolbar[static_cast<std::size_t>(i)]->setEnabled(terrain);
 
@@ -750,38 +755,58 @@ void frmMain::SelectMode(int index) {
 void frmMain::RunOneShotKey(int32_t code) {
     Editor& e = editor_;
     switch (code) {
-    case KeySpace:
-        if (e.EditMode == CameraMoveMode && e.scene.doc.TerrainPresent) {
-            SelectMode(TerrainEditMode);
-            if (mouse_.MouseState > 0) mouse_.MouseState = MouseTerrainWait;
-        } else {
-            SelectMode(CameraMoveMode);
-            if (mouse_.MouseState > 0) mouse_.MouseState = MouseLookWait;
-        }
-        break;
-    case KeyEnter:
-        if (e.scene.doc.TerrainPresent) {
-            MoveCursorIntoView(e.CursorPos, e.camera, e.scene.terrain);
-            RenderScene();
-        }
-        break;
-    case KeyZ: mnuUndo_Click(); break;
-    case KeyX: mnuRedo_Click(); break;
-    case KeyC: mnuCopy_Click(); break;
-    case KeyV: mnuPaste_Click(); break;
-    case KeyF: mnuFlip_Click(); break;
-    case KeyM: mnuMirror_Click(); break;
-    case KeyI: mnuInvert_Click(); break;
-    case KeyF5: RideTrack(); break;
-    case KeyF2: mnuSave_Click(); break;
-    case KeyF12: mnuSaveAs_Click(); break;
-    default:
-        if (code >= Key1 && code <= Key6) {
-            const int i = code - Key1;
-            optSize[static_cast<std::size_t>(i)]->setChecked(true);
-            optSize_Click(i);
-        }
-        break;
+        case KeySpace:
+            if (e.EditMode == CameraMoveMode && e.scene.doc.TerrainPresent) {
+                SelectMode(TerrainEditMode);
+                if (mouse_.MouseState > 0) mouse_.MouseState = MouseTerrainWait;
+            } else {
+                SelectMode(CameraMoveMode);
+                if (mouse_.MouseState > 0) mouse_.MouseState = MouseLookWait;
+            }
+            break;
+        case KeyEnter:
+            if (e.scene.doc.TerrainPresent) {
+                MoveCursorIntoView(e.CursorPos, e.camera, e.scene.terrain);
+                RenderScene();
+            }
+            break;
+        case KeyZ:
+            mnuUndo_Click();
+            break;
+        case KeyX:
+            mnuRedo_Click();
+            break;
+        case KeyC:
+            mnuCopy_Click();
+            break;
+        case KeyV:
+            mnuPaste_Click();
+            break;
+        case KeyF:
+            mnuFlip_Click();
+            break;
+        case KeyM:
+            mnuMirror_Click();
+            break;
+        case KeyI:
+            mnuInvert_Click();
+            break;
+        case KeyF5:
+            RideTrack();
+            break;
+        case KeyF2:
+            mnuSave_Click();
+            break;
+        case KeyF12:
+            mnuSaveAs_Click();
+            break;
+        default:
+            if (code >= Key1 && code <= Key6) {
+                const int i = code - Key1;
+                optSize[static_cast<std::size_t>(i)]->setChecked(true);
+                optSize_Click(i);
+            }
+            break;
     }
 }
 
@@ -804,24 +829,25 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == pbOpenGL) {
         switch (type) {
-        case QEvent::MouseButtonPress: {
-            auto* m = static_cast<QMouseEvent*>(event);
-            MouseDown(mouse_, editor_, *this, ButtonOf(m->button()), static_cast<float>(m->position().x()),
-                      static_cast<float>(m->position().y()));
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            auto* m = static_cast<QMouseEvent*>(event);
-            MouseUp(mouse_, editor_, *this, ButtonOf(m->button()));
-            return true;
-        }
-        case QEvent::MouseMove: {
-            auto* m = static_cast<QMouseEvent*>(event);
-            MouseMove(mouse_, editor_, *this, ButtonsOf(m->buttons()), static_cast<float>(m->position().x()),
-                      static_cast<float>(m->position().y()));
-            return true;
-        }
-        default: break;
+            case QEvent::MouseButtonPress: {
+                auto* m = static_cast<QMouseEvent*>(event);
+                MouseDown(mouse_, editor_, *this, ButtonOf(m->button()), static_cast<float>(m->position().x()),
+                          static_cast<float>(m->position().y()));
+                return true;
+            }
+            case QEvent::MouseButtonRelease: {
+                auto* m = static_cast<QMouseEvent*>(event);
+                MouseUp(mouse_, editor_, *this, ButtonOf(m->button()));
+                return true;
+            }
+            case QEvent::MouseMove: {
+                auto* m = static_cast<QMouseEvent*>(event);
+                MouseMove(mouse_, editor_, *this, ButtonsOf(m->buttons()), static_cast<float>(m->position().x()),
+                          static_cast<float>(m->position().y()));
+                return true;
+            }
+            default:
+                break;
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -876,22 +902,53 @@ void frmMain::MouseFlyStep() {
 void frmMain::btnToolbar_Click(int index) {
     pbOpenGL->setFocus();
     switch (index) {
-    case 0: mnuNew_Click(); break;
-    case 1: mnuOpen_Click(); break;
-    case 2: mnuSave_Click(); break;
-    case 3: mnuUndo_Click(); break;
-    case 4: mnuRedo_Click(); break;
-    case 5: mnuCopy_Click(); break;
-    case 6: mnuPaste_Click(); break;
-    case 7: mnuFlip_Click(); break;
-    case 8: mnuMirror_Click(); break;
-    case 9: mnuInvert_Click(); break;
-    case 10: mnuFlattenToGround_Click(); break;
-    case 11: mnuFlattenToWater_Click(); break;
-    case 12: mnuFilter_Click(); break;
-    case 13: RideTrack(); break;
-    case 14: mnuFlatten_Click(); break;
-    default: break;
+        case 0:
+            mnuNew_Click();
+            break;
+        case 1:
+            mnuOpen_Click();
+            break;
+        case 2:
+            mnuSave_Click();
+            break;
+        case 3:
+            mnuUndo_Click();
+            break;
+        case 4:
+            mnuRedo_Click();
+            break;
+        case 5:
+            mnuCopy_Click();
+            break;
+        case 6:
+            mnuPaste_Click();
+            break;
+        case 7:
+            mnuFlip_Click();
+            break;
+        case 8:
+            mnuMirror_Click();
+            break;
+        case 9:
+            mnuInvert_Click();
+            break;
+        case 10:
+            mnuFlattenToGround_Click();
+            break;
+        case 11:
+            mnuFlattenToWater_Click();
+            break;
+        case 12:
+            mnuFilter_Click();
+            break;
+        case 13:
+            RideTrack();
+            break;
+        case 14:
+            mnuFlatten_Click();
+            break;
+        default:
+            break;
     }
 }
 
@@ -953,7 +1010,10 @@ void frmMain::mnuImportTerrain_Click() { ImportTerrainFile(editor_, *this); }
 void frmMain::mnuImportTrack_Click() { ImportTerrainFromTrack(editor_, *this); }
 ImportTarget frmMain::MakeImportTarget() {
     Scene& sc = editor_.scene;
-    return ImportTarget{sc.terrain, editor_.mesh, sc.doc, editor_.history,
+    return ImportTarget{sc.terrain,
+                        editor_.mesh,
+                        sc.doc,
+                        editor_.history,
                         [this] {
                             LoadTerrainTextures();
                             RenderScene();
@@ -1036,8 +1096,8 @@ int16_t frmMain::Ask(AskKind kind, int16_t& setting) { return ShowAskDialog(kind
 
 void frmMain::OpenTerrainSettings() {
     Scene& sc = editor_.scene;
-    frmTeraSettings::Open(TeraSettingsTarget{sc.terrain, sc.doc, editor_.history, editor_.mesh,
-                                             editor_.terrainSettings, editor_.platform, editor_.image,
+    frmTeraSettings::Open(TeraSettingsTarget{sc.terrain, sc.doc, editor_.history, editor_.mesh, editor_.terrainSettings,
+                                             editor_.platform, editor_.image,
                                              [this](bool cleared) {
                                                  if (cleared) ResetCamera();
                                                  LoadTerrainTextures();
@@ -1048,8 +1108,8 @@ void frmMain::OpenTerrainSettings() {
 
 GeneratorTarget frmMain::MakeGeneratorTarget(std::function<void()> afterChange) {
     Scene& sc = editor_.scene;
-    return GeneratorTarget{sc.terrain, editor_.mesh, sc.doc, editor_.history, sc.track, editor_.trace,
-                           std::move(afterChange)};
+    return GeneratorTarget{sc.terrain,    editor_.mesh,          sc.doc, editor_.history, sc.track,
+                           editor_.trace, std::move(afterChange)};
 }
 
 // ------------------------------------------------------------ Edit
@@ -1154,9 +1214,8 @@ void frmMain::mnuFlattenToWater_Click() {
 }
 
 void frmMain::mnuFlatten_Click() {
-    RunEffectTool(*this, mnuFlatten, false, [](Editor& e) {
-        FlattenEffectArea(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt);
-    });
+    RunEffectTool(*this, mnuFlatten, false,
+                  [](Editor& e) { FlattenEffectArea(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt); });
 }
 
 void frmMain::mnuAdjustHeight_Click() {
@@ -1238,8 +1297,7 @@ void frmMain::mnuDelete_Click() {
 }
 
 void frmMain::mnuDeleteTrackData_Click() {
-    if (!Confirm("Warning!  This will completely remove the track structure from the scene (including tress)!"))
-        return;
+    if (!Confirm("Warning!  This will completely remove the track structure from the scene (including tress)!")) return;
     DeleteTrackData(editor_.scene.doc);
     RenderScene();
     RefreshUI();

@@ -6,7 +6,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-
 #include <array>
 #include <functional>
 #include <string>

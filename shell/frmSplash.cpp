@@ -7,8 +7,7 @@
 
 namespace zq {
 
-frmSplash::frmSplash(const QPixmap& logo, QWidget* owner)
-    : QDialog(owner, Qt::SplashScreen | Qt::FramelessWindowHint) {
+frmSplash::frmSplash(const QPixmap& logo, QWidget* owner) : QDialog(owner, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName("frmSplash");
     setAttribute(Qt::WA_DeleteOnClose);
     auto* picture = new QLabel(this);

@@ -15,8 +15,8 @@ constexpr double kDegToRadApprox = 0.0174532925;  // the strafe and cursor rules
 constexpr float kWorldLow = -512.0f;
 constexpr float kWorldHigh = 512.0f;
 
-constexpr std::array<int32_t, 18> kOneShotKeys = {
-    KeySpace, 49, 50, 51, 52, 53, 54, KeyEnter, KeyZ, KeyX, KeyC, KeyV, KeyF, KeyM, KeyI, KeyF5, KeyF2, KeyF12};
+constexpr std::array<int32_t, 18> kOneShotKeys = {KeySpace, 49,   50,   51,   52,   53,   54,    KeyEnter, KeyZ,
+                                                  KeyX,     KeyC, KeyV, KeyF, KeyM, KeyI, KeyF5, KeyF2,    KeyF12};
 
 bool Held(const KeyDownTable& keys, int32_t code) { return keys[static_cast<std::size_t>(code)]; }
 
@@ -107,10 +107,10 @@ bool StepCameraKeys(const KeyDownTable& keys, CameraState& camera) {
 }
 
 float HeightUnder(const Terrain& terrain, float x, float z) {
-    const int32_t c = ClampIndex(WorldToControlPoint(x, terrain.SpacingX), terrain.PointsX,
-                                 terrain.Heights.StorageCols());
-    const int32_t r = ClampIndex(WorldToControlPoint(z, terrain.SpacingZ), terrain.PointsZ,
-                                 terrain.Heights.StorageRows());
+    const int32_t c =
+        ClampIndex(WorldToControlPoint(x, terrain.SpacingX), terrain.PointsX, terrain.Heights.StorageCols());
+    const int32_t r =
+        ClampIndex(WorldToControlPoint(z, terrain.SpacingZ), terrain.PointsZ, terrain.Heights.StorageRows());
     return terrain.Heights(static_cast<std::size_t>(r), static_cast<std::size_t>(c));
 }
 

@@ -130,47 +130,47 @@ void MouseMove(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
     const float dx = x - mouse.ReferenceX;
     const float dy = y - mouse.ReferenceY;
     switch (mouse.MouseState) {
-    case MouseFree:
-        return;
-    case MouseLookWait:
-    case MouseTerrainWait:
-    case MouseTrackWait:
-        // The movement the re-centring itself produced: only a new reference.
-        mouse.ReferenceX = x;
-        mouse.ReferenceY = y;
-        mouse.MouseState = static_cast<int16_t>(mouse.MouseState - 1);
-        return;
-    case MouseLook:
-        if (LookByMouse(editor.camera, mouse.ReferenceX - x, mouse.ReferenceY - y)) mouse.LookFlag = true;
-        mouse.MouseState = MouseLookWait;
-        host.Recentre();
-        host.KeyboardStep();
-        break;
-    case MouseTerrain:
-        if (!doc.TerrainPresent) return;
-        if (buttons == 0) {
-            MoveCursorByMouse(editor, dx, dy);
-        } else if (buttons == MouseLeft && y != mouse.ReferenceY) {
-            SculptAtCursor(editor.scene.terrain, editor.mesh, editor.sculpt, editor.CursorPos,
-                           static_cast<float>((mouse.ReferenceY - y) * 0.1));
-        }
-        HoldCursor(editor.CursorPos, editor.scene.terrain);
-        mouse.MouseState = MouseTerrainWait;
-        host.Recentre();
-        break;
-    case MouseTrack:
-        if (!doc.TrackLoaded) return;
-        if (buttons == 0) {
-            MoveTrackByMouse(editor, dx, dy);
-        } else if (buttons == MouseLeft && y != mouse.ReferenceY) {
-            MoveTrack(editor.scene.track, editor.trace, editor.scene.doc, 0.0f,
-                      static_cast<float>((mouse.ReferenceY - y) * 0.1), 0.0f);
-        }
-        mouse.MouseState = MouseTrackWait;
-        host.Recentre();
-        break;
-    default:
-        return;
+        case MouseFree:
+            return;
+        case MouseLookWait:
+        case MouseTerrainWait:
+        case MouseTrackWait:
+            // The movement the re-centring itself produced: only a new reference.
+            mouse.ReferenceX = x;
+            mouse.ReferenceY = y;
+            mouse.MouseState = static_cast<int16_t>(mouse.MouseState - 1);
+            return;
+        case MouseLook:
+            if (LookByMouse(editor.camera, mouse.ReferenceX - x, mouse.ReferenceY - y)) mouse.LookFlag = true;
+            mouse.MouseState = MouseLookWait;
+            host.Recentre();
+            host.KeyboardStep();
+            break;
+        case MouseTerrain:
+            if (!doc.TerrainPresent) return;
+            if (buttons == 0) {
+                MoveCursorByMouse(editor, dx, dy);
+            } else if (buttons == MouseLeft && y != mouse.ReferenceY) {
+                SculptAtCursor(editor.scene.terrain, editor.mesh, editor.sculpt, editor.CursorPos,
+                               static_cast<float>((mouse.ReferenceY - y) * 0.1));
+            }
+            HoldCursor(editor.CursorPos, editor.scene.terrain);
+            mouse.MouseState = MouseTerrainWait;
+            host.Recentre();
+            break;
+        case MouseTrack:
+            if (!doc.TrackLoaded) return;
+            if (buttons == 0) {
+                MoveTrackByMouse(editor, dx, dy);
+            } else if (buttons == MouseLeft && y != mouse.ReferenceY) {
+                MoveTrack(editor.scene.track, editor.trace, editor.scene.doc, 0.0f,
+                          static_cast<float>((mouse.ReferenceY - y) * 0.1), 0.0f);
+            }
+            mouse.MouseState = MouseTrackWait;
+            host.Recentre();
+            break;
+        default:
+            return;
     }
     if (!host.MouseFlyRunning()) host.DrawMovement();
     mouse.LookFlag = false;

@@ -41,14 +41,14 @@ struct MouseMachine {
 class MouseHost {
 public:
     virtual ~MouseHost() = default;
-    virtual void GrabPointer() = 0;     // capture the mouse and hide the pointer
-    virtual void UngrabPointer() = 0;   // release and show it
-    virtual void Recentre() = 0;        // pointer to the centre of the main window
+    virtual void GrabPointer() = 0;    // capture the mouse and hide the pointer
+    virtual void UngrabPointer() = 0;  // release and show it
+    virtual void Recentre() = 0;       // pointer to the centre of the main window
     virtual void KeyboardStep() = 0;
     virtual bool MouseFlyRunning() const = 0;
     virtual void SetMouseFly(bool running) = 0;
     virtual void RefreshUI() = 0;
-    virtual void DrawMovement() = 0;    // position read-out, a frame, pending events
+    virtual void DrawMovement() = 0;  // position read-out, a frame, pending events
 };
 
 void CaptureMouse(MouseMachine& mouse, MouseHost& host);

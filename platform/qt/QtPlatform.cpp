@@ -1,7 +1,5 @@
 #include "platform/qt/QtPlatform.h"
 
-#include "platform/qt/QtPictures.h"
-
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -10,6 +8,8 @@
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
+
+#include "platform/qt/QtPictures.h"
 
 namespace zq {
 
@@ -20,42 +20,60 @@ std::string S(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
 QMessageBox::Icon ToQt(MessageIcon icon) {
     switch (icon) {
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Exclamation: return QMessageBox::Warning;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::Stop: return QMessageBox::Critical;
-    case MessageIcon::None: break;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Stop:
+            return QMessageBox::Critical;
+        case MessageIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButtons ToQt(MessageButtons buttons) {
     switch (buttons) {
-    case MessageButtons::Ok: return QMessageBox::Ok;
-    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case MessageButtons::Ok:
+            return QMessageBox::Ok;
+        case MessageButtons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case MessageButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case MessageButtons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
 
 QMessageBox::StandardButton ToQt(MessageResult r) {
     switch (r) {
-    case MessageResult::Ok: return QMessageBox::Ok;
-    case MessageResult::Cancel: return QMessageBox::Cancel;
-    case MessageResult::Yes: return QMessageBox::Yes;
-    case MessageResult::No: return QMessageBox::No;
+        case MessageResult::Ok:
+            return QMessageBox::Ok;
+        case MessageResult::Cancel:
+            return QMessageBox::Cancel;
+        case MessageResult::Yes:
+            return QMessageBox::Yes;
+        case MessageResult::No:
+            return QMessageBox::No;
     }
     return QMessageBox::NoButton;
 }
 
 MessageResult FromQt(int button, MessageButtons buttons) {
     switch (button) {
-    case QMessageBox::Ok: return MessageResult::Ok;
-    case QMessageBox::Yes: return MessageResult::Yes;
-    case QMessageBox::No: return MessageResult::No;
-    case QMessageBox::Cancel: return MessageResult::Cancel;
-    default: break;
+        case QMessageBox::Ok:
+            return MessageResult::Ok;
+        case QMessageBox::Yes:
+            return MessageResult::Yes;
+        case QMessageBox::No:
+            return MessageResult::No;
+        case QMessageBox::Cancel:
+            return MessageResult::Cancel;
+        default:
+            break;
     }
     // Closed by its close box or Escape: the gentlest answer the box offers.
     if (buttons == MessageButtons::YesNo) return MessageResult::No;
@@ -110,9 +128,8 @@ MessageResult QtPlatform::ShowMessage(const std::string& text, const std::string
     return Run(Owner(), text, title, icon, buttons, QMessageBox::NoButton);
 }
 
-MessageResult QtPlatform::ShowMessageWithDefault(const std::string& text, const std::string& title,
-                                                 MessageIcon icon, MessageButtons buttons,
-                                                 MessageResult defaultButton) {
+MessageResult QtPlatform::ShowMessageWithDefault(const std::string& text, const std::string& title, MessageIcon icon,
+                                                 MessageButtons buttons, MessageResult defaultButton) {
     return Run(Owner(), text, title, icon, buttons, ToQt(defaultButton));
 }
 

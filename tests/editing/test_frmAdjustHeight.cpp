@@ -20,9 +20,9 @@ struct AdjustCase {
 
 TEST(AdjustHeightForm, ModesLimitsAndText) {
     const AdjustCase cases[] = {
-        {0, "200", 20.0f, 150.0f},  {0, "2.5", 20.0f, 22.5f},   {1, "5", 20.0f, 15.0f},
-        {1, "100", 20.0f, -10.0f},  {2, "-50", 20.0f, -10.0f},  {2, "7.25m", 20.0f, 7.25f},
-        {2, "abc", 20.0f, 0.0f},    {0, "", 20.0f, 20.0f},      {0, "x9", 160.0f, 150.0f},
+        {0, "200", 20.0f, 150.0f}, {0, "2.5", 20.0f, 22.5f},  {1, "5", 20.0f, 15.0f},
+        {1, "100", 20.0f, -10.0f}, {2, "-50", 20.0f, -10.0f}, {2, "7.25m", 20.0f, 7.25f},
+        {2, "abc", 20.0f, 0.0f},   {0, "", 20.0f, 20.0f},     {0, "x9", 160.0f, 150.0f},
     };
     for (const AdjustCase& c : cases) {
         // 5 x 3: every column of every row is adjusted on a grid that is not square.

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -58,16 +57,17 @@ TEST(EditorEndToEnd, SculptAndSaveChangesOnlyTheHeights) {
     ASSERT_TRUE(DecodeTrack(fixture::SampleTrack(options), decoded));
     // Gentle hills well inside the sculpt limits.
     for (int32_t z = 0; z < kPoints; ++z)
-        for (int32_t x = 0; x < kPoints; ++x) decoded.Terra.Heights(z, x) = 10.0f + 0.5f * static_cast<float>((z * 3 + x) % 7);
+        for (int32_t x = 0; x < kPoints; ++x)
+            decoded.Terra.Heights(z, x) = 10.0f + 0.5f * static_cast<float>((z * 3 + x) % 7);
     FileBuffer original;
     ASSERT_TRUE(EncodeTrack(decoded, original));
     const std::string dir = fixture::TempDir("editor_e2e");
     const std::string path = fixture::WriteFile(dir + "/Ride.zytrack", original);
 
-    const fixture::ProcessResult run = fixture::RunProcess(
-        "/usr/bin/timeout", {"180", "/usr/bin/env", "QT_QPA_PLATFORM=xcb", "ZQ_E2E_TRACK=" + path, "/usr/bin/xvfb-run",
-                             "-a", "-s", "-screen 0 1280x1024x24", SelfPath(),
-                             "--gtest_filter=EditorEndToEnd.InsideTheEditor"});
+    const fixture::ProcessResult run =
+        fixture::RunProcess("/usr/bin/timeout", {"180", "/usr/bin/env", "QT_QPA_PLATFORM=xcb", "ZQ_E2E_TRACK=" + path,
+                                                 "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", SelfPath(),
+                                                 "--gtest_filter=EditorEndToEnd.InsideTheEditor"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     ASSERT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out << run.err;
 

@@ -46,9 +46,10 @@ TEST_F(MainWindowTest, NothingLoadedOnlyTheStartingCommandsAct) {
     window->RefreshUI();
     frmMain& w = *window;
     const std::vector<std::string> expected = {
-        "mnuNew", "mnuOpen", "mnuImport", "mnuImportTerrain", "mnuImportTrack", "mnuImportBMP",
-        "mnuImportPicture", "mnuImportTerragen", "mnuClearRecentFiles", "mnuExit", "mnuTeraSettings",
-        "mnuAutoGenerate", "mnuSetOptions", "mnuHelpIndex", "mnuHelpShortcuts", "mnuHelpAbout"};
+        "mnuNew",          "mnuOpen",          "mnuImport",         "mnuImportTerrain",    "mnuImportTrack",
+        "mnuImportBMP",    "mnuImportPicture", "mnuImportTerragen", "mnuClearRecentFiles", "mnuExit",
+        "mnuTeraSettings", "mnuAutoGenerate",  "mnuSetOptions",     "mnuHelpIndex",        "mnuHelpShortcuts",
+        "mnuHelpAbout"};
     EXPECT_EQ(EnabledItemNames(w), expected);
     EXPECT_FALSE(w.mnuExport->menuAction()->isEnabled());
     for (int i : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <cmath>
 
 #include "MainWindowFixture.h"
@@ -19,11 +18,10 @@ namespace {
 
 TEST(EditorKeyCodes, OneTableForTheDesignNumbers) {
     const std::pair<int, int32_t> cases[] = {
-        {Qt::Key_Shift, 16},  {Qt::Key_Control, 17}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34},
-        {Qt::Key_Left, 37},   {Qt::Key_Up, 38},      {Qt::Key_Right, 39},  {Qt::Key_Down, 40},
-        {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},   {Qt::Key_Space, 32},  {Qt::Key_1, 49},
-        {Qt::Key_6, 54},      {Qt::Key_Exclam, 49},  {Qt::Key_A, 65},      {Qt::Key_W, 87},
-        {Qt::Key_Z, 90},      {Qt::Key_F2, 113},     {Qt::Key_F5, 116},    {Qt::Key_F12, 123},
+        {Qt::Key_Shift, 16},  {Qt::Key_Control, 17}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_Left, 37},
+        {Qt::Key_Up, 38},     {Qt::Key_Right, 39},   {Qt::Key_Down, 40},   {Qt::Key_Return, 13},   {Qt::Key_Enter, 13},
+        {Qt::Key_Space, 32},  {Qt::Key_1, 49},       {Qt::Key_6, 54},      {Qt::Key_Exclam, 49},   {Qt::Key_A, 65},
+        {Qt::Key_W, 87},      {Qt::Key_Z, 90},       {Qt::Key_F2, 113},    {Qt::Key_F5, 116},      {Qt::Key_F12, 123},
         {Qt::Key_unknown, -1}};
     for (const auto& [qt, code] : cases) EXPECT_EQ(EditorKeyCode(qt), code) << std::hex << qt;
 }

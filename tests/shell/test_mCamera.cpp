@@ -159,9 +159,8 @@ TEST(EnterKey, MovesTheCursorFiftyAheadOntoTheGround) {
 }
 
 TEST(PositionDisplay, PatternAndCompass) {
-    const std::pair<float, const char*> cases[] = {
-        {-5.5f, "-005.50"}, {123.456f, "123.46"}, {0.0f, "000.00"}, {-512.0f, "-512.00"}, {7.0f, "007.00"},
-        {1234.5f, "1234.50"}};
+    const std::pair<float, const char*> cases[] = {{-5.5f, "-005.50"},   {123.456f, "123.46"}, {0.0f, "000.00"},
+                                                   {-512.0f, "-512.00"}, {7.0f, "007.00"},     {1234.5f, "1234.50"}};
     for (const auto& [v, text] : cases) EXPECT_EQ(FormatPosition(v), text) << v;
 
     NeedleEnd up = CompassNeedle(0.0f, 28, 28);

@@ -6,10 +6,13 @@ namespace {
 
 MessageResult Neutral(MessageButtons buttons) {
     switch (buttons) {
-    case MessageButtons::OkCancel:
-    case MessageButtons::YesNoCancel: return MessageResult::Cancel;
-    case MessageButtons::YesNo: return MessageResult::No;
-    case MessageButtons::Ok: break;
+        case MessageButtons::OkCancel:
+        case MessageButtons::YesNoCancel:
+            return MessageResult::Cancel;
+        case MessageButtons::YesNo:
+            return MessageResult::No;
+        case MessageButtons::Ok:
+            break;
     }
     return MessageResult::Ok;
 }
@@ -32,9 +35,8 @@ MessageResult FakePlatform::ShowMessage(const std::string& text, const std::stri
     return answer;
 }
 
-MessageResult FakePlatform::ShowMessageWithDefault(const std::string& text, const std::string& title,
-                                                   MessageIcon icon, MessageButtons buttons,
-                                                   MessageResult defaultButton) {
+MessageResult FakePlatform::ShowMessageWithDefault(const std::string& text, const std::string& title, MessageIcon icon,
+                                                   MessageButtons buttons, MessageResult defaultButton) {
     const MessageResult answer = ShowMessage(text, title, icon, buttons);
     messages.back().hasDefault = true;
     messages.back().defaultButton = defaultButton;

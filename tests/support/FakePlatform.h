@@ -35,7 +35,7 @@ public:
     std::deque<MessageResult> messageAnswers;
     std::deque<std::string> openAnswers;  // "" cancels
     std::deque<std::string> saveAnswers;
-    std::deque<int32_t> colourAnswers;    // < 0 cancels
+    std::deque<int32_t> colourAnswers;  // < 0 cancels
     bool processesStart = true;
     bool documentsOpen = true;
 
