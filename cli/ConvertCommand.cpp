@@ -5,13 +5,13 @@
 #include <ostream>
 #include <string_view>
 
-#include "exchange/BmpFile.h"
 #include "exchange/Export3DS.h"
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
 #include "exchange/Terragen.h"
 #include "generators/TerrainSettings.h"
 #include "geometry/TrackTrace.h"
+#include "platform/qt/QtPictures.h"
 #include "render/TerrainMesh.h"
 #include "render/mPictureLoader.h"
 #include "scene/FileSystem.h"
@@ -20,23 +20,6 @@
 
 namespace zq::cli {
 namespace {
-
-// No windows here: dialogs answer "cancelled", and pictures are decoded by
-// our own bitmap reader (Targa files never reach the platform).
-class HeadlessPlatform : public Platform {
-public:
-    MessageResult ShowMessage(const std::string&, const std::string&, MessageIcon, MessageButtons) override {
-        return MessageResult::Ok;
-    }
-    std::string ShowOpenDialog(const FileDialogOptions&) override { return ""; }
-    std::string ShowSaveDialog(const FileDialogOptions&) override { return ""; }
-    bool ChooseColour(int32_t&) override { return false; }
-    bool DecodePicture(const std::vector<uint8_t>& bytes, DecodedPicture& out) override {
-        return DecodeBmp(bytes, out);
-    }
-    bool StartProcess(const std::string&, const std::vector<std::string>&) override { return false; }
-    bool OpenDocument(const std::string&) override { return false; }
-};
 
 struct ConvertOptions {
     std::string in, out;

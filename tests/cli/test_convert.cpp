@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -108,6 +109,25 @@ TEST_F(Convert, HeightMapAndPictureInputs) {
     r = RunQuarrex({"convert", bmp, dir + "/x.zytera"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("--heightmap"), std::string::npos) << r.err;
+}
+
+TEST_F(Convert, PicturesOfOtherFormats) {
+    const std::string python = "/usr/bin/python3";
+    if (access(python.c_str(), X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
+    const auto made =
+        fixture::RunProcess(python, {"-c",
+                                     "import sys\nfrom PIL import Image\n"
+                                     "im = Image.new('RGB', (40, 30), (200, 200, 200))\n"
+                                     "for f in ('p.gif', 'p.jpg', 'p.tga'): im.save(sys.argv[1] + '/' + f)\n",
+                                     dir});
+    if (made.exitCode != 0) GTEST_SKIP() << "PIL cannot write the pictures: " << made.err;
+    for (const char* f : {"p.gif", "p.jpg", "p.tga"}) {
+        const auto r = RunQuarrex({"convert", dir + "/" + f, dir + "/p.zytera", "--structure", "low"});
+        ASSERT_EQ(r.exitCode, 0) << f << r.err;
+        const TerrainChunk t = ReadTerrain(dir + "/p.zytera");
+        EXPECT_EQ(t.PointsX, 102) << f;
+        EXPECT_NEAR(t.Heights(0, 0), 200.0f / 1.7f, 2.0f / 1.7f) << f;  // JPEG may shift a grey level
+    }
 }
 
 TEST_F(Convert, TerrainToEveryOutput) {
