@@ -265,6 +265,8 @@ TEST(BmpFile, DamagedBitmapsAreRefused) {
         b.resize(b.size() - c.cut);
         EXPECT_FALSE(DecodeBmp(b, pic)) << c.name;
     }
+    for (std::size_t n = 0; n < good.size(); ++n)
+        EXPECT_FALSE(DecodeBmp(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)), pic)) << n;
 }
 
 // ------------------------------------------------------------ real readers

@@ -150,6 +150,20 @@ TEST(ReadTerragen, DamagedFilesAreRefusedAndLeaveTheGridAlone) {
     EXPECT_FALSE(ReadTerragenFile("/nonexistent/file.ter", g));
 }
 
+TEST(ReadTerragen, EveryTruncationIsRefused) {
+    TerFile f;
+    f.xpts = 5;
+    f.ypts = 4;
+    f.elevations.assign(20, Elev(0x12, 0x34));
+    const std::vector<uint8_t> whole = f.Bytes();
+    const std::size_t samplesEnd = whole.size() - 4;  // the closing "EOF " is optional
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        ImportGrid g;
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(n));
+        EXPECT_EQ(ReadTerragenBytes(cut, g), n >= samplesEnd) << n;
+    }
+}
+
 TEST(TerragenToTerrain, HeightsSpacingAndWater) {
     struct Case {
         float raw;
