@@ -550,6 +550,7 @@ frmSplash* frmMain::Splash() const { return splash_.data(); }
 
 void frmMain::SetStatus(const char* text) {
     if (splash_) splash_->SetStatus(text);
+    emit StatusShown(QString::fromLatin1(text));
 }
 
 bool frmMain::Form_Load(const std::vector<std::string>& arguments) {

@@ -119,6 +119,10 @@ public:
     QMenu* mnuHelp = nullptr;
     QAction *mnuHelpIndex = nullptr, *mnuHelpShortcuts = nullptr, *mnuHelpAbout = nullptr;
 
+signals:
+    // Each start-up status as the splash shows it.
+    void StatusShown(const QString& text);
+
 public slots:
     void btnToolbar_Click(int index);
     void optMode_Click(int index);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "Fixture.h"
 #include "MainWindowFixture.h"
 #include "shell/QtKeys.h"
 #include "shell/frmAbout.h"
@@ -43,7 +44,10 @@ TEST(MainWindowLayout, ViewNeverBelowTheMinimum) {
 
 TEST(MainWindowStartUp, SplashSaysReadyAndClosesLater) {
     test::MainWindowFixture f;
+    QStringList statuses;
+    QObject::connect(f.window.get(), &frmMain::StatusShown, [&](const QString& s) { statuses << s; });
     ASSERT_TRUE(f.window->Form_Load({}));
+    EXPECT_EQ(statuses, QStringList({"Initializing Settings...", "Initializing OpenGL...", "Ready."}));
     frmSplash* splash = f.window->Splash();
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->lblStatus->text(), "Ready.");
@@ -52,6 +56,22 @@ TEST(MainWindowStartUp, SplashSaysReadyAndClosesLater) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->Splash() == nullptr; }, 3000));
     EXPECT_FALSE(f.editor.history.CanUndo);
     EXPECT_EQ(f.editor.camera.CameraPos.y, 10.0f);
+}
+
+TEST(MainWindowStartUp, QuotedCommandLineTrackIsOpened) {
+    const std::string dir = fixture::TempDir("startup_open");
+    const std::string path = fixture::WriteFile(dir + "/MyRide.ZYTRACK", fixture::SampleTrack());
+    test::MainWindowFixture f;
+    QStringList statuses;
+    QObject::connect(f.window.get(), &frmMain::StatusShown, [&](const QString& s) { statuses << s; });
+    ASSERT_TRUE(f.window->Form_Load({"\"" + path + "\""}));
+    EXPECT_TRUE(statuses.contains("Opening Track..."));
+    EXPECT_TRUE(f.editor.scene.doc.TrackLoaded);
+    EXPECT_TRUE(f.editor.scene.doc.TerrainPresent);
+    EXPECT_FALSE(f.editor.scene.doc.TerrainModified);
+    EXPECT_FALSE(f.editor.history.CanUndo);
+    EXPECT_EQ(f.window->windowTitle(), "ZyntraQuarrex - MyRide");
+    EXPECT_TRUE(f.window->mnuSave->isEnabled());
 }
 
 TEST(SmallWindows, AboutAndShortcuts) {
