@@ -208,8 +208,7 @@ bool WriteOutput(const ConvertOptions& o, const Terrain& terrain, Failure& f) {
         TerrainChunk chunk;
         CopyTerrainToChunk(doc, terrain, chunk, true);
         FileBuffer bytes;
-        if (!EncodeTerrainFile(chunk, bytes)) return f = {out, "the terrain is too large for the file format"}, false;
-        if (!WriteFileAtomic(out, bytes, &why)) return f = {out, why}, false;
+        if (!SaveTerrainFile(out, chunk, bytes, &why)) return f = {out, why}, false;
         return true;
     }
     if (HasExtension(out, ".zytrack")) {

@@ -249,8 +249,7 @@ int RunEdit(CommandContext& ctx) {
     if (toTrack) {
         ok = SaveTrack(outPath, file.track, buffer, &why);
     } else {
-        EncodeTerrainFile(terra, buffer);
-        ok = WriteFileAtomic(outPath, buffer, &why);
+        ok = SaveTerrainFile(outPath, terra, buffer, &why);
     }
     if (!ok) {
         ctx.err << "quarrex: " << outPath << ": " << why << "\n";

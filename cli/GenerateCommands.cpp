@@ -122,8 +122,7 @@ bool WriteScene(CommandContext& ctx, const std::string& path, bool asTrack, Trac
     if (asTrack) {
         ok = SaveTrack(path, data, buffer, &why);
     } else {
-        EncodeTerrainFile(data.Terra, buffer);
-        ok = WriteFileAtomic(path, buffer, &why);
+        ok = SaveTerrainFile(path, data.Terra, buffer, &why);
     }
     if (!ok) ctx.err << "quarrex: " << path << ": " << why << "\n";
     return ok;

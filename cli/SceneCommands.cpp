@@ -133,9 +133,7 @@ int RunResave(CommandContext& ctx) {
         written = TrackSavePath(outPath);
         ok = SaveTrack(outPath, file.track, buffer, &why);
     } else {
-        ok = EncodeTerrainFile(file.track.Terra, buffer);
-        if (!ok) why = "the terrain is too large for the file format";
-        ok = ok && WriteFileAtomic(outPath, buffer, &why);
+        ok = SaveTerrainFile(outPath, file.track.Terra, buffer, &why);
     }
     if (!ok) {
         ctx.err << "quarrex: " << written << ": " << why << "\n";

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "scene/FileSystem.h"
+
 namespace zq {
 
 int64_t TeraSize(const Terrain& t) {
@@ -146,12 +148,22 @@ TerraReadResult ReadTerrainFromTrackBytes(const FileBuffer& bytes, TerrainChunk&
 bool EncodeTerrainFile(TerrainChunk& chunk, FileBuffer& out) {
     out.clear();
     const int64_t size = TeraSize(chunk);
-    if (!GridCoversCounts(chunk) || size > INT32_MAX) return false;
+    // Only a real grid is written: a terrain file without one would never read back.
+    if (!chunk.Present || chunk.PointsX < 1 || chunk.PointsZ < 1 || !GridCoversCounts(chunk) || size > INT32_MAX)
+        return false;
     chunk.Size = static_cast<int32_t>(size);
     chunk.ChildCount = 0;
     ChunkWriter w(out);
     WriteTerraChunk(w, chunk);
     return true;
+}
+
+bool SaveTerrainFile(const std::string& path, TerrainChunk& chunk, FileBuffer& buffer, std::string* error) {
+    bool ok = EncodeTerrainFile(chunk, buffer);
+    if (!ok && error) *error = chunk.Present ? "the terrain is too large for the file format" : "there is no terrain";
+    ok = ok && WriteFileAtomic(path, buffer, error);
+    buffer.clear();
+    return ok;
 }
 
 }  // namespace zq

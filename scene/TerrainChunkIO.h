@@ -50,8 +50,12 @@ TerraReadResult ReadTerrainFileBytes(const FileBuffer& bytes, TerrainChunk& chun
 TerraReadResult ReadTerrainFromTrackBytes(const FileBuffer& bytes, TerrainChunk& chunk);
 
 // Encodes `chunk` as a terrain file, with its size set by the size rule and
-// child count 0. False when the chunk's grid does not hold its counts or is
-// too large for the format.
+// child count 0. False when the chunk holds no terrain, its grid does not
+// hold its counts, or it is too large for the format.
 bool EncodeTerrainFile(TerrainChunk& chunk, FileBuffer& out);
+
+// Encodes and writes a terrain file atomically; false with `error` set when
+// there is nothing to write or the file cannot be written.
+bool SaveTerrainFile(const std::string& path, TerrainChunk& chunk, FileBuffer& buffer, std::string* error = nullptr);
 
 }  // namespace zq

@@ -105,11 +105,8 @@ void ExportTerrainFile(Editor& editor) {
     if (!ShowSaveDialog(editor.platform, request, fields)) return;
 
     CopyTerrainToChunk(scene.doc, scene.terrain, scene.track.Terra, true);
-    std::string error = "the terrain is too large for the file format";
-    const bool written = EncodeTerrainFile(scene.track.Terra, editor.fileBuffer) &&
-                         WriteFileAtomic(fields.FileName, editor.fileBuffer, &error);
-    editor.fileBuffer.clear();
-    if (!written) {
+    std::string error;
+    if (!SaveTerrainFile(fields.FileName, scene.track.Terra, editor.fileBuffer, &error)) {
         Tell(editor.platform,
              "Error - The terrain file could not be saved.\n" + fields.FileName + "\n" + error +
                  "\nThe file on disk has not been changed.",

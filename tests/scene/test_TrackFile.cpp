@@ -216,6 +216,9 @@ TEST(TrackFile, TerrainChunkWhoseGridLacksPointsIsNotWritten) {
     FileBuffer out;
     EXPECT_FALSE(EncodeTrack(d, out));
     EXPECT_FALSE(EncodeTerrainFile(d.Terra, out));
+
+    TerrainChunk absent;  // no terrain at all: nothing to write
+    EXPECT_FALSE(EncodeTerrainFile(absent, out));
 }
 
 TEST(TrackFile, ZeroChildrenGivesEmptyDataAndSuccess) {
