@@ -6,12 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-// HistoryStack has a member named like Qt's "slots" keyword macro: hide the
-// macro while the header is read, whatever Qt header came first.
-#pragma push_macro("slots")
-#undef slots
 #include "editing/History.h"
-#pragma pop_macro("slots")
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"

@@ -5,10 +5,7 @@
 
 #include <functional>
 
-#pragma push_macro("slots")
-#undef slots
 #include "editing/History.h"
-#pragma pop_macro("slots")
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"
 

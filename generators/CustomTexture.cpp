@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "generators/PresetIni.h"
+#include "scene/mINI.h"
 #include "generators/TerrainSettings.h"
 #include "generators/TextNumbers.h"
 #include "render/cDIBSection.h"
@@ -137,45 +137,45 @@ void ApplyCustomGroundTexture(Terrain& terrain, const std::string& savedPath, co
 
 std::string CustomTexturePresetText(const CustomTextureSettings& s) {
     std::string text;
-    PresetIniStart(text, kPresetComment);
+    IniStart(text, kPresetComment);
     // "GrassColor" and "DirtColor" name the rock and grass swatches: the
     // files in circulation were written that way.
-    PresetIniAddValue(text, "GrassLevel", s.Grass);
-    PresetIniAddValue(text, "GrassColor", std::to_string(s.Colors[ColorRock]));
-    PresetIniAddValue(text, "DirtColor", std::to_string(s.Colors[ColorGrass]));
-    PresetIniAddValue(text, "UseSand", s.UseSand ? "1" : "0");
-    PresetIniAddValue(text, "SandHeight", s.Sand);
-    PresetIniAddValue(text, "SandColor", std::to_string(s.Colors[ColorSand]));
-    PresetIniAddValue(text, "UseSnow", s.UseSnow ? "1" : "0");
-    PresetIniAddValue(text, "SnowHeight", s.Snow);
-    PresetIniAddValue(text, "SnowColor", std::to_string(s.Colors[ColorSnow]));
-    PresetIniAddValue(text, "Variation", s.Variation);
+    IniAddValue(text, "GrassLevel", s.Grass);
+    IniAddValue(text, "GrassColor", std::to_string(s.Colors[ColorRock]));
+    IniAddValue(text, "DirtColor", std::to_string(s.Colors[ColorGrass]));
+    IniAddValue(text, "UseSand", s.UseSand ? "1" : "0");
+    IniAddValue(text, "SandHeight", s.Sand);
+    IniAddValue(text, "SandColor", std::to_string(s.Colors[ColorSand]));
+    IniAddValue(text, "UseSnow", s.UseSnow ? "1" : "0");
+    IniAddValue(text, "SnowHeight", s.Snow);
+    IniAddValue(text, "SnowColor", std::to_string(s.Colors[ColorSnow]));
+    IniAddValue(text, "Variation", s.Variation);
     return text;
 }
 
 CustomTextureSettings ParseCustomTexturePreset(const std::string& text) {
-    const auto colour = [&](const char* key) { return PresetInteger(PresetIniGetValue(text, key)) & 0xFFFFFF; };
+    const auto colour = [&](const char* key) { return PresetInteger(IniGetValue(text, key)) & 0xFFFFFF; };
     CustomTextureSettings s;
-    s.Grass = PresetIniGetValue(text, "GrassLevel");
+    s.Grass = IniGetValue(text, "GrassLevel");
     s.Colors[ColorRock] = colour("GrassColor");
     s.Colors[ColorGrass] = colour("DirtColor");
-    s.UseSand = PresetInteger(PresetIniGetValue(text, "UseSand")) != 0;
-    s.Sand = PresetIniGetValue(text, "SandHeight");
+    s.UseSand = PresetInteger(IniGetValue(text, "UseSand")) != 0;
+    s.Sand = IniGetValue(text, "SandHeight");
     s.Colors[ColorSand] = colour("SandColor");
-    s.UseSnow = PresetInteger(PresetIniGetValue(text, "UseSnow")) != 0;
-    s.Snow = PresetIniGetValue(text, "SnowHeight");
+    s.UseSnow = PresetInteger(IniGetValue(text, "UseSnow")) != 0;
+    s.Snow = IniGetValue(text, "SnowHeight");
     s.Colors[ColorSnow] = colour("SnowColor");
-    s.Variation = PresetIniGetValue(text, "Variation");
+    s.Variation = IniGetValue(text, "Variation");
     return s;
 }
 
 bool SaveCustomTexturePreset(const std::string& path, const CustomTextureSettings& settings, std::string* error) {
-    return PresetIniSave(path, CustomTexturePresetText(settings), error);
+    return IniSave(path, CustomTexturePresetText(settings), error);
 }
 
 bool LoadCustomTexturePreset(const std::string& path, CustomTextureSettings& settings) {
     std::string text;
-    if (!PresetIniLoad(path, text)) return false;
+    if (!IniLoad(path, text)) return false;
     settings = ParseCustomTexturePreset(text);
     return true;
 }

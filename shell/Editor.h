@@ -10,12 +10,7 @@
 #include <cstdint>
 #include <string>
 
-// HistoryStack has a member named like Qt's "slots" keyword macro: hide the
-// macro while the header is read, whatever Qt header came first.
-#pragma push_macro("slots")
-#undef slots
 #include "editing/History.h"
-#pragma pop_macro("slots")
 #include "editing/Sculpt.h"
 #include "generators/TerrainSettings.h"
 #include "geometry/TrackTrace.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/mINI.h"
+#include "scene/mINI.h"
 
 namespace zq {
 namespace {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CommaLocale.h"
+
 #include <clocale>
 
 #include "AssimpInfo.h"
@@ -140,18 +142,16 @@ TEST(ObjText, NormalStructureCounts) {
 }
 
 TEST(ObjText, DecimalCommaLocaleStillWritesPoints) {
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    const char* set = nullptr;
-    for (const char* n : names)
-        if ((set = std::setlocale(LC_ALL, n))) break;
-    if (!set) GTEST_SKIP() << "no locale with a decimal comma is installed";
-    Terrain t = FlatTerrain(3, 3, 0.5f);
-    t.Heights(1, 1) = 1.75f;
-    TerrainMesh mesh;
-    BuildTerrainMesh(t, mesh);
-    const std::string s = ObjText(t, mesh, "");
-    std::setlocale(LC_ALL, before.c_str());
+    std::string s;
+    {
+        fixture::CommaLocale comma;
+        if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma could be made";
+        Terrain t = FlatTerrain(3, 3, 0.5f);
+        t.Heights(1, 1) = 1.75f;
+        TerrainMesh mesh;
+        BuildTerrainMesh(t, mesh);
+        s = ObjText(t, mesh, "");
+    }
     EXPECT_NE(s.find("v 0. 0. 1.75\r\n"), std::string::npos);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CommaLocale.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -213,19 +215,10 @@ TEST(CustomTexturePresets, ReadingTrimsFoldsKeysAndFillsGaps) {
     EXPECT_EQ(ParseCustomTexturePreset("GrassLevel=1\r\n").Grass, "");
 }
 
-// A locale whose decimal separator is "," built into a private folder; the
-// preset and the text boxes must read the same under it.
-bool UseCommaLocale() {
-    const std::string dir = fixture::TempDir("gen-locale");
-    const std::string cmd = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(dir + "/de_DE.UTF-8")) return false;
-    setenv("LOCPATH", dir.c_str(), 1);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) return false;
-    return std::string(std::localeconv()->decimal_point) == ",";
-}
-
 TEST(CustomTexturePresets, NumbersReadWithAPointUnderACommaLocale) {
-    if (!UseCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma could be made";
+    // The preset and the text boxes must read the same under a decimal comma.
+    fixture::CommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma could be made";
     const std::string dir = fixture::TempDir("gen-preset-locale");
     ASSERT_TRUE(SaveCustomTexturePreset(dir + "/u.zyqcp", Unusual()));
     CustomTextureSettings loaded;

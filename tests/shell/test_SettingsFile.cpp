@@ -10,7 +10,7 @@
 #include "DocsTestSupport.h"
 #include "Fixture.h"
 #include "shell/SettingsFile.h"
-#include "shell/mINI.h"
+#include "scene/mINI.h"
 
 namespace zq {
 namespace {

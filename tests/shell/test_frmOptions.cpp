@@ -18,7 +18,7 @@
 #include "shell/Editor.h"
 #include "shell/SettingsFile.h"
 #include "shell/frmOptions.h"
-#include "shell/mINI.h"
+#include "scene/mINI.h"
 
 namespace zq {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "CommaLocale.h"
 #include "Fixture.h"
-#include "shell/mINI.h"
+#include "scene/mINI.h"
 
 namespace zq {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/mINI.h"
+#include "scene/mINI.h"
 
 #include <charconv>
 #include <cmath>
@@ -21,12 +21,14 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Position just after CR LF + key + "=", or npos.
+// Position just after a line break + key + "=", or npos. Lines end in CR LF;
+// a file edited into LF-only lines reads the same.
 std::size_t FindValueStart(const std::string& text, const std::string& key) {
-    const std::string needle = std::string(kLineEnd) + key + "=";
-    if (key.empty() || text.size() < needle.size()) return std::string::npos;
-    for (std::size_t at = 0; at + needle.size() <= text.size(); ++at) {
-        if (EqualsNoCase(std::string_view(text).substr(at, needle.size()), needle)) return at + needle.size();
+    if (key.empty()) return std::string::npos;
+    for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', nl + 1)) {
+        const std::size_t start = nl + 1;
+        if (start + key.size() >= text.size() || text[start + key.size()] != '=') continue;
+        if (EqualsNoCase(std::string_view(text).substr(start, key.size()), key)) return start + key.size() + 1;
     }
     return std::string::npos;
 }
@@ -53,8 +55,9 @@ bool IniSave(const std::string& path, const std::string& text, std::string* erro
 std::string IniGetValue(const std::string& text, const std::string& key) {
     const std::size_t start = FindValueStart(text, key);
     if (start == std::string::npos) return {};
-    std::size_t end = text.find(kLineEnd, start);
+    std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
+    if (end > start && text[end - 1] == '\r') --end;
     std::size_t first = start;
     while (first < end && text[first] == ' ') ++first;
     std::size_t last = end;

@@ -20,7 +20,8 @@ bool IniSave(const std::string& path, const std::string& text, std::string* erro
 
 // The value after CR LF + key + "=" (key compared without regard to case) up
 // to the next CR LF, trimmed of spaces; empty when the key is absent. A key
-// on the first line is never found: that line is the comment.
+// on the first line is never found: that line is the comment. LF-only line
+// ends (a file edited by hand) read the same.
 std::string IniGetValue(const std::string& text, const std::string& key);
 bool IniHasKey(const std::string& text, const std::string& key);
 
