@@ -79,7 +79,8 @@ int16_t ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image) {
     } else if (bytesPerPixel == 4) {
         for (std::size_t i = 0; i < pixels && 4 * i + 3 <= size; ++i) std::memcpy(&rgb[3 * i], data + 4 * i, 3);
     } else {
-        if (size) std::memcpy(rgb.data(), data, std::min(size, rgb.size()));
+        const std::size_t n = std::min(size, rgb.size());
+        if (n) std::memcpy(rgb.data(), data, n);  // a picture without pixels has no buffer
     }
 
     if (!image.Create(width, height)) return LoadImageCreateFailed;

@@ -144,6 +144,17 @@ TEST(Targa, RefusedAndDamagedFiles) {
     }
 }
 
+TEST(Targa, PicturesWithoutPixelsAreRefused) {
+    // Found by fuzzing: a zero-width picture followed by pixel data.
+    const Bytes fuzzed = {0, 0, 2, 0, 42, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 224, 255, 255, 254, 249, 252, 4, 5,
+                          6, 7, 8, 9, 0, 0, 80, 2, 11, 12, 49, 80, 80, 80, 14, 15};
+    for (const Bytes& file : {fuzzed, Join(TargaHeader(2, 0, 3, 24), EightPixels()),
+                              Join(TargaHeader(2, 4, 0, 24), EightPixels()), Join(TargaHeader(10, 0, 0, 32), {0x81, 1})}) {
+        cDIBSection image;
+        EXPECT_NE(LoadBytes(file, image), 0);
+    }
+}
+
 TEST(Targa, ShortDataLeavesTheRestBlackAndOverlongRunsStopAtTheImage) {
     cDIBSection img;
     // Uncompressed, only 2 of 8 pixels present.
