@@ -1323,7 +1323,6 @@ void frmMain::mnuHelpIndex_Click() {
 void frmMain::mnuHelpShortcuts_Click() {
     if (!shortcuts_) {
         shortcuts_ = new frmKeyboardShortcuts(this);
-        connect(shortcuts_, &QObject::destroyed, this, [this] { shortcuts_ = nullptr; });
         shortcuts_->setAttribute(Qt::WA_DeleteOnClose);
     }
     shortcuts_->show();

@@ -215,7 +215,7 @@ private:
     Editor& editor_;
     MouseMachine mouse_;
     QPointer<frmSplash> splash_;  // deletes itself when it closes
-    frmKeyboardShortcuts* shortcuts_ = nullptr;
+    QPointer<frmKeyboardShortcuts> shortcuts_;  // deletes itself when it closes
     int framesDrawn_ = 0;
     bool glView_ = false;
     bool loaded_ = false;  // start-up ran: the settings are saved at exit
