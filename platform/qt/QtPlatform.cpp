@@ -1,5 +1,7 @@
 #include "platform/qt/QtPlatform.h"
 
+#include "shell/FileDialogs.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -88,11 +90,13 @@ MessageResult Run(QWidget* owner, const std::string& text, const std::string& ti
     return FromQt(box.exec(), buttons);
 }
 
-QString NameFilters(const std::string& filter);
-
 void Prepare(QFileDialog& dialog, const FileDialogOptions& o) {
     dialog.setWindowTitle(Q(o.title));
-    if (!o.filter.empty()) dialog.setNameFilters(NameFilters(o.filter).split(QStringLiteral(";;")));
+    if (!o.filter.empty()) {
+        QStringList filters;
+        for (const std::string& f : QtNameFilters(o.filter)) filters << Q(f);
+        dialog.setNameFilters(filters);
+    }
     if (!o.defaultExtension.empty()) dialog.setDefaultSuffix(Q(o.defaultExtension));
     QString folder = Q(o.initialFolder);
     QString file = Q(o.initialFile);
@@ -100,20 +104,6 @@ void Prepare(QFileDialog& dialog, const FileDialogOptions& o) {
     file.replace('\\', '/');
     if (!folder.isEmpty()) dialog.setDirectory(folder);
     if (!file.isEmpty()) dialog.selectFile(file);
-}
-
-// "Zyntra Track Files (*.zytrack)|*.zytrack" as Qt name filters: each pair's
-// description, with its pattern appended when it names none in brackets.
-QString NameFilters(const std::string& filter) {
-    const QStringList parts = Q(filter).split('|');
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString name = parts[i];
-        if (!name.contains('(')) name += QStringLiteral(" (") + QString(parts[i + 1]).replace(';', ' ') + ')';
-        out << name;
-    }
-    if (parts.size() % 2 == 1 && !parts.back().isEmpty()) out << parts.back();
-    return out.join(QStringLiteral(";;"));
 }
 
 }  // namespace
