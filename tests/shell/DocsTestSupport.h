@@ -5,13 +5,11 @@
 // script, a limit on file size that makes any write fail like a full disk
 // (it works for root too, unlike a read-only folder), and small terrains.
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "scene/SceneModel.h"
 #include "shell/Documents.h"
 
@@ -48,28 +46,6 @@ public:
             if (c == name) return true;
         return false;
     }
-};
-
-// While alive, no file of this process may grow beyond `bytes`.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = SIG_DFL;
 };
 
 inline Terrain FilledTerrain(int32_t cols, int32_t rows, float height) {

@@ -1,0 +1,277 @@
+// Every writer of the editor, made to fail part-way: the file that was there
+// before must survive byte for byte, no temporary file may be left behind and
+// the call must say it failed. Then a save killed outright at random moments
+// must leave either the old file or the complete new one.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileSizeLimit.h"
+#include "Fixture.h"
+#include "exchange/BmpFile.h"
+#include "exchange/ObjExport.h"
+#include "exchange/PictureExchange.h"
+#include "exchange/mSave3DSObject.h"
+#include "render/TerrainMesh.h"
+#include "render/cDIBSection.h"
+#include "render/mPictureLoader.h"
+#include "render/mSaveTGA.h"
+#include "scene/TerrainChunkIO.h"
+#include "scene/TrackFile.h"
+
+namespace zq {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+
+std::set<std::string> Listing(const std::string& dir) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+Terrain RollingTerrain(int32_t cols, int32_t rows) {
+    Terrain t;
+    t.PointsX = cols;
+    t.PointsZ = rows;
+    t.SpacingX = 4.0f;
+    t.SpacingZ = 4.0f;
+    t.GroundTexture = "teratextures\\GrassTerrain.jpg";
+    t.GroundRepeats = 8.0f;
+    t.Heights.Allocate(cols, rows);
+    for (int32_t z = 0; z < rows; ++z)
+        for (int32_t x = 0; x < cols; ++x) t.Heights(z, x) = static_cast<float>((x * 7 + z * 3) % 23) - 5.0f;
+    return t;
+}
+
+TrackData SampleTrackData(int32_t pointsX, int32_t pointsZ) {
+    fixture::TrackOptions options;
+    options.pointsX = pointsX;
+    options.pointsZ = pointsZ;
+    TrackData data;
+    EXPECT_TRUE(DecodeTrack(fixture::SampleTrack(options), data));
+    return data;
+}
+
+TerrainChunk SampleTerrainChunk() {
+    TerrainChunk chunk;
+    EXPECT_EQ(ReadTerrainFileBytes(fixture::TerraChunk(24, 16).Serialize(), chunk), TerraReadResult::Ok);
+    return chunk;
+}
+
+// A writer under test: writes its file at `path`, true on success.
+struct Writer {
+    const char* name;
+    const char* extension;
+    std::function<bool(const std::string& path, std::string* error)> write;
+};
+
+// What the writers write, built on first use (inside a test, not while the
+// test table is being set up).
+struct SaveInputs {
+    TrackData track = SampleTrackData(20, 20);
+    TerrainChunk chunk = SampleTerrainChunk();
+    Terrain terrain = RollingTerrain(24, 20);
+    TerrainMesh mesh;
+    Model3DS model;
+    cDIBSection image;
+    FileBuffer buffer;
+
+    SaveInputs() {
+        BuildTerrainMesh(terrain, mesh);
+        Reset3DSModel(model);
+        const uint16_t material = AddMaterial(model, {0, 64, 0}, {0, 128, 0}, {0, 192, 0}, 0, 0, 0);
+        BeginObjectGroup(model, "TERA", material, true, false);
+        for (int i = 0; i < 200; ++i) {
+            const float x = static_cast<float>(i);
+            AddTriangle(model, {x, 0, 0}, {x + 1, 0, 0}, {x, 1, 1}, {0, 0}, {1, 0}, {0, 1});
+        }
+        FlushObjectGroup(model);
+        EXPECT_TRUE(ColourMapImage(terrain, image));
+    }
+};
+
+SaveInputs& Inputs() {
+    static SaveInputs inputs;
+    return inputs;
+}
+
+std::vector<Writer> Writers() {
+    return {
+        {"TrackSave", ".zytrack",
+         [](const std::string& path, std::string* error) {
+             return SaveTrack(path, Inputs().track, Inputs().buffer, error);
+         }},
+        {"TerrainFile", ".zytera",
+         [](const std::string& path, std::string* error) {
+             return SaveTerrainFile(path, Inputs().chunk, Inputs().buffer, error);
+         }},
+        {"ObjExport", ".obj",
+         [](const std::string& path, std::string* error) {
+             return WriteObjFile(path, Inputs().terrain, Inputs().mesh, ",", error);
+         }},
+        {"Export3DS", ".3ds",
+         [](const std::string& path, std::string* error) { return Write3DSFile(Inputs().model, path, error); }},
+        {"BmpExport", ".bmp",
+         [](const std::string& path, std::string* error) { return WriteBmpFile(path, Inputs().image, error); }},
+        {"TargaExport", ".tga",
+         [](const std::string& path, std::string* error) {
+             std::vector<std::vector<uint8_t>> rows;
+             ImageToRows(Inputs().image, rows);
+             return SaveTGA(path, rows, Inputs().image.Width(), Inputs().image.Height(), error);
+         }},
+    };
+}
+
+class CrashSafeSave : public ::testing::TestWithParam<Writer> {
+protected:
+    void SetUp() override {
+        dir = fixture::TempDir(std::string("crash-safe-") + GetParam().name);
+        target = dir + "/saved" + GetParam().extension;
+        // What a successful save writes, made in a folder of its own.
+        const std::string scratch = fixture::TempDir(std::string("crash-safe-ok-") + GetParam().name);
+        const std::string reference = scratch + "/saved" + GetParam().extension;
+        std::string error;
+        ASSERT_TRUE(GetParam().write(reference, &error)) << error;
+        complete = fixture::ReadFile(reference);
+        ASSERT_GT(complete.size(), 64u);
+        fs::remove_all(scratch);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string dir;
+    std::string target;
+    Bytes complete;
+};
+
+TEST_P(CrashSafeSave, AFullDiskHalfWayKeepsThePreviousFile) {
+    const Bytes previous(40, 0x5A);
+    fixture::WriteFile(target, previous);
+    const std::set<std::string> before = Listing(dir);
+    std::string error;
+    bool written;
+    {
+        test::FileSizeLimit full(complete.size() / 2);
+        written = GetParam().write(target, &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(fixture::ReadFile(target), previous);
+    EXPECT_EQ(Listing(dir), before);
+
+    // The same call succeeds once there is room again (the failure was the disk).
+    error.clear();
+    EXPECT_TRUE(GetParam().write(target, &error)) << error;
+    EXPECT_EQ(fixture::ReadFile(target), complete);
+    EXPECT_EQ(Listing(dir), before);
+}
+
+// Tests run as root, for whom read-only folders stay writable; a folder that
+// is really a file cannot be written into by anyone.
+TEST_P(CrashSafeSave, AFolderThatCannotHoldFilesFailsAndCreatesNothing) {
+    const Bytes plain = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'l', 'd', 'e', 'r'};
+    fixture::WriteFile(dir + "/plain", plain);
+    const std::set<std::string> before = Listing(dir);
+    std::string error;
+    EXPECT_FALSE(GetParam().write(dir + "/plain/saved" + GetParam().extension, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(fixture::ReadFile(dir + "/plain"), plain);
+    EXPECT_EQ(Listing(dir), before);
+
+    EXPECT_FALSE(GetParam().write(dir + "/missing/deeper/saved" + GetParam().extension, &error));
+    EXPECT_EQ(Listing(dir), before);
+}
+
+// The last step fails: the new file is complete but cannot take the target's
+// place (a folder stands there). The temporary copy must go.
+TEST_P(CrashSafeSave, AFailedReplaceRemovesTheFinishedCopy) {
+    fs::create_directories(target);
+    fixture::WriteFile(target + "/inside", {1, 2, 3});
+    const std::set<std::string> before = Listing(dir);
+    std::string error;
+    EXPECT_FALSE(GetParam().write(target, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(fixture::ReadFile(target + "/inside"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Listing(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, CrashSafeSave, ::testing::ValuesIn(Writers()),
+                         [](const ::testing::TestParamInfo<Writer>& info) { return std::string(info.param.name); });
+
+// A large track saved over a different one, the saving process killed at
+// random moments: the target is always one of the two whole files.
+TEST(CrashSafeSaveKilled, TheTargetIsTheOldOrTheNewFileNeverATornOne) {
+    const std::string dir = fixture::TempDir("crash-safe-kill");
+    const std::string target = dir + "/Big.zytrack";
+    const Bytes previous = fixture::SampleTrack();
+
+    TrackData big = SampleTrackData(2049, 2049);
+    FileBuffer buffer;
+    const std::string reference = dir + "/Reference.zytrack";
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SaveTrack(reference, big, buffer));
+    const auto oneSave = std::chrono::steady_clock::now() - started;
+    const Bytes complete = fixture::ReadFile(reference);
+    ASSERT_GT(complete.size(), 16u * 1000u * 1000u);
+    fs::remove(reference);
+
+    std::mt19937 random(20261218u);
+    const int64_t windowUs =
+        std::max<int64_t>(2000, std::chrono::duration_cast<std::chrono::microseconds>(oneSave).count() * 3);
+    std::uniform_int_distribution<int64_t> delay(0, windowUs);
+    int sawOld = 0, sawNew = 0, leftovers = 0;
+    constexpr int kTrials = 30;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        fixture::WriteFile(target, previous);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileBuffer childBuffer;
+            const bool ok = SaveTrack(target, big, childBuffer);
+            ::_exit(ok ? 0 : 1);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the save itself failed in trial " << trial;
+        }
+
+        const Bytes now = fixture::ReadFile(target);
+        const bool isOld = now == previous;
+        const bool isNew = now == complete;
+        ASSERT_TRUE(isOld || isNew) << "trial " << trial << ": a torn file of " << now.size() << " bytes";
+        sawOld += isOld;
+        sawNew += isNew;
+        // A process killed outright cannot clean up; its half-written copy
+        // lies beside the target under a temporary name, never in its place.
+        for (const std::string& name : Listing(dir)) {
+            if (name == "Big.zytrack") continue;
+            ++leftovers;
+            fs::remove(dir + "/" + name);
+        }
+    }
+    RecordProperty("old", sawOld);
+    RecordProperty("new", sawNew);
+    std::cout << "killed saves: " << sawOld << " left the old file, " << sawNew << " the new one, " << leftovers
+              << " left a temporary copy beside it\n";
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zq
