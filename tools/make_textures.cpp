@@ -291,12 +291,12 @@ std::vector<TextureSpec> Textures() {
 
 int Channel(double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, 255.0))); }
 
-bool Write(const TextureSpec& spec, const std::string& folder) {
-    QImage image(spec.side, spec.side, QImage::Format_RGB888);
-    for (int y = 0; y < spec.side; ++y) {
+bool Write(const TextureSpec& texture, const std::string& folder) {
+    QImage image(texture.side, texture.side, QImage::Format_RGB888);
+    for (int y = 0; y < texture.side; ++y) {
         uchar* row = image.scanLine(y);
-        for (int x = 0; x < spec.side; ++x) {
-            const Rgb c = spec.shade(static_cast<double>(x) / spec.side, static_cast<double>(y) / spec.side);
+        for (int x = 0; x < texture.side; ++x) {
+            const Rgb c = texture.shade(static_cast<double>(x) / texture.side, static_cast<double>(y) / texture.side);
             row[3 * x + 0] = static_cast<uchar>(Channel(c.r));
             row[3 * x + 1] = static_cast<uchar>(Channel(c.g));
             row[3 * x + 2] = static_cast<uchar>(Channel(c.b));
@@ -307,7 +307,7 @@ bool Write(const TextureSpec& spec, const std::string& folder) {
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "JPG", 85)) return false;
     const std::vector<uint8_t> bytes(jpeg.begin(), jpeg.end());
-    return zq::WriteFileAtomic(folder + "/" + spec.name, bytes);
+    return zq::WriteFileAtomic(folder + "/" + texture.name, bytes);
 }
 
 }  // namespace
@@ -320,9 +320,9 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::create_directories(argv[1], ignored);
     int failures = 0;
-    for (const TextureSpec& spec : Textures()) {
-        if (!Write(spec, argv[1])) {
-            std::fprintf(stderr, "make_textures: cannot write %s/%s\n", argv[1], spec.name);
+    for (const TextureSpec& texture : Textures()) {
+        if (!Write(texture, argv[1])) {
+            std::fprintf(stderr, "make_textures: cannot write %s/%s\n", argv[1], texture.name);
             ++failures;
         }
     }
