@@ -1,5 +1,7 @@
 #include "editing/frmFilter.h"
 
+#include "platform/qt/FormButtons.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -71,16 +73,7 @@ frmFilter::frmFilter(TerrainEditTarget target, QWidget* owner) : QDialog(owner),
     chkEffectArea = new QCheckBox("Filter Only Inside Cursor Effect Area", this);
     chkEffectArea->setObjectName("chkEffectArea");
 
-    static const char* const kButtons[2] = {"OK", "Cancel"};
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (int i = 0; i < 2; ++i) {
-        btnMain[i] = new QPushButton(kButtons[i], this);
-        btnMain[i]->setObjectName(QString("btnMain%1").arg(i));
-        connect(btnMain[i], &QPushButton::clicked, this, [this, i] { btnMain_Click(i); });
-        buttons->addWidget(btnMain[i]);
-    }
-    btnMain[0]->setDefault(true);
+    auto* buttons = OkCancelRow(this, btnMain, [this](int i) { btnMain_Click(i); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(presetFrame);

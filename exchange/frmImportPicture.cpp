@@ -1,5 +1,7 @@
 #include "exchange/frmImportPicture.h"
 
+#include "platform/qt/FormButtons.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,16 +57,7 @@ frmImportPicture::frmImportPicture(ImportGrid grid, ImportTarget target, QWidget
     chkInvert = new QCheckBox("Invert Map", this);
     chkInvert->setObjectName("chkInvert");
 
-    static const char* const kButtons[2] = {"OK", "Cancel"};
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (int i = 0; i < 2; ++i) {
-        btnMain[i] = new QPushButton(kButtons[i], this);
-        btnMain[i]->setObjectName(QString("btnMain%1").arg(i));
-        connect(btnMain[i], &QPushButton::clicked, this, [this, i] { btnMain_Click(i); });
-        buttons->addWidget(btnMain[i]);
-    }
-    btnMain[0]->setDefault(true);
+    auto* buttons = OkCancelRow(this, btnMain, [this](int i) { btnMain_Click(i); });
 
     auto* side = new QVBoxLayout;
     side->addWidget(Frame1);

@@ -1,5 +1,7 @@
 #include "exchange/frmImportTerragen.h"
 
+#include "platform/qt/FormButtons.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,16 +33,7 @@ frmImportTerragen::frmImportTerragen(ImportGrid grid, ImportTarget target, QWidg
     chkWater->setObjectName("chkWater");
     chkWater->setChecked(true);
 
-    static const char* const kButtons[2] = {"OK", "Cancel"};
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (int i = 0; i < 2; ++i) {
-        btnMain[i] = new QPushButton(kButtons[i], this);
-        btnMain[i]->setObjectName(QString("btnMain%1").arg(i));
-        connect(btnMain[i], &QPushButton::clicked, this, [this, i] { btnMain_Click(i); });
-        buttons->addWidget(btnMain[i]);
-    }
-    btnMain[0]->setDefault(true);
+    auto* buttons = OkCancelRow(this, btnMain, [this](int i) { btnMain_Click(i); });
 
     auto* water = new QHBoxLayout;
     water->addWidget(Label1);

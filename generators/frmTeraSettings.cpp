@@ -1,5 +1,7 @@
 #include "generators/frmTeraSettings.h"
 
+#include "platform/qt/FormButtons.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -145,12 +147,8 @@ frmTeraSettings::frmTeraSettings(TeraSettingsTarget target, QWidget* owner)
 
     // OK, Cancel, Default Terrain Settings.
     auto* buttons = new QHBoxLayout;
-    static const char* const kMain[3] = {"OK", "Cancel", "Default Terrain Settings"};
-    for (int i = 0; i < 3; ++i) {
-        btnMain[i] = new QPushButton(kMain[i], this);
-        btnMain[i]->setObjectName(QString("btnMain%1").arg(i));
-        connect(btnMain[i], &QPushButton::clicked, this, [this, i] { btnMain_Click(i); });
-    }
+    MakeMainButtons<3>(this, btnMain, {QString("OK"), QString("Cancel"), QString("Default Terrain Settings")},
+                       [this](int i) { btnMain_Click(i); });
     buttons->addWidget(btnMain[2]);
     buttons->addStretch();
     buttons->addWidget(btnMain[0]);
