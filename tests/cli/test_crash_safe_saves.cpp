@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <ostream>
 #include <functional>
 #include <random>
 #include <set>
@@ -78,6 +79,8 @@ struct Writer {
     const char* extension;
     std::function<bool(const std::string& path, std::string* error)> write;
 };
+
+void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
 
 // What the writers write, built on first use (inside a test, not while the
 // test table is being set up).
