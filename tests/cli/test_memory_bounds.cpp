@@ -41,7 +41,14 @@ using fixture::Bytes;
 // empty file costs.
 constexpr long kBoundKb = 64 * 1024;
 
-enum class Reader { Track, TrackTerrainScan, TerrainFile, Terragen, Targa };
+enum class Reader {
+    Track,
+    TrackTerrainScan,
+    TerrainFile,
+    Terragen,
+    Targa,
+    ReservesAGigabyte,  // checks the harness: memory asked for and never touched
+};
 
 bool Read(Reader reader, const Bytes& bytes) {
     switch (reader) {
@@ -64,6 +71,11 @@ bool Read(Reader reader, const Bytes& bytes) {
         case Reader::Targa: {
             cDIBSection image;
             return ReadTarga(bytes, image) == 0;
+        }
+        case Reader::ReservesAGigabyte: {
+            std::vector<uint8_t> greedy;
+            greedy.reserve(std::size_t{1} << 30);
+            return !bytes.empty() && greedy.capacity() > 0;
         }
     }
     return false;
@@ -310,6 +322,18 @@ TEST(MemoryBoundsMeasure, ALargeValidTerrainIsSeenInThePeak) {
     EXPECT_TRUE(read.accepted);
     EXPECT_FALSE(read.outOfMemory);
     EXPECT_GT(read.peakKb - baseline.peakKb, 12 * 1024);
+}
+
+// An allocation that is never touched leaves the peak alone; the address-space
+// cap must still catch it.
+TEST(MemoryBoundsMeasure, MemoryAskedForButNeverTouchedIsCaught) {
+#ifdef ZQ_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer reserves its own address space; no cap is set under it";
+#else
+    const ChildResult result = ReadInChild(Reader::ReservesAGigabyte, {1});
+    ASSERT_TRUE(result.ran);
+    EXPECT_TRUE(result.outOfMemory);
+#endif
 }
 
 }  // namespace
