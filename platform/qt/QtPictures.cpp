@@ -1,17 +1,38 @@
 #include "platform/qt/QtPictures.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <iostream>
 
 namespace zq {
 
+namespace {
+
+// Largest picture taken in: far beyond any texture or height map the editor
+// uses (the simulator's are at most 2048 on a side), and it keeps a damaged
+// header from making the decoder allocate or loop for a picture that is not there.
+constexpr int kMaxPictureSide = 16384;
+constexpr qint64 kMaxPicturePixels = 64LL * 1024 * 1024;
+
+}  // namespace
+
 bool DecodePictureWithQt(const std::vector<uint8_t>& bytes, DecodedPicture& out) {
-    QImage image;
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
-        !image.loadFromData(bytes.data(), static_cast<int>(bytes.size())))
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() < 1 || size.height() < 1 || size.width() > kMaxPictureSide ||
+        size.height() > kMaxPictureSide || qint64{size.width()} * size.height() > kMaxPicturePixels)
         return false;
+    QImage image;
+    if (!reader.read(&image)) return false;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull()) return false;
     out.width = rgb.width();
