@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "exchange/Export3DS.h"
 #include "exchange/ObjExport.h"
 #include "exchange/Terragen.h"
@@ -30,18 +31,7 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MedianMillis(int runs, const std::function<void()>& fn) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        fn();
-        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
+using zq::bench::MedianMillis;
 
 std::string Tool(const char* name) {
     for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -138,27 +140,18 @@ BENCHMARK_CAPTURE(Frame, a_across_fast, true, true)->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(Frame, b_whole_reference, false, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Frame, b_whole_fast, false, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 }  // namespace zq
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    zq::RatioReporter reporter;
+    zq::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* fast, const char* reference) {
-        for (const auto& [name, t] : reporter.times)
+        for (const auto& [name, t] : reporter.seconds)
             if (name.find(fast) != std::string::npos)
-                for (const auto& [name2, t2] : reporter.times)
+                for (const auto& [name2, t2] : reporter.seconds)
                     if (name2.find(reference) != std::string::npos && t2 > 0) return t / t2;
         return -1.0;
     };

@@ -10,24 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "scene/FileSystem.h"
 #include "scene/TrackFile.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Median of `runs` timings of `fn`, in microseconds.
-double MedianMicros(int runs, const std::function<void()>& fn) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        fn();
-        t.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
+using zq::bench::MedianMicros;
 
 zq::TrackData MakeTrack() {
     zq::TrackData d;

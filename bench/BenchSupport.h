@@ -1,0 +1,48 @@
+#pragma once
+
+// Timing pieces the benchmark programs share: each prints ratios against its
+// peers, not absolute times.
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#if __has_include(<benchmark/benchmark.h>)
+#include <benchmark/benchmark.h>
+#endif
+
+namespace zq::bench {
+
+// Median of `runs` timings of `fn`, in microseconds.
+inline double MedianMicros(int runs, const std::function<void()>& fn) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        fn();
+        t.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+inline double MedianMillis(int runs, const std::function<void()>& fn) { return MedianMicros(runs, fn) / 1000.0; }
+
+#if __has_include(<benchmark/benchmark.h>)
+// Keeps each benchmark's real time per iteration, in seconds, so the program
+// can print ratios after the usual console table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.iterations > 0)
+                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+#endif
+
+}  // namespace zq::bench
