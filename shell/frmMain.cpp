@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <cctype>
 
 #include "editing/TerrainTools.h"
@@ -102,6 +103,13 @@ QToolButton* PictureButton(QWidget* parent, const QString& name, const QIcon& ic
     return b;
 }
 
+// One exclusive group of picture option buttons (prefix0, prefix1, ...) in a
+// frame of its own; the first starts checked.
+template <std::size_t N>
+QWidget* OptionGroup(QWidget* parent, const char* frameName, const char* prefix, std::array<QToolButton*, N>& group,
+                     const std::function<QIcon(int)>& icon, const std::function<QString(int)>& tip,
+                     const std::function<void(int)>& click);
+
 QWidget* Frame(QWidget* parent, const char* name) {
     auto* f = new QWidget(parent);
     f->setObjectName(name);
@@ -109,6 +117,23 @@ QWidget* Frame(QWidget* parent, const char* name) {
     l->setContentsMargins(2, 0, 2, 0);
     l->setSpacing(1);
     return f;
+}
+
+template <std::size_t N>
+QWidget* OptionGroup(QWidget* parent, const char* frameName, const char* prefix, std::array<QToolButton*, N>& group,
+                     const std::function<QIcon(int)>& icon, const std::function<QString(int)>& tip,
+                     const std::function<void(int)>& click) {
+    QWidget* frame = Frame(parent, frameName);
+    for (std::size_t i = 0; i < N; ++i) {
+        const int index = static_cast<int>(i);
+        QToolButton* b = PictureButton(frame, QString("%1%2").arg(prefix).arg(index), icon(index), "", true);
+        b->setToolTip(tip(index));
+        QObject::connect(b, &QToolButton::clicked, frame, [click, index] { click(index); });
+        frame->layout()->addWidget(b);
+        group[i] = b;
+    }
+    group[0]->setChecked(true);
+    return frame;
 }
 
 int16_t ButtonOf(Qt::MouseButton b) {
@@ -418,36 +443,15 @@ void frmMain::BuildToolbar() {
         row->addSpacing(6);
     }
 
-    QWidget* frame4 = Frame(fmeToolbar, "Frame4");
-    for (int i = 0; i < 3; ++i) {
-        QToolButton* b = PictureButton(frame4, QString("optMode%1").arg(i), ModeIcon(i), kModeTips[i], true);
-        connect(b, &QToolButton::clicked, this, [this, i] { optMode_Click(i); });
-        frame4->layout()->addWidget(b);
-        optMode[static_cast<std::size_t>(i)] = b;
-    }
-    optMode[0]->setChecked(true);
-    row->addWidget(frame4);
-
-    QWidget* frame2 = Frame(fmeToolbar, "Frame2");
-    for (int i = 0; i < 2; ++i) {
-        QToolButton* b = PictureButton(frame2, QString("optMove%1").arg(i), MoveIcon(i), kMoveTips[i], true);
-        connect(b, &QToolButton::clicked, this, [this, i] { optMove_Click(i); });
-        frame2->layout()->addWidget(b);
-        optMove[static_cast<std::size_t>(i)] = b;
-    }
-    optMove[0]->setChecked(true);
-    row->addWidget(frame2);
-
-    QWidget* frame3 = Frame(fmeToolbar, "Frame3");
-    for (int i = 0; i < 7; ++i) {
-        const QString tip = QString("Effect Area: %1").arg(kSizeNames[i]);
-        QToolButton* b = PictureButton(frame3, QString("optSize%1").arg(i), SizeIcon(i), "", true);
-        b->setToolTip(tip);
-        connect(b, &QToolButton::clicked, this, [this, i] { optSize_Click(i); });
-        frame3->layout()->addWidget(b);
-        optSize[static_cast<std::size_t>(i)] = b;
-    }
-    optSize[0]->setChecked(true);
+    row->addWidget(OptionGroup(
+        fmeToolbar, "Frame4", "optMode", optMode, ModeIcon, [](int i) { return QString::fromLatin1(kModeTips[i]); },
+        [this](int i) { optMode_Click(i); }));
+    row->addWidget(OptionGroup(
+        fmeToolbar, "Frame2", "optMove", optMove, MoveIcon, [](int i) { return QString::fromLatin1(kMoveTips[i]); },
+        [this](int i) { optMove_Click(i); }));
+    QWidget* frame3 = OptionGroup(
+        fmeToolbar, "Frame3", "optSize", optSize, SizeIcon,
+        [](int i) { return QString("Effect Area: %1").arg(kSizeNames[i]); }, [this](int i) { optSize_Click(i); });
     hsSculptSize = new QScrollBar(Qt::Horizontal, frame3);
     hsSculptSize->setObjectName("hsSculptSize");
     hsSculptSize->setRange(0, kMaxSculptSize);
@@ -460,7 +464,7 @@ void frmMain::BuildToolbar() {
     frame3->layout()->addWidget(hsSculptSize);
     lblSculptSize = new QLabel("1", frame3);
     lblSculptSize->setObjectName("lblSculptSize");
-    lblSculptSize->setMinimumWidth(18);
+    lblSculptSize->setMinimumWidth(26);  // two digits with room to spare
     frame3->layout()->addWidget(lblSculptSize);
     row->addWidget(frame3);
 
