@@ -100,40 +100,44 @@ int32_t SaveDialogFlags(const SaveDialogRequest& request, const FileDialogFields
     return flags;
 }
 
-bool ShowOpenDialog(Platform& platform, const OpenDialogRequest& request, FileDialogFields& fields) {
-    const int32_t flags = OpenDialogFlags(request, fields);
+namespace {
+
+// What both dialogs take from their request and the caller's fields.
+template <typename Request>
+FileDialogOptions CommonOptions(const Request& request, const FileDialogFields& fields) {
     FileDialogOptions options;
     options.title = request.Title;
     options.filter = NormalizedDialogFilter(request.Filter);
     options.defaultExtension = request.DefaultExtension;
     options.initialFolder = request.InitialFolder;
     options.initialFile = fields.FileName;
-    options.fileMustExist = request.FileMustExist;
-    const std::string chosen = platform.ShowOpenDialog(options);
+    return options;
+}
+
+// The caller's fields after the dialog: an empty choice is a cancel.
+bool Finish(const std::string& chosen, FileDialogFields& fields, int32_t flags, int32_t cancelResult) {
     if (chosen.empty()) {
-        Cancelled(fields, -1);
+        Cancelled(fields, cancelResult);
         return false;
     }
     Chosen(fields, chosen, flags);
     return true;
 }
 
+}  // namespace
+
+bool ShowOpenDialog(Platform& platform, const OpenDialogRequest& request, FileDialogFields& fields) {
+    const int32_t flags = OpenDialogFlags(request, fields);
+    FileDialogOptions options = CommonOptions(request, fields);
+    options.fileMustExist = request.FileMustExist;
+    return Finish(platform.ShowOpenDialog(options), fields, flags, -1);
+}
+
 bool ShowSaveDialog(Platform& platform, const SaveDialogRequest& request, FileDialogFields& fields) {
     const int32_t flags = SaveDialogFlags(request, fields);
-    FileDialogOptions options;
-    options.title = request.Title;
-    options.filter = NormalizedDialogFilter(request.Filter);
-    options.defaultExtension = request.DefaultExtension;
-    options.initialFolder = request.InitialFolder;
-    options.initialFile = fields.FileName;
+    FileDialogOptions options = CommonOptions(request, fields);
     options.promptOverwrite = request.PromptOverwrite;
-    const std::string chosen = platform.ShowSaveDialog(options);
-    if (chosen.empty()) {
-        Cancelled(fields, 0);
-        return false;
-    }
-    Chosen(fields, chosen, flags);
-    return true;
+    return Finish(platform.ShowSaveDialog(options), fields, flags, 0);
 }
 
 std::string FileNamePart(const std::string& path) {
