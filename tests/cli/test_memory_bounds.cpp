@@ -3,6 +3,7 @@
 // of its own so that its peak memory can be measured alone.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +109,9 @@ ChildResult ReadInChild(Reader reader, const Bytes& bytes) {
     if (child < 0) return {};
     if (child == 0) {
         ::close(pipeFds[0]);
+        // Free heap the parent kept resident would hide the reader's
+        // allocations from the peak: hand it back first.
+        ::malloc_trim(0);
         if (FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
             std::fputs("5", clear);
             std::fclose(clear);
