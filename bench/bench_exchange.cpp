@@ -125,6 +125,16 @@ int main() {
     const double slow = MedianMillis(
         1, [&] { zq::Export3DSToFile(terrain, false, noTrack, options, (dir / "scan.3ds").string(), slowModel); });
     Ratio("3DS export 409^2: indexed pool vs scan", fast, slow, 100);
+    {  // where the fast export's time goes
+        const zq::Export3DSSnapshot snap = zq::Take3DSSnapshot(terrain, false, noTrack, options);
+        std::vector<uint8_t> bytes;
+        const double snapMs = MedianMillis(5, [&] { zq::Take3DSSnapshot(terrain, false, noTrack, options); });
+        const double buildMs = MedianMillis(5, [&] { zq::Build3DSModel(snap, options, model, nullptr); });
+        const double encodeMs = MedianMillis(5, [&] { zq::Encode3DSFile(model, bytes); });
+        const double writeMs = MedianMillis(5, [&] { zq::WriteFileAtomic(ours3ds, bytes); });
+        std::printf("3DS export phases: snapshot %.2f ms, model %.2f ms, encode %.2f ms, write %.2f ms (%zu bytes)\n",
+                    snapMs, buildMs, encodeMs, writeMs, bytes.size());
+    }
 
     const double objMs = MedianMillis(5, [&] { zq::WriteObjFile(obj, terrain, mesh, ","); });
     const std::string assimp = Tool("assimp");

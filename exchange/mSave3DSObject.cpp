@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "scene/FileSystem.h"
 
@@ -16,93 +17,137 @@ std::string Numbered(const std::string& base, int32_t n, int width) {
     return base + buf;
 }
 
-// False for a NaN coordinate, which equals nothing, not even itself.
-bool KeyOf(const Vector3D& p, PoolKey& key) {
-    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) return false;
-    const auto bits = [](float f) {
-        if (f == 0.0f) f = 0.0f;  // -0 == +0
-        uint32_t u;
-        std::memcpy(&u, &f, 4);
-        return u;
-    };
-    key = {bits(p.x), bits(p.y), bits(p.z)};
-    return true;
-}
+bool HasNaN(const Vector3D& p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); }
 
+// The pools keep their capacity from group to group: a flush copies them into
+// the object, so every strip after the first is built in warm memory.
 void ClearGroupContents(ObjectGroup& g) {
     g.VertexPool.clear();
     g.UVPool.clear();
     g.Faces.clear();
     g.LastIndex.Clear();
-    // A flush hands the pools over to the object; a full group needs these.
+    g.LastFace = {-1, -1, -1};
     g.Faces.reserve(kMaxFacesPerObject);
     g.VertexPool.reserve(kMaxFacesPerObject);
     g.UVPool.reserve(kMaxFacesPerObject);
 }
 
-int32_t AppendToPool(ObjectGroup& g, const Vector3D& p, const UV3DS& uv) {
-    const int32_t index = static_cast<int32_t>(g.VertexPool.size());
-    g.VertexPool.push_back(p);
-    g.UVPool.push_back(uv);
-    PoolKey key;
-    if (KeyOf(p, key)) g.LastIndex.Set(key, index);
-    return index;
-}
+static_assert(3 * static_cast<std::size_t>(kMaxFacesPerObject) <= PoolIndex::kMaxEntries,
+              "a group's pool must fit the index");
 
-void AddFace(Model3DS& model, const std::array<int32_t, 3>& found, const Vector3D* p[3], const UV3DS* uv[3]) {
+// Appends the corners not found (found[i] < 0) and the face; `indexed`
+// enters the new corners in the pool's index too. (Indices move one at a
+// time: copying the three as a block right after writing them one by one
+// stalls the processor.)
+void AddFace(Model3DS& model, const int32_t (&found)[3], const Vector3D* const p[3], const UV3DS* const uv[3],
+             bool indexed) {
     ObjectGroup& g = model.Group;
-    std::array<int32_t, 3> face = found;
-    for (int i = 0; i < 3; ++i)
-        if (face[i] < 0) face[i] = AppendToPool(g, *p[i], *uv[i]);
-    g.Faces.push_back(face);
+    int32_t face[3];
+    for (int i = 0; i < 3; ++i) {
+        face[i] = found[i];
+        if (face[i] >= 0) continue;
+        face[i] = static_cast<int32_t>(g.VertexPool.size());
+        g.VertexPool.push_back(*p[i]);
+        g.UVPool.push_back(*uv[i]);
+        if (indexed && !HasNaN(*p[i])) g.LastIndex.Set(*p[i], PoolIndex::HashOf(*p[i]), face[i], g.VertexPool);
+    }
+    std::array<int32_t, 3>& stored = g.Faces.emplace_back();
+    for (int i = 0; i < 3; ++i) {
+        stored[i] = face[i];
+        g.LastFace[i] = face[i];
+        g.LastCorners[i] = *p[i];
+    }
+    // Two equal corners that were both new are pooled twice; the later entry
+    // is the last for that position. A NaN corner equals nothing.
+    for (int i = 0; i < 3; ++i) {
+        if (HasNaN(*p[i])) g.LastFace[i] = -1;
+        for (int j = 0; j < i; ++j)
+            if (*p[i] == *p[j]) g.LastFace[i] = g.LastFace[j] = std::max(g.LastFace[i], g.LastFace[j]);
+    }
     ++model.TrianglesAdded;
     if (g.Faces.size() >= static_cast<std::size_t>(kMaxFacesPerObject)) FlushObjectGroup(model);
 }
 
+// Same bits: the same number (a NaN corner is never remembered, and a -0
+// against +0 is left to the index, which takes them as equal).
+bool SameBits(const Vector3D& a, const Vector3D& b) {
+    uint64_t a01, b01;
+    uint32_t a2, b2;
+    std::memcpy(&a01, &a.x, 8);
+    std::memcpy(&b01, &b.x, 8);
+    std::memcpy(&a2, &a.z, 4);
+    std::memcpy(&b2, &b.z, 4);
+    return ((a01 ^ b01) | (a2 ^ b2)) == 0;
+}
+
 }  // namespace
+
+uint64_t PoolIndex::HashOf(const Vector3D& p) {
+    const auto bits = [](float f) -> uint64_t {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return (u & 0x7FFFFFFFu) != 0 ? u : 0u;  // -0 == +0
+    };
+    const uint64_t h = bits(p.x) * 0x9E3779B97F4A7C15ull ^ bits(p.y) * 0xC2B2AE3D27D4EB4Full ^
+                       bits(p.z) * 0x165667B19E3779F9ull;
+    return h ^ (h >> 32);  // the slot comes from the low bits
+}
 
 void PoolIndex::Clear() {
     if (used_ == 0 && !slots_.empty()) return;
-    // Small enough to stay in cache for a terrain strip's few thousand
-    // vertices; Set doubles it past half load.
-    slots_.assign(std::max<std::size_t>(slots_.size(), 1u << 14), Entry{});
+    // A terrain strip's few thousand vertices stay under a third of this
+    // (32 kB); Set doubles it past half load.
+    slots_.assign(std::max<std::size_t>(slots_.size(), 1u << 14), 0);
     used_ = 0;
 }
 
-std::size_t PoolIndex::Slot(const PoolKey& k) const {
-    uint64_t h = (static_cast<uint64_t>(k.x) << 32 | k.y) ^ (static_cast<uint64_t>(k.z) * 0x9E3779B97F4A7C15ull);
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 33;
+int32_t PoolIndex::Find(const Vector3D& p, uint64_t hash, const std::vector<Vector3D>& pool) const {
+    if (slots_.empty()) return -1;
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>(h) & mask;
-    while (slots_[i].value >= 0 && !(slots_[i].key == k)) i = (i + 1) & mask;
-    return i;
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+        const uint16_t e = slots_[i];
+        if (e == 0) return -1;
+        if (pool[e - 1u] == p) return e - 1;
+    }
 }
 
-int32_t PoolIndex::Find(const PoolKey& key) const { return slots_.empty() ? -1 : slots_[Slot(key)].value; }
-
-void PoolIndex::Set(const PoolKey& key, int32_t index) {
+void PoolIndex::Set(const Vector3D& p, uint64_t hash, int32_t index, const std::vector<Vector3D>& pool) {
+    if (index < 0 || static_cast<std::size_t>(index) >= kMaxEntries) return;
     if (slots_.empty()) Clear();
-    if (2 * (used_ + 1) > slots_.size()) Grow();
-    Entry& e = slots_[Slot(key)];
-    if (e.value < 0) ++used_;
-    e.key = key;
-    e.value = index;
+    if (2 * (used_ + 1) > slots_.size()) Grow(pool);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>(hash) & mask;
+    for (; slots_[i] != 0; i = (i + 1) & mask)
+        if (pool[slots_[i] - 1u] == p) break;  // now held by a later entry
+    if (slots_[i] == 0) ++used_;
+    slots_[i] = static_cast<uint16_t>(index + 1);
 }
 
-void PoolIndex::Grow() {
-    std::vector<Entry> old;
+void PoolIndex::Grow(const std::vector<Vector3D>& pool) {
+    std::vector<uint16_t> old;
     old.swap(slots_);
-    slots_.assign(2 * old.size(), Entry{});
+    slots_.assign(2 * old.size(), 0);
     used_ = 0;
-    for (const Entry& e : old)
-        if (e.value >= 0) Set(e.key, e.value);
+    for (const uint16_t e : old) {
+        if (e == 0) continue;
+        const Vector3D& p = pool[e - 1u];
+        Set(p, HashOf(p), e - 1, pool);
+    }
 }
 
-float Round6(double value) { return static_cast<float>(std::nearbyint(value * 1e6) / 1e6); }
+namespace {
+
+// nearbyint in the default rounding mode, without a library call: below 2^52
+// adding and taking away 2^52 leaves the nearest integer, ties to even.
+double NearestInteger(double v) {
+    const double a = std::fabs(v);
+    if (!(a < 0x1p52)) return v;  // already whole, infinite or NaN
+    return std::copysign((a + 0x1p52) - 0x1p52, v);
+}
+
+}  // namespace
+
+float Round6(double value) { return static_cast<float>(NearestInteger(value * 1e6) / 1e6); }
 
 void Reset3DSModel(Model3DS& model) {
     model.Materials.clear();
@@ -137,29 +182,31 @@ void BeginObjectGroup(Model3DS& model, const std::string& baseName, uint16_t mat
 void AddTriangle(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const UV3DS& uv1,
                  const UV3DS& uv2, const UV3DS& uv3) {
     if (model.LinearPoolSearch) return AddTriangleLinear(model, p1, p2, p3, uv1, uv2, uv3);
-    const Vector3D* p[3] = {&p1, &p2, &p3};
-    const UV3DS* uv[3] = {&uv1, &uv2, &uv3};
+    const Vector3D* const p[3] = {&p1, &p2, &p3};
+    const UV3DS* const uv[3] = {&uv1, &uv2, &uv3};
+    const ObjectGroup& g = model.Group;
     // All three are looked up before any is added, so a triangle with two
     // equal new corners adds that position twice, as the scan always did.
-    std::array<int32_t, 3> found{-1, -1, -1};
+    int32_t found[3] = {-1, -1, -1};
     for (int i = 0; i < 3; ++i) {
-        PoolKey key;
-        if (!KeyOf(*p[i], key)) continue;
-        found[i] = model.Group.LastIndex.Find(key);
+        const Vector3D& q = *p[i];
+        for (int j = 0; j < 3 && found[i] < 0; ++j)
+            if (g.LastFace[j] >= 0 && SameBits(q, g.LastCorners[j])) found[i] = g.LastFace[j];
+        if (found[i] < 0 && !HasNaN(q)) found[i] = g.LastIndex.Find(q, PoolIndex::HashOf(q), g.VertexPool);
     }
-    AddFace(model, found, p, uv);
+    AddFace(model, found, p, uv, true);
 }
 
 void AddTriangleLinear(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const UV3DS& uv1,
                        const UV3DS& uv2, const UV3DS& uv3) {
-    const Vector3D* p[3] = {&p1, &p2, &p3};
-    const UV3DS* uv[3] = {&uv1, &uv2, &uv3};
-    std::array<int32_t, 3> found{-1, -1, -1};
+    const Vector3D* const p[3] = {&p1, &p2, &p3};
+    const UV3DS* const uv[3] = {&uv1, &uv2, &uv3};
+    int32_t found[3] = {-1, -1, -1};
     const std::vector<Vector3D>& pool = model.Group.VertexPool;
     for (std::size_t k = 0; k < pool.size(); ++k)
         for (int i = 0; i < 3; ++i)
             if (pool[k] == *p[i]) found[i] = static_cast<int32_t>(k);
-    AddFace(model, found, p, uv);
+    AddFace(model, found, p, uv, false);
 }
 
 void FlushObjectGroup(Model3DS& model) {
@@ -168,9 +215,9 @@ void FlushObjectGroup(Model3DS& model) {
     Object3DS o;
     o.Name = Numbered(g.BaseName, g.Numbering, 4);
     o.MaterialIndex = g.MaterialIndex;
-    o.Vertices = std::move(g.VertexPool);
+    o.Vertices = g.VertexPool;
     if (g.UVFlag) {
-        o.UVs = std::move(g.UVPool);
+        o.UVs = g.UVPool;
         o.HasUVs = true;
     }
     o.Faces.reserve(g.Faces.size());
@@ -228,51 +275,88 @@ bool FitsCounts(const Object3DS& o) {
            o.SmoothingGroups.size() == o.Faces.size();
 }
 
-// Writes into a buffer already sized to the computed file length; a write
-// that would run past it is dropped and remembered, so a wrong length shows
-// up as a failed encode rather than a write outside the buffer.
+void Store16(uint8_t* d, uint16_t v) {
+    d[0] = static_cast<uint8_t>(v);
+    d[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void Store32(uint8_t* d, uint32_t v) {
+    d[0] = static_cast<uint8_t>(v);
+    d[1] = static_cast<uint8_t>(v >> 8);
+    d[2] = static_cast<uint8_t>(v >> 16);
+    d[3] = static_cast<uint8_t>(v >> 24);
+}
+
+void StoreF32(uint8_t* d, float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    Store32(d, u);
+}
+
+// Little-endian output through a block that is handed to the sink whenever
+// it fills, so a file of any size is encoded in a small, warm buffer. The
+// whole must come to the length computed in advance; a sink failure or a
+// different total fails the encode.
 class LeWriter {
 public:
-    explicit LeWriter(std::vector<uint8_t>& out) : out_(out) {}
-    void U16(uint16_t v) {
-        uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-        Put(b, 2);
+    using Sink = std::function<bool(const uint8_t*, std::size_t)>;
+    static constexpr std::size_t kBlock = 1u << 18;
+
+    LeWriter(uint64_t expected, Sink sink) : block_(kBlock), expected_(expected), sink_(std::move(sink)) {}
+
+    // Room for n <= kBlock bytes, to be filled by the caller.
+    uint8_t* Span(std::size_t n) {
+        if (kBlock - at_ < n) Drain();
+        uint8_t* d = block_.data() + at_;
+        at_ += n;
+        return d;
     }
-    void U32(uint32_t v) {
-        uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 24)};
-        Put(b, 4);
-    }
-    void F32(float f) {
-        uint32_t u;
-        std::memcpy(&u, &f, 4);
-        U32(u);
-    }
+    void U16(uint16_t v) { Store16(Span(2), v); }
+    void U32(uint32_t v) { Store32(Span(4), v); }
+    void F32(float f) { StoreF32(Span(4), f); }
     void Header(uint16_t id, int64_t length) {
-        U16(id);
-        U32(static_cast<uint32_t>(length));
+        uint8_t* d = Span(6);
+        Store16(d, id);
+        Store32(d + 2, static_cast<uint32_t>(length));
     }
-    void Name(const std::string& s) {
-        Put(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-        const uint8_t zero = 0;
-        Put(&zero, 1);
+    void Name(const std::string& s) {  // the names written are short
+        uint8_t* d = Span(s.size() + 1);
+        std::memcpy(d, s.data(), s.size());
+        d[s.size()] = 0;
     }
-    void Bytes(const Rgb3& c) { Put(c.data(), 3); }
-    bool Complete() const { return !overrun_ && at_ == out_.size(); }
+    void Bytes(const Rgb3& c) { std::memcpy(Span(3), c.data(), 3); }
+
+    // Each item of `items` as `bytes` bytes by store(destination, item), a
+    // block's worth at a time.
+    template <class T, class Store>
+    void Each(const std::vector<T>& items, std::size_t bytes, Store store) {
+        for (std::size_t i = 0; i < items.size();) {
+            if (kBlock - at_ < bytes) Drain();
+            const std::size_t n = std::min(items.size() - i, (kBlock - at_) / bytes);
+            uint8_t* d = Span(n * bytes);
+            for (std::size_t k = 0; k < n; ++k, d += bytes) store(d, items[i + k]);
+            i += n;
+        }
+    }
+
+    bool Finish() {
+        Drain();
+        return ok_ && total_ == expected_;
+    }
 
 private:
-    void Put(const uint8_t* p, std::size_t n) {
-        if (overrun_ || out_.size() - at_ < n) {
-            overrun_ = true;
-            return;
-        }
-        std::memcpy(out_.data() + at_, p, n);
-        at_ += n;
+    void Drain() {
+        if (at_ > 0 && ok_) ok_ = sink_(block_.data(), at_);
+        total_ += at_;
+        at_ = 0;
     }
 
-    std::vector<uint8_t>& out_;
+    std::vector<uint8_t> block_;
     std::size_t at_ = 0;
-    bool overrun_ = false;
+    uint64_t total_ = 0;
+    uint64_t expected_;
+    Sink sink_;
+    bool ok_ = true;
 };
 
 void WriteColour(LeWriter& w, uint16_t id, const Rgb3& c) {
@@ -315,36 +399,37 @@ void WriteObject(LeWriter& w, const Model3DS& model, const Object3DS& o) {
     w.Header(kTriMesh, s.triMesh);
     w.Header(kVertexList, 8 + 12 * static_cast<int64_t>(v));
     w.U16(v);
-    for (const Vector3D& p : o.Vertices) {  // Z up
-        w.F32(Round6(p.x));
-        w.F32(Round6(-static_cast<double>(p.z)));
-        w.F32(Round6(p.y));
-    }
+    w.Each(o.Vertices, 12, [](uint8_t* d, const Vector3D& p) {  // Z up
+        StoreF32(d, Round6(p.x));
+        StoreF32(d + 4, Round6(-static_cast<double>(p.z)));
+        StoreF32(d + 8, Round6(p.y));
+    });
     if (o.HasUVs) {
         const uint16_t u = static_cast<uint16_t>(o.UVs.size());
         w.Header(kTexCoords, 8 + 8 * static_cast<int64_t>(u));
         w.U16(u);
-        for (const UV3DS& t : o.UVs) {
-            w.F32(t.u);
-            w.F32(t.v);
-        }
+        w.Each(o.UVs, 8, [](uint8_t* d, const UV3DS& t) {
+            StoreF32(d, t.u);
+            StoreF32(d + 4, t.v);
+        });
     }
     w.Header(kLocalAxes, 54);
     for (float a : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.001f, 0.001f, 0.001f}) w.F32(a);
     w.Header(kFaceList, s.faceList);
     w.U16(f);
-    for (const Face3DS& face : o.Faces) {
-        w.U16(face.a);
-        w.U16(face.b);
-        w.U16(face.c);
-        w.U16(7);
-    }
+    w.Each(o.Faces, 8, [](uint8_t* d, const Face3DS& face) {
+        Store16(d, face.a);
+        Store16(d + 2, face.b);
+        Store16(d + 4, face.c);
+        Store16(d + 6, 7);
+    });
     w.Header(kMaterialGroup, s.faceGroup);
     w.Name(MaterialNameOf(model, o));
     w.U16(f);
-    for (uint16_t i = 0; i < f; ++i) w.U16(i);
+    uint16_t next = 0;
+    w.Each(o.Faces, 2, [&next](uint8_t* d, const Face3DS&) { Store16(d, next++); });
     w.Header(kSmoothing, 6 + 4 * static_cast<int64_t>(f));
-    for (uint32_t g : o.SmoothingGroups) w.U32(g);
+    w.Each(o.SmoothingGroups, 4, [](uint8_t* d, uint32_t g) { Store32(d, g); });
 }
 
 }  // namespace
@@ -360,11 +445,10 @@ int64_t Model3DSSize(const Model3DS& model) {
     return size;
 }
 
-bool Encode3DSFile(const Model3DS& model, std::vector<uint8_t>& out) {
-    const int64_t size = Model3DSSize(model);
-    if (size < 0) return false;
-    out.assign(static_cast<std::size_t>(size), 0);
-    LeWriter w(out);
+namespace {
+
+bool EncodeTo(const Model3DS& model, int64_t size, LeWriter::Sink sink) {
+    LeWriter w(static_cast<uint64_t>(size), std::move(sink));
     w.Header(kMain, size);
     w.Header(kVersion, 10);
     w.U32(3);
@@ -375,16 +459,36 @@ bool Encode3DSFile(const Model3DS& model, std::vector<uint8_t>& out) {
     w.Header(kMasterScale, 10);
     w.U32(0x421D7AF6u);  // 39.370079: inches per metre
     for (const Object3DS& o : model.Objects) WriteObject(w, model, o);
-    return w.Complete();
+    return w.Finish();
+}
+
+const char* const kTooLarge = "the model is too large for the 3DS format";
+
+}  // namespace
+
+bool Encode3DSFile(const Model3DS& model, std::vector<uint8_t>& out) {
+    out.clear();
+    const int64_t size = Model3DSSize(model);
+    if (size < 0) return false;
+    out.reserve(static_cast<std::size_t>(size));
+    return EncodeTo(model, size, [&out](const uint8_t* p, std::size_t n) {
+        out.insert(out.end(), p, p + n);
+        return true;
+    });
 }
 
 bool Write3DSFile(const Model3DS& model, const std::string& path, std::string* error) {
-    std::vector<uint8_t> bytes;
-    if (!Encode3DSFile(model, bytes)) {
-        if (error) *error = "the model is too large for the 3DS format";
+    const int64_t size = Model3DSSize(model);
+    if (size < 0) {
+        if (error) *error = kTooLarge;
         return false;
     }
-    return WriteFileAtomic(path, bytes, error);
+    AtomicFileWriter file(path);
+    if (EncodeTo(model, size, [&file](const uint8_t* p, std::size_t n) { return file.Write(p, n); }) &&
+        file.Commit())
+        return true;
+    if (error) *error = file.Ok() ? "the model's chunk lengths do not add up" : file.Error();
+    return false;
 }
 
 }  // namespace zq

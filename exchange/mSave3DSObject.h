@@ -51,31 +51,29 @@ struct Object3DS {
 
 constexpr int kMaxFacesPerObject = 10000;
 
-// A position's three coordinates by bit pattern, with -0 taken as +0 so that
-// keys are equal exactly when the positions compare equal as numbers.
-struct PoolKey {
-    uint32_t x = 0, y = 0, z = 0;
-    bool operator==(const PoolKey&) const = default;
-};
-
 // Exact position -> the last pool index holding it, by open addressing: the
 // pool search in constant time instead of a scan of up to 30000 entries per
-// point.
+// point. A slot holds only the pool index + 1 (16 bits), so the table of a
+// terrain strip's few thousand vertices stays in the fastest cache; the
+// position is compared in the pool itself, as numbers (-0 equals +0).
 class PoolIndex {
 public:
+    static constexpr std::size_t kMaxEntries = 0xFFFF;  // pool indices 0 .. 65534
+
+    // A hash of the position's value (-0 and +0 alike); positions with a NaN
+    // coordinate equal nothing and are never looked up.
+    static uint64_t HashOf(const Vector3D& p);
+
     void Clear();
-    int32_t Find(const PoolKey& key) const;  // -1 when absent
-    void Set(const PoolKey& key, int32_t index);
+    // -1 when absent.
+    int32_t Find(const Vector3D& p, uint64_t hash, const std::vector<Vector3D>& pool) const;
+    // `index` becomes the entry for `p`, which pool[index] holds.
+    void Set(const Vector3D& p, uint64_t hash, int32_t index, const std::vector<Vector3D>& pool);
 
 private:
-    std::size_t Slot(const PoolKey& key) const;
-    void Grow();
+    void Grow(const std::vector<Vector3D>& pool);
 
-    struct Entry {
-        PoolKey key;
-        int32_t value = -1;  // -1: empty slot
-    };
-    std::vector<Entry> slots_;  // key and value side by side: one cache line per probe
+    std::vector<uint16_t> slots_;  // 0: empty; else index + 1
     std::size_t used_ = 0;
 };
 
@@ -88,6 +86,11 @@ struct ObjectGroup {
     std::vector<UV3DS> UVPool;
     std::vector<std::array<int32_t, 3>> Faces;
     PoolIndex LastIndex;
+    // The last face's corners and their pool indices: nothing has been
+    // pooled since, so they are still the last entries for those positions.
+    // Neighbouring triangles share corners, so most searches end here.
+    std::array<Vector3D, 3> LastCorners{};
+    std::array<int32_t, 3> LastFace{-1, -1, -1};
 };
 
 struct Model3DS {

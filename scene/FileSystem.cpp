@@ -56,12 +56,13 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::str
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, std::string* error) {
-    std::string temp = FolderOf(path) + "/.zq-save-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        SetError(error, "cannot create a file in " + FolderOf(path));
-        return false;
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+    temp_ = FolderOf(path) + "/.zq-save-XXXXXX";
+    fd_ = ::mkstemp(temp_.data());
+    if (fd_ < 0) {
+        Fail("cannot create a file in " + FolderOf(path));
+        temp_.clear();
+        return;
     }
     // Keep the permissions of the file being replaced; a new file gets the
     // usual 0666 less the umask.
@@ -74,35 +75,60 @@ bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, 
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(fd, mode);
+    ::fchmod(fd_, mode);
+}
 
-    auto fail = [&](const char* what) {
-        SetError(error, what);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    };
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool AtomicFileWriter::Fail(const std::string& what) {
+    if (error_.empty()) SetError(&error_, what);
+    return false;
+}
+
+bool AtomicFileWriter::Write(const uint8_t* data, std::size_t size) {
+    if (!Ok() || committed_) return false;
     std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t put = ::write(fd, data.data() + done, data.size() - done);
+    while (done < size) {
+        const ssize_t put = ::write(fd_, data + done, size - done);
         if (put < 0) {
             if (errno == EINTR) continue;
-            return fail("cannot write");
+            return Fail("cannot write");
         }
         done += static_cast<std::size_t>(put);
     }
-    if (::fsync(fd) != 0) return fail("cannot flush to disk");
-    if (::close(fd) != 0) {
-        SetError(error, "cannot write");
-        ::unlink(temp.c_str());
-        return false;
+    written_ += size;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Start the disk on what is written so far, so that Commit's flush has
+    // less left to wait for on a large file.
+    constexpr uint64_t kFlushStep = 2u << 20;
+    if (written_ - flushing_ >= kFlushStep) {
+        ::sync_file_range(fd_, static_cast<off_t>(flushing_), static_cast<off_t>(written_ - flushing_),
+                          SYNC_FILE_RANGE_WRITE);
+        flushing_ = written_;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        SetError(error, "cannot replace");
-        ::unlink(temp.c_str());
-        return false;
-    }
+#endif
     return true;
+}
+
+bool AtomicFileWriter::Commit() {
+    if (!Ok() || committed_) return false;
+    if (::fsync(fd_) != 0) return Fail("cannot flush to disk");
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return Fail("cannot write");
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) return Fail("cannot replace");
+    committed_ = true;
+    return true;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, std::string* error) {
+    AtomicFileWriter file(path);
+    if (file.Write(data.data(), data.size()) && file.Commit()) return true;
+    if (error) *error = file.Error();
+    return false;
 }
 
 bool HasExtension(const std::string& path, const std::string& extension) {

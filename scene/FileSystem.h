@@ -18,6 +18,35 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::str
 // the temporary file is removed and `error` says why.
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, std::string* error = nullptr);
 
+// The same, for a file produced in pieces: the pieces go to a temporary file
+// in the target's folder and only `Commit` puts it in place. A writer
+// destroyed without a successful Commit removes its temporary file and leaves
+// the target as it was. After the first failure every call returns false and
+// `Error` says why.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool Write(const uint8_t* data, std::size_t size);
+    bool Commit();  // flushes to disk, then renames over the target
+    bool Ok() const { return error_.empty(); }
+    const std::string& Error() const { return error_; }
+
+private:
+    bool Fail(const std::string& what);
+
+    std::string path_;
+    std::string temp_;
+    std::string error_;
+    int fd_ = -1;
+    uint64_t written_ = 0;
+    uint64_t flushing_ = 0;  // bytes already handed to the disk
+    bool committed_ = false;
+};
+
 // True when the last characters of `path`, lower-cased, are `extension` (".zytrack").
 bool HasExtension(const std::string& path, const std::string& extension);
 

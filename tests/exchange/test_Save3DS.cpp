@@ -149,8 +149,15 @@ TEST(Model3DS, IndexedPoolWritesTheSameFileAsTheScan) {
     // Many repeated positions, degenerate triangles and signed zeros, across a split.
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pick(0, 40);
+    // Then enough distinct positions to outgrow the index's first table, met
+    // again after it grew.
+    int fresh = 0;
+    std::uniform_int_distribution<int> coin(0, 2);
     auto point = [&] {
+        if (fresh > 0 && coin(rng) == 0) return Vector3D{static_cast<float>(pick(rng) * fresh % (fresh + 1)), 9, 9};
+        if (fresh > 0) return Vector3D{static_cast<float>(++fresh), 9, 9};
         const int k = pick(rng);
+        if (k == 40) return Vector3D{NAN, 1, 2};
         return Vector3D{static_cast<float>(k % 4) * (k % 7 == 0 ? -0.0f : 1.0f), static_cast<float>(k / 4 % 3),
                         static_cast<float>(k % 5) * 0.5f};
     };
@@ -160,17 +167,38 @@ TEST(Model3DS, IndexedPoolWritesTheSameFileAsTheScan) {
         rng.seed(7);
         AddMaterial(*m, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, 25, 5, 0);
         BeginObjectGroup(*m, "TERA", 0, true, false);
-        for (int i = 0; i < 12000; ++i) {
+        fresh = 0;
+        for (int i = 0; i < 22000; ++i) {
+            if (i == 12000) fresh = 1;
             const Vector3D a = point(), b = point(), c = point();
             AddTriangle(*m, a, b, c, {a.x, a.z}, {b.x, 1}, {c.y, 2});
         }
         FlushObjectGroup(*m);
+        ASSERT_EQ(m->Objects.size(), 3u);
     }
     std::vector<uint8_t> a, b;
     ASSERT_TRUE(Encode3DSFile(fast, a));
     ASSERT_TRUE(Encode3DSFile(slow, b));
     EXPECT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b);
+}
+
+TEST(Model3DS, RoundingToMillionthsMatchesTheLibrary) {
+    std::mt19937_64 rng(11);
+    std::vector<double> values = {0.0, -0.0, 0.5e-6, -0.5e-6, 1.5e-6, 2.5e-6, -2.5e-6, 1e-7, 123.4567895,
+                                  -987.6543215, 4.5e9, 1e300, -1e300, INFINITY, -INFINITY};
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = std::ldexp(1.0, static_cast<int>(rng() % 60) - 20);
+        values.push_back((static_cast<double>(rng() % 2000001) - 1000000.0) / 2e6 * scale);
+        values.push_back((static_cast<double>(static_cast<int64_t>(rng() % 4000000)) - 2e6 + 0.5) / 1e6);
+    }
+    for (const double v : values) {
+        const float want = static_cast<float>(std::nearbyint(v * 1e6) / 1e6);
+        const float got = Round6(v);
+        ASSERT_EQ(std::signbit(got), std::signbit(want)) << v;
+        ASSERT_TRUE(got == want) << v;
+    }
+    EXPECT_TRUE(std::isnan(Round6(NAN)));
 }
 
 // ------------------------------------------------------------ the driver
