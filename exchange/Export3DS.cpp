@@ -116,8 +116,17 @@ void Build3DSModel(const Export3DSSnapshot& s, const Export3DSOptions& options, 
 bool Export3DSToFile(const Terrain& terrain, bool trackLoaded, const TrackTrace& trace, const Export3DSOptions& options,
                      const std::string& path, Model3DS& model, const ProgressFn& progress, std::string* error) {
     const Export3DSSnapshot snap = Take3DSSnapshot(terrain, trackLoaded, trace, options);
+    Stream3DSFile file(path);
+    if (!file.Ok()) return file.Finish(model, error);
+    // Each finished object goes to the disk while the next one is built.
+    struct Hook {
+        Model3DS& model;
+        ~Hook() { model.ObjectFlushed = nullptr; }
+    } hook{model};
+    model.ObjectFlushed = [&file, &model](const Object3DS& o) { file.Add(model, o); };
     Build3DSModel(snap, options, model, progress);
-    return Write3DSFile(model, path, error);
+    model.ObjectFlushed = nullptr;
+    return file.Finish(model, error);
 }
 
 bool Export3DS(const Terrain& terrain, const DocumentState& doc, const TrackTrace& trace,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "scene/FileSystem.h"
 
@@ -226,6 +227,7 @@ void FlushObjectGroup(Model3DS& model) {
     o.SmoothingGroups.assign(g.Faces.size(), 1u);
     model.Objects.push_back(std::move(o));
     ++g.Numbering;
+    if (model.ObjectFlushed) model.ObjectFlushed(model.Objects.back());
     BeginObjectGroup(model, g.BaseName, g.MaterialIndex, g.UVFlag, true);
 }
 
@@ -294,15 +296,14 @@ void StoreF32(uint8_t* d, float f) {
 }
 
 // Little-endian output through a block that is handed to the sink whenever
-// it fills, so a file of any size is encoded in a small, warm buffer. The
-// whole must come to the length computed in advance; a sink failure or a
-// different total fails the encode.
+// it fills, so a file of any size is encoded in a small, warm buffer. After a
+// sink failure nothing more is passed on and Finish is false.
 class LeWriter {
 public:
     using Sink = std::function<bool(const uint8_t*, std::size_t)>;
     static constexpr std::size_t kBlock = 1u << 18;
 
-    LeWriter(uint64_t expected, Sink sink) : block_(kBlock), expected_(expected), sink_(std::move(sink)) {}
+    explicit LeWriter(Sink sink) : block_(kBlock), sink_(std::move(sink)) {}
 
     // Room for n <= kBlock bytes, to be filled by the caller.
     uint8_t* Span(std::size_t n) {
@@ -339,10 +340,12 @@ public:
         }
     }
 
+    // Hands over what is left.
     bool Finish() {
         Drain();
-        return ok_ && total_ == expected_;
+        return ok_;
     }
+    uint64_t Written() const { return total_ + at_; }
 
 private:
     void Drain() {
@@ -354,7 +357,6 @@ private:
     std::vector<uint8_t> block_;
     std::size_t at_ = 0;
     uint64_t total_ = 0;
-    uint64_t expected_;
     Sink sink_;
     bool ok_ = true;
 };
@@ -434,21 +436,10 @@ void WriteObject(LeWriter& w, const Model3DS& model, const Object3DS& o) {
 
 }  // namespace
 
-int64_t Model3DSSize(const Model3DS& model) {
-    int64_t size = kFixedChunks;
-    for (const Material3DS& m : model.Materials) size += MaterialSize(m);
-    for (const Object3DS& o : model.Objects) {
-        if (!FitsCounts(o)) return -1;
-        size += SizesOf(model, o).named;
-        if (size > 0xFFFFFFFFll) return -1;
-    }
-    return size;
-}
-
 namespace {
 
-bool EncodeTo(const Model3DS& model, int64_t size, LeWriter::Sink sink) {
-    LeWriter w(static_cast<uint64_t>(size), std::move(sink));
+// Everything before the first object. `size` is the whole file's length.
+void WriteHead(LeWriter& w, const Model3DS& model, int64_t size) {
     w.Header(kMain, size);
     w.Header(kVersion, 10);
     w.U32(3);
@@ -458,13 +449,42 @@ bool EncodeTo(const Model3DS& model, int64_t size, LeWriter::Sink sink) {
     for (const Material3DS& m : model.Materials) WriteMaterial(w, m);
     w.Header(kMasterScale, 10);
     w.U32(0x421D7AF6u);  // 39.370079: inches per metre
+}
+
+// Where the two enclosing lengths sit: the main chunk's, and the editor
+// chunk's after the 10-byte version chunk.
+constexpr uint64_t kMainLengthAt = 2, kEditorLengthAt = 6 + 10 + 2;
+
+int64_t HeadSize(const Model3DS& model) {
+    int64_t size = kFixedChunks;
+    for (const Material3DS& m : model.Materials) size += MaterialSize(m);
+    return size;
+}
+
+// The whole file, every length computed in advance; a total that differs
+// from them fails the encode.
+bool EncodeTo(const Model3DS& model, int64_t size, LeWriter::Sink sink) {
+    LeWriter w(std::move(sink));
+    WriteHead(w, model, size);
     for (const Object3DS& o : model.Objects) WriteObject(w, model, o);
-    return w.Finish();
+    const bool sizedRight = w.Written() == static_cast<uint64_t>(size);
+    return w.Finish() && sizedRight;
 }
 
 const char* const kTooLarge = "the model is too large for the 3DS format";
+const char* const kMisSized = "the model's chunk lengths do not add up";
 
 }  // namespace
+
+int64_t Model3DSSize(const Model3DS& model) {
+    int64_t size = HeadSize(model);
+    for (const Object3DS& o : model.Objects) {
+        if (!FitsCounts(o)) return -1;
+        size += SizesOf(model, o).named;
+        if (size > 0xFFFFFFFFll) return -1;
+    }
+    return size;
+}
 
 bool Encode3DSFile(const Model3DS& model, std::vector<uint8_t>& out) {
     out.clear();
@@ -487,8 +507,87 @@ bool Write3DSFile(const Model3DS& model, const std::string& path, std::string* e
     if (EncodeTo(model, size, [&file](const uint8_t* p, std::size_t n) { return file.Write(p, n); }) &&
         file.Commit())
         return true;
-    if (error) *error = file.Ok() ? "the model's chunk lengths do not add up" : file.Error();
+    if (error) *error = file.Ok() ? kMisSized : file.Error();
     return false;
+}
+
+// ------------------------------------------------------------ streamed file
+
+struct Stream3DSFile::State {
+    explicit State(const std::string& p)
+        : path(p), file(p), w([this](const uint8_t* d, std::size_t n) { return file.Write(d, n); }) {}
+
+    std::string path;
+    AtomicFileWriter file;
+    LeWriter w;
+    bool headWritten = false;
+    bool fits = true;
+    std::size_t materials = 0;
+    std::size_t objects = 0;
+    int64_t size = 0;  // of everything written so far
+
+    void Head(const Model3DS& model) {
+        if (headWritten) return;
+        WriteHead(w, model, 0);  // the lengths are filled in by Finish
+        headWritten = true;
+        materials = model.Materials.size();
+        size = HeadSize(model);
+    }
+
+    bool Finish(const Model3DS& model, std::string& why) {
+        if (!file.Ok()) return why = file.Error(), false;
+        if (!fits) return why = kTooLarge, false;
+        Head(model);
+        // A model changed behind the stream (materials added after the first
+        // object, objects flushed elsewhere) is written again from scratch.
+        if (materials != model.Materials.size() || objects != model.Objects.size() || size != Model3DSSize(model)) {
+            file.Discard();
+            return Write3DSFile(model, path, &why);
+        }
+        const bool sizedRight = w.Written() == static_cast<uint64_t>(size);
+        if (!w.Finish()) return why = file.Error(), false;
+        if (!sizedRight) return why = kMisSized, false;
+        uint8_t length[4], editorLength[4];
+        Store32(length, static_cast<uint32_t>(size));
+        Store32(editorLength, static_cast<uint32_t>(size - 16));
+        if (!file.WriteAt(kMainLengthAt, length, 4) || !file.WriteAt(kEditorLengthAt, editorLength, 4) ||
+            !file.Commit())
+            return why = file.Error(), false;
+        return true;
+    }
+};
+
+Stream3DSFile::Stream3DSFile(const std::string& path) : s_(std::make_unique<State>(path)) {}
+
+Stream3DSFile::~Stream3DSFile() = default;
+
+bool Stream3DSFile::Ok() const { return s_ && s_->file.Ok() && s_->fits; }
+
+void Stream3DSFile::Add(const Model3DS& model, const Object3DS& object) {
+    if (!s_) return;
+    State& s = *s_;
+    s.Head(model);
+    ++s.objects;
+    if (!Ok()) return;
+    if (!FitsCounts(object)) {
+        s.fits = false;
+        return;
+    }
+    s.size += SizesOf(model, object).named;
+    if (s.size > 0xFFFFFFFFll) {
+        s.fits = false;
+        return;
+    }
+    WriteObject(s.w, model, object);
+}
+
+bool Stream3DSFile::Finish(const Model3DS& model, std::string* error) {
+    std::string why;
+    const bool done = s_ && s_->Finish(model, why);
+    if (!s_) why = "the file was finished already";
+    if (error && !done) *error = why;
+    s_.reset();  // a file not put in place is removed here
+    return done;
 }
 
 }  // namespace zq

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,8 @@ struct Model3DS {
     // Reference mode for tests and measurements: AddTriangle scans the pool
     // instead of using its index (same file, quadratic time).
     bool LinearPoolSearch = false;
+    // Called with each object as its group is flushed into Objects.
+    std::function<void(const Object3DS&)> ObjectFlushed;
 };
 
 void Reset3DSModel(Model3DS& model);
@@ -127,6 +131,29 @@ bool Encode3DSFile(const Model3DS& model, std::vector<uint8_t>& out);
 // Encodes and writes atomically; false with `error` set when the model does
 // not fit the format or the file cannot be written.
 bool Write3DSFile(const Model3DS& model, const std::string& path, std::string* error = nullptr);
+
+// Writes a model's file while the model is being built, so the disk works
+// while the next group is filled: the head goes out with the first object
+// (every material must be added by then), each object as Add is given it,
+// and Finish fills in the two enclosing lengths and puts the file in place.
+// The file is byte for byte what Write3DSFile writes for the finished model
+// (a model that changed behind the stream is written by Write3DSFile
+// instead). Without a successful Finish no file is left behind.
+class Stream3DSFile {
+public:
+    explicit Stream3DSFile(const std::string& path);
+    ~Stream3DSFile();
+    Stream3DSFile(const Stream3DSFile&) = delete;
+    Stream3DSFile& operator=(const Stream3DSFile&) = delete;
+
+    bool Ok() const;  // false once the file cannot be written or the model no longer fits
+    void Add(const Model3DS& model, const Object3DS& object);
+    bool Finish(const Model3DS& model, std::string* error = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // The value written for a world coordinate: nearest millionth, ties to even.
 float Round6(double value);

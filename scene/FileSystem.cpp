@@ -78,9 +78,14 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
     ::fchmod(fd_, mode);
 }
 
-AtomicFileWriter::~AtomicFileWriter() {
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
     if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    if (!committed_ && error_.empty()) error_ = "discarded";
 }
 
 bool AtomicFileWriter::Fail(const std::string& what) {
@@ -110,6 +115,24 @@ bool AtomicFileWriter::Write(const uint8_t* data, std::size_t size) {
         flushing_ = written_;
     }
 #endif
+    return true;
+}
+
+bool AtomicFileWriter::WriteAt(uint64_t offset, const uint8_t* data, std::size_t size) {
+    if (!Ok() || committed_) return false;
+    if (offset > written_ || size > written_ - offset) {
+        errno = EINVAL;
+        return Fail("cannot write past the end");
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(offset + done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return Fail("cannot write");
+        }
+        done += static_cast<std::size_t>(put);
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 #include "AssimpInfo.h"
@@ -365,6 +366,65 @@ TEST(Export3DS, IndexedPoolMatchesTheScanOnSmallGrids) {
         ASSERT_TRUE(Encode3DSFile(slow, b));
         EXPECT_TRUE(a == b) << p;
     }
+}
+
+TEST(Export3DS, StreamedFileIsTheEncodedModel) {
+    const std::string dir = fixture::TempDir("stream3ds");
+    const TrackTrace trace = StraightTrace({5, 7});
+    for (const bool withTrack : {false, true}) {
+        const Terrain t = GridTerrain(102, 102);
+        Model3DS m;
+        std::string why;
+        ASSERT_TRUE(Export3DSToFile(t, withTrack, trace, Export3DSOptions{}, dir + "/t.3ds", m, {}, &why)) << why;
+        EXPECT_FALSE(m.ObjectFlushed);
+        std::vector<uint8_t> encoded;
+        ASSERT_TRUE(Encode3DSFile(m, encoded));
+        EXPECT_EQ(m.Objects.size(), withTrack ? 4u : 3u);
+        EXPECT_TRUE(fixture::ReadFile(dir + "/t.3ds") == encoded) << withTrack;
+    }
+}
+
+TEST(Model3DS, StreamedFileOfAModelChangedBehindItIsWrittenWhole) {
+    const std::string dir = fixture::TempDir("stream3ds-changed");
+    Model3DS m;
+    AddMaterial(m, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, 25, 5, 0);
+    Stream3DSFile file(dir + "/t.3ds");
+    m.ObjectFlushed = [&](const Object3DS& o) { file.Add(m, o); };
+    BeginObjectGroup(m, "TERA", 0, true, false);
+    AddTriangle(m, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {}, {}, {});
+    FlushObjectGroup(m);
+    AddMaterial(m, {9, 9, 9}, {8, 8, 8}, {7, 7, 7}, 25, 5, 0);  // after the head went out
+    m.ObjectFlushed = nullptr;
+    ASSERT_TRUE(file.Finish(m));
+    std::vector<uint8_t> encoded;
+    ASSERT_TRUE(Encode3DSFile(m, encoded));
+    EXPECT_TRUE(fixture::ReadFile(dir + "/t.3ds") == encoded);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(Model3DS, StreamedFileRefusesWhatDoesNotFitAndLeavesNoFile) {
+    const std::string dir = fixture::TempDir("stream3ds-large");
+    Model3DS m;
+    AddMaterial(m, {}, {}, {}, 25, 5, 0);
+    Object3DS big;
+    big.Name = "TERA0000";
+    big.Vertices.resize(70000);  // more than the vertex count's 16 bits
+    m.Objects.push_back(big);
+    Stream3DSFile file(dir + "/t.3ds");
+    file.Add(m, m.Objects.back());
+    EXPECT_FALSE(file.Ok());
+    std::string why;
+    EXPECT_FALSE(file.Finish(m, &why));
+    EXPECT_NE(why.find("too large"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+
+    Model3DS small;
+    std::string nowhere;
+    EXPECT_FALSE(Export3DSToFile(GridTerrain(3, 3), false, TrackTrace{}, Export3DSOptions{}, dir + "/no/such/t.3ds",
+                                 small, {}, &nowhere));
+    EXPECT_FALSE(nowhere.empty());
 }
 
 TEST(Export3DS, AssimpReadsObjectsAndFaces) {
