@@ -36,12 +36,12 @@ void ClearGroupContents(ObjectGroup& g) {
 static_assert(3 * static_cast<std::size_t>(kMaxFacesPerObject) <= PoolIndex::kMaxEntries,
               "a group's pool must fit the index");
 
-// Appends the corners not found (found[i] < 0) and the face; `indexed`
-// enters the new corners in the pool's index too. (Indices move one at a
-// time: copying the three as a block right after writing them one by one
-// stalls the processor.)
+// Appends the corners not found (found[i] < 0) and the face. With `hash`
+// (and the free slots the searches ended on), the new corners are entered in
+// the pool's index too. (Indices move one at a time: copying the three as a
+// block right after writing them one by one stalls the processor.)
 void AddFace(Model3DS& model, const int32_t (&found)[3], const Vector3D* const p[3], const UV3DS* const uv[3],
-             bool indexed) {
+             const uint64_t* hash, const std::size_t* freeSlot) {
     ObjectGroup& g = model.Group;
     int32_t face[3];
     for (int i = 0; i < 3; ++i) {
@@ -50,7 +50,7 @@ void AddFace(Model3DS& model, const int32_t (&found)[3], const Vector3D* const p
         face[i] = static_cast<int32_t>(g.VertexPool.size());
         g.VertexPool.push_back(*p[i]);
         g.UVPool.push_back(*uv[i]);
-        if (indexed && !HasNaN(*p[i])) g.LastIndex.Set(*p[i], PoolIndex::HashOf(*p[i]), face[i], g.VertexPool);
+        if (hash && !HasNaN(*p[i])) g.LastIndex.Set(*p[i], hash[i], face[i], g.VertexPool, freeSlot[i]);
     }
     std::array<int32_t, 3>& stored = g.Faces.emplace_back();
     for (int i = 0; i < 3; ++i) {
@@ -102,24 +102,35 @@ void PoolIndex::Clear() {
     used_ = 0;
 }
 
-int32_t PoolIndex::Find(const Vector3D& p, uint64_t hash, const std::vector<Vector3D>& pool) const {
+int32_t PoolIndex::Find(const Vector3D& p, uint64_t hash, const std::vector<Vector3D>& pool,
+                        std::size_t* freeSlot) const {
+    if (freeSlot) *freeSlot = kNoSlot;
     if (slots_.empty()) return -1;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
         const uint16_t e = slots_[i];
-        if (e == 0) return -1;
+        if (e == 0) {
+            if (freeSlot) *freeSlot = slots_.size() + i;  // the table's size with it: growing moves everything
+            return -1;
+        }
         if (pool[e - 1u] == p) return e - 1;
     }
 }
 
-void PoolIndex::Set(const Vector3D& p, uint64_t hash, int32_t index, const std::vector<Vector3D>& pool) {
+void PoolIndex::Set(const Vector3D& p, uint64_t hash, int32_t index, const std::vector<Vector3D>& pool,
+                    std::size_t freeSlot) {
     if (index < 0 || static_cast<std::size_t>(index) >= kMaxEntries) return;
     if (slots_.empty()) Clear();
     if (2 * (used_ + 1) > slots_.size()) Grow(pool);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>(hash) & mask;
-    for (; slots_[i] != 0; i = (i + 1) & mask)
-        if (pool[slots_[i] - 1u] == p) break;  // now held by a later entry
+    // The slot a search for `p` ended on is still the place for it while it
+    // is free and the table has not grown: anything entered since took free
+    // slots only, and an entry for `p` itself would have taken that one.
+    std::size_t i = freeSlot - slots_.size();  // wraps to a huge value for another size or kNoSlot
+    if (i >= slots_.size() || slots_[i] != 0) {
+        const std::size_t mask = slots_.size() - 1;
+        for (i = static_cast<std::size_t>(hash) & mask; slots_[i] != 0; i = (i + 1) & mask)
+            if (pool[slots_[i] - 1u] == p) break;  // now held by a later entry
+    }
     if (slots_[i] == 0) ++used_;
     slots_[i] = static_cast<uint16_t>(index + 1);
 }
@@ -132,7 +143,7 @@ void PoolIndex::Grow(const std::vector<Vector3D>& pool) {
     for (const uint16_t e : old) {
         if (e == 0) continue;
         const Vector3D& p = pool[e - 1u];
-        Set(p, HashOf(p), e - 1, pool);
+        Set(p, HashOf(p), e - 1, pool, kNoSlot);
     }
 }
 
@@ -189,13 +200,17 @@ void AddTriangle(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const 
     // All three are looked up before any is added, so a triangle with two
     // equal new corners adds that position twice, as the scan always did.
     int32_t found[3] = {-1, -1, -1};
+    uint64_t hash[3] = {0, 0, 0};
+    std::size_t freeSlot[3] = {PoolIndex::kNoSlot, PoolIndex::kNoSlot, PoolIndex::kNoSlot};
     for (int i = 0; i < 3; ++i) {
         const Vector3D& q = *p[i];
         for (int j = 0; j < 3 && found[i] < 0; ++j)
             if (g.LastFace[j] >= 0 && SameBits(q, g.LastCorners[j])) found[i] = g.LastFace[j];
-        if (found[i] < 0 && !HasNaN(q)) found[i] = g.LastIndex.Find(q, PoolIndex::HashOf(q), g.VertexPool);
+        if (found[i] >= 0 || HasNaN(q)) continue;
+        hash[i] = PoolIndex::HashOf(q);
+        found[i] = g.LastIndex.Find(q, hash[i], g.VertexPool, &freeSlot[i]);
     }
-    AddFace(model, found, p, uv, true);
+    AddFace(model, found, p, uv, hash, freeSlot);
 }
 
 void AddTriangleLinear(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const UV3DS& uv1,
@@ -207,7 +222,7 @@ void AddTriangleLinear(Model3DS& model, const Vector3D& p1, const Vector3D& p2, 
     for (std::size_t k = 0; k < pool.size(); ++k)
         for (int i = 0; i < 3; ++i)
             if (pool[k] == *p[i]) found[i] = static_cast<int32_t>(k);
-    AddFace(model, found, p, uv, false);
+    AddFace(model, found, p, uv, nullptr, nullptr);
 }
 
 void FlushObjectGroup(Model3DS& model) {

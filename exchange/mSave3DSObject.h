@@ -66,11 +66,17 @@ public:
     // coordinate equal nothing and are never looked up.
     static uint64_t HashOf(const Vector3D& p);
 
+    static constexpr std::size_t kNoSlot = ~std::size_t{0};
+
     void Clear();
-    // -1 when absent.
-    int32_t Find(const Vector3D& p, uint64_t hash, const std::vector<Vector3D>& pool) const;
-    // `index` becomes the entry for `p`, which pool[index] holds.
-    void Set(const Vector3D& p, uint64_t hash, int32_t index, const std::vector<Vector3D>& pool);
+    // -1 when absent; then `freeSlot` (when given) tells where the search
+    // ended, for Set.
+    int32_t Find(const Vector3D& p, uint64_t hash, const std::vector<Vector3D>& pool,
+                 std::size_t* freeSlot = nullptr) const;
+    // `index` becomes the entry for `p`, which pool[index] holds; `freeSlot`
+    // from a search for `p` saves searching again.
+    void Set(const Vector3D& p, uint64_t hash, int32_t index, const std::vector<Vector3D>& pool,
+             std::size_t freeSlot = kNoSlot);
 
 private:
     void Grow(const std::vector<Vector3D>& pool);

@@ -184,6 +184,34 @@ TEST(Model3DS, IndexedPoolWritesTheSameFileAsTheScan) {
     EXPECT_TRUE(a == b);
 }
 
+TEST(Model3DS, IndexStaysExactWhileItGrows) {
+    // Every other triangle has three new corners; the ones between bring back
+    // the corners of the new triangle before last, which only the index can
+    // find. A first triangle with one, two or three new positions moves the
+    // moment the index grows through each corner of a triangle.
+    auto at = [](int n) { return Vector3D{static_cast<float>(n), static_cast<float>(n % 7), 1.0f}; };
+    for (int shift = 1; shift <= 3; ++shift) {
+        Model3DS fast, slow;
+        slow.LinearPoolSearch = true;
+        for (Model3DS* m : {&fast, &slow}) {
+            AddMaterial(*m, {}, {}, {}, 25, 5, 0);
+            BeginObjectGroup(*m, "TERA", 0, false, false);
+            AddTriangle(*m, at(-1), at(shift > 1 ? -2 : -1), at(shift > 2 ? -3 : -1), {}, {}, {});
+            for (int i = 0; i < 6000; ++i) {
+                const int n = 3 * i;
+                AddTriangle(*m, at(n), at(n + 1), at(n + 2), {}, {}, {});
+                if (i > 0) AddTriangle(*m, at(n - 2), at(n - 1), at(n - 3), {}, {}, {});
+            }
+            FlushObjectGroup(*m);
+        }
+        ASSERT_EQ(fast.Objects.size(), 2u);
+        std::vector<uint8_t> a, b;
+        ASSERT_TRUE(Encode3DSFile(fast, a));
+        ASSERT_TRUE(Encode3DSFile(slow, b));
+        EXPECT_TRUE(a == b) << "shift " << shift << ", first difference at " << FirstDifference(a, b);
+    }
+}
+
 TEST(Model3DS, RoundingToMillionthsMatchesTheLibrary) {
     std::mt19937_64 rng(11);
     std::vector<double> values = {0.0, -0.0, 0.5e-6, -0.5e-6, 1.5e-6, 2.5e-6, -2.5e-6, 1e-7, 123.4567895,
