@@ -36,13 +36,21 @@ Export3DSSnapshot Take3DSSnapshot(const Terrain& terrain, bool trackLoaded, cons
     const float oZ = static_cast<float>(static_cast<double>(terrain.SpacingZ) * (1.0 - Q) * 0.5);
     const double dX = UVDivisor(P, terrain.GroundRepeats);
     const double dZ = UVDivisor(Q, terrain.GroundRepeats);
+    // X and U depend on the column only, Z and V on the row.
+    std::vector<float> xs(static_cast<std::size_t>(P)), us(static_cast<std::size_t>(P));
+    for (int32_t col = 0; col < P; ++col) {
+        xs[static_cast<std::size_t>(col)] = Round6(static_cast<double>(terrain.SpacingX) * col + oX);
+        us[static_cast<std::size_t>(col)] = static_cast<float>(col / dX);
+    }
     for (int32_t row = 0; row < Q; ++row) {
         const float z = Round6(static_cast<double>(terrain.SpacingZ) * row + oZ);
+        const float v = static_cast<float>(row / dZ);
         const float* heights = terrain.Heights.Row(static_cast<std::size_t>(row));
+        Vector3D* grid = s.Grid.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(P);
+        UV3DS* uvs = s.UVs.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(P);
         for (int32_t col = 0; col < P; ++col) {
-            const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(P) + col;
-            s.Grid[i] = {Round6(static_cast<double>(terrain.SpacingX) * col + oX), heights[col], z};
-            if (options.ExportUVs) s.UVs[i] = {static_cast<float>(col / dX), static_cast<float>(row / dZ)};
+            grid[col] = {xs[static_cast<std::size_t>(col)], heights[col], z};
+            if (options.ExportUVs) uvs[col] = {us[static_cast<std::size_t>(col)], v};
         }
     }
     s.WithTrack = trackLoaded && options.ExportTrack;

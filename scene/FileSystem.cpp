@@ -108,7 +108,7 @@ bool AtomicFileWriter::Write(const uint8_t* data, std::size_t size) {
 #ifdef SYNC_FILE_RANGE_WRITE
     // Start the disk on what is written so far, so that Commit's flush has
     // less left to wait for on a large file.
-    constexpr uint64_t kFlushStep = 2u << 20;
+    constexpr uint64_t kFlushStep = 1u << 20;
     if (written_ - flushing_ >= kFlushStep) {
         ::sync_file_range(fd_, static_cast<off_t>(flushing_), static_cast<off_t>(written_ - flushing_),
                           SYNC_FILE_RANGE_WRITE);
