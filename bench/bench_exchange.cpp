@@ -119,11 +119,13 @@ int main() {
     const zq::Export3DSOptions options;
 
     zq::Model3DS model;
-    const double fast = MedianMillis(5, [&] { zq::Export3DSToFile(terrain, false, noTrack, options, ours3ds, model); });
+    // Medians of several runs each: the fast export is short enough for a
+    // busy machine to move a single timing by half.
+    const double fast = MedianMillis(11, [&] { zq::Export3DSToFile(terrain, false, noTrack, options, ours3ds, model); });
     zq::Model3DS slowModel;
     slowModel.LinearPoolSearch = true;
     const double slow = MedianMillis(
-        1, [&] { zq::Export3DSToFile(terrain, false, noTrack, options, (dir / "scan.3ds").string(), slowModel); });
+        3, [&] { zq::Export3DSToFile(terrain, false, noTrack, options, (dir / "scan.3ds").string(), slowModel); });
     Ratio("3DS export 409^2: indexed pool vs scan", fast, slow, 100);
     {  // where the fast export's time goes
         const zq::Export3DSSnapshot snap = zq::Take3DSSnapshot(terrain, false, noTrack, options);
@@ -132,7 +134,9 @@ int main() {
         const double buildMs = MedianMillis(5, [&] { zq::Build3DSModel(snap, options, model, nullptr); });
         const double encodeMs = MedianMillis(5, [&] { zq::Encode3DSFile(model, bytes); });
         const double writeMs = MedianMillis(5, [&] { zq::WriteFileAtomic(ours3ds, bytes); });
-        std::printf("3DS export phases: snapshot %.2f ms, model %.2f ms, encode %.2f ms, write %.2f ms (%zu bytes)\n",
+        // The export streams: encoding and writing run beside the model.
+        std::printf("3DS export phases, each alone: snapshot %.2f ms, model %.2f ms, encode %.2f ms, write %.2f ms "
+                    "(%zu bytes)\n",
                     snapMs, buildMs, encodeMs, writeMs, bytes.size());
     }
 

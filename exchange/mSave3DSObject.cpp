@@ -1,11 +1,19 @@
 #include "exchange/mSave3DSObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 
 #include "scene/FileSystem.h"
 
@@ -58,12 +66,18 @@ void AddFace(Model3DS& model, const int32_t (&found)[3], const Vector3D* const p
         g.LastFace[i] = face[i];
         g.LastCorners[i] = *p[i];
     }
-    // Two equal corners that were both new are pooled twice; the later entry
-    // is the last for that position. A NaN corner equals nothing.
+    // A found corner's index is the last for its position, and so is that of
+    // any corner equal to it (all were searched before any was added). Two
+    // equal corners that were both new are pooled twice: the later entry is
+    // the last. A NaN corner equals nothing.
     for (int i = 0; i < 3; ++i) {
-        if (HasNaN(*p[i])) g.LastFace[i] = -1;
+        if (found[i] >= 0) continue;
+        if (HasNaN(*p[i])) {
+            g.LastFace[i] = -1;
+            continue;
+        }
         for (int j = 0; j < i; ++j)
-            if (*p[i] == *p[j]) g.LastFace[i] = g.LastFace[j] = std::max(g.LastFace[i], g.LastFace[j]);
+            if (found[j] < 0 && *p[i] == *p[j]) g.LastFace[j] = face[i];
     }
     ++model.TrianglesAdded;
     if (g.Faces.size() >= static_cast<std::size_t>(kMaxFacesPerObject)) FlushObjectGroup(model);
@@ -204,8 +218,9 @@ void AddTriangle(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const 
     std::size_t freeSlot[3] = {PoolIndex::kNoSlot, PoolIndex::kNoSlot, PoolIndex::kNoSlot};
     for (int i = 0; i < 3; ++i) {
         const Vector3D& q = *p[i];
+        // A corner that is not remembered has -1 beside it: as good as a miss.
         for (int j = 0; j < 3 && found[i] < 0; ++j)
-            if (g.LastFace[j] >= 0 && SameBits(q, g.LastCorners[j])) found[i] = g.LastFace[j];
+            if (SameBits(q, g.LastCorners[j])) found[i] = g.LastFace[j];
         if (found[i] >= 0 || HasNaN(q)) continue;
         hash[i] = PoolIndex::HashOf(q);
         found[i] = g.LastIndex.Find(q, hash[i], g.VertexPool, &freeSlot[i]);
@@ -271,16 +286,44 @@ const std::string& MaterialNameOf(const Model3DS& model, const Object3DS& o) {
                : none;
 }
 
+// What the writer reads of an object: its names and its lists, where the
+// object keeps them. The lists stay put while the model's object list grows,
+// so a view can be written while the next object is built.
+struct ObjectView {
+    std::string Name;
+    std::string Material;
+    bool HasUVs = false;
+    std::span<const Vector3D> Vertices;
+    std::span<const UV3DS> UVs;
+    std::span<const Face3DS> Faces;
+    std::span<const uint32_t> SmoothingGroups;
+};
+
+static_assert(std::is_nothrow_move_constructible_v<Object3DS>,
+              "a growing object list must move the lists, never copy them");
+
+ObjectView ViewOf(const Model3DS& model, const Object3DS& o) {
+    ObjectView v;
+    v.Name = o.Name;
+    v.Material = MaterialNameOf(model, o);
+    v.HasUVs = o.HasUVs;
+    v.Vertices = o.Vertices;
+    v.UVs = o.UVs;
+    v.Faces = o.Faces;
+    v.SmoothingGroups = o.SmoothingGroups;
+    return v;
+}
+
 struct ObjectSizes {
     int64_t faceGroup, faceList, triMesh, named;
 };
 
-ObjectSizes SizesOf(const Model3DS& model, const Object3DS& o) {
+ObjectSizes SizesOf(const ObjectView& o) {
     const int64_t v = static_cast<int64_t>(o.Vertices.size());
     const int64_t u = o.HasUVs ? static_cast<int64_t>(o.UVs.size()) : 0;
     const int64_t f = static_cast<int64_t>(o.Faces.size());
     ObjectSizes s;
-    s.faceGroup = 6 + static_cast<int64_t>(MaterialNameOf(model, o).size()) + 1 + 2 + 2 * f;
+    s.faceGroup = 6 + static_cast<int64_t>(o.Material.size()) + 1 + 2 + 2 * f;
     s.faceList = 6 + 2 + 8 * f + s.faceGroup + (6 + 4 * f);
     s.triMesh = 6 + (8 + 12 * v) + (o.HasUVs ? 8 + 8 * u : 0) + 54 + s.faceList;
     s.named = 6 + static_cast<int64_t>(o.Name.size()) + 1 + s.triMesh;
@@ -345,7 +388,7 @@ public:
     // Each item of `items` as `bytes` bytes by store(destination, item), a
     // block's worth at a time.
     template <class T, class Store>
-    void Each(const std::vector<T>& items, std::size_t bytes, Store store) {
+    void Each(std::span<const T> items, std::size_t bytes, Store store) {
         for (std::size_t i = 0; i < items.size();) {
             if (kBlock - at_ < bytes) Drain();
             const std::size_t n = std::min(items.size() - i, (kBlock - at_) / bytes);
@@ -361,6 +404,7 @@ public:
         return ok_;
     }
     uint64_t Written() const { return total_ + at_; }
+    bool Ok() const { return ok_; }
 
 private:
     void Drain() {
@@ -407,8 +451,8 @@ void WriteMaterial(LeWriter& w, const Material3DS& m) {
     w.F32(m.WireSize);
 }
 
-void WriteObject(LeWriter& w, const Model3DS& model, const Object3DS& o) {
-    const ObjectSizes s = SizesOf(model, o);
+void WriteObject(LeWriter& w, const ObjectView& o) {
+    const ObjectSizes s = SizesOf(o);
     const uint16_t v = static_cast<uint16_t>(o.Vertices.size());
     const uint16_t f = static_cast<uint16_t>(o.Faces.size());
     w.Header(kNamedObject, s.named);
@@ -441,7 +485,7 @@ void WriteObject(LeWriter& w, const Model3DS& model, const Object3DS& o) {
         Store16(d + 6, 7);
     });
     w.Header(kMaterialGroup, s.faceGroup);
-    w.Name(MaterialNameOf(model, o));
+    w.Name(o.Material);
     w.U16(f);
     uint16_t next = 0;
     w.Each(o.Faces, 2, [&next](uint8_t* d, const Face3DS&) { Store16(d, next++); });
@@ -481,7 +525,7 @@ int64_t HeadSize(const Model3DS& model) {
 bool EncodeTo(const Model3DS& model, int64_t size, LeWriter::Sink sink) {
     LeWriter w(std::move(sink));
     WriteHead(w, model, size);
-    for (const Object3DS& o : model.Objects) WriteObject(w, model, o);
+    for (const Object3DS& o : model.Objects) WriteObject(w, ViewOf(model, o));
     const bool sizedRight = w.Written() == static_cast<uint64_t>(size);
     return w.Finish() && sizedRight;
 }
@@ -495,7 +539,7 @@ int64_t Model3DSSize(const Model3DS& model) {
     int64_t size = HeadSize(model);
     for (const Object3DS& o : model.Objects) {
         if (!FitsCounts(o)) return -1;
-        size += SizesOf(model, o).named;
+        size += SizesOf(ViewOf(model, o)).named;
         if (size > 0xFFFFFFFFll) return -1;
     }
     return size;
@@ -528,18 +572,33 @@ bool Write3DSFile(const Model3DS& model, const std::string& path, std::string* e
 
 // ------------------------------------------------------------ streamed file
 
+// The objects are encoded and written by a worker thread while the caller
+// builds the next one; the head is written before the worker starts and the
+// ending after it stopped, so the file and its writer have one user at a time.
 struct Stream3DSFile::State {
     explicit State(const std::string& p)
-        : path(p), file(p), w([this](const uint8_t* d, std::size_t n) { return file.Write(d, n); }) {}
+        : path(p), file(p), w([this](const uint8_t* d, std::size_t n) { return file.Write(d, n); }) {
+        opened = file.Ok();
+    }
+    ~State() { Stop(); }
 
     std::string path;
     AtomicFileWriter file;
     LeWriter w;
+    bool opened = false;
     bool headWritten = false;
     bool fits = true;
     std::size_t materials = 0;
     std::size_t objects = 0;
-    int64_t size = 0;  // of everything written so far
+    int64_t size = 0;  // of everything handed over so far
+
+    std::thread worker;
+    bool workerTried = false;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<ObjectView> queue;
+    bool closing = false;
+    std::atomic<bool> writeFailed{false};
 
     void Head(const Model3DS& model) {
         if (headWritten) return;
@@ -549,7 +608,59 @@ struct Stream3DSFile::State {
         size = HeadSize(model);
     }
 
+    void Hand(ObjectView view) {
+        if (!workerTried) {
+            workerTried = true;
+            try {
+                worker = std::thread([this] { Run(); });
+            } catch (const std::system_error&) {  // no threads to be had: write here
+            }
+        }
+        if (!worker.joinable()) {
+            WriteObject(w, view);
+            if (!w.Ok()) writeFailed = true;
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back(std::move(view));
+        }
+        wake.notify_one();
+    }
+
+    void Run() {
+        for (;;) {
+            ObjectView view;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return closing || !queue.empty(); });
+                if (queue.empty()) return;
+                view = std::move(queue.front());
+                queue.pop_front();
+            }
+            if (writeFailed) continue;  // nothing more reaches the file
+            try {
+                WriteObject(w, view);
+                if (!w.Ok()) writeFailed = true;
+            } catch (...) {
+                writeFailed = true;
+            }
+        }
+    }
+
+    // Waits until every object handed over is written.
+    void Stop() {
+        if (!worker.joinable()) return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            closing = true;
+        }
+        wake.notify_one();
+        worker.join();
+    }
+
     bool Finish(const Model3DS& model, std::string& why) {
+        Stop();
         if (!file.Ok()) return why = file.Error(), false;
         if (!fits) return why = kTooLarge, false;
         Head(model);
@@ -576,24 +687,25 @@ Stream3DSFile::Stream3DSFile(const std::string& path) : s_(std::make_unique<Stat
 
 Stream3DSFile::~Stream3DSFile() = default;
 
-bool Stream3DSFile::Ok() const { return s_ && s_->file.Ok() && s_->fits; }
+bool Stream3DSFile::Ok() const { return s_ && s_->opened && s_->fits && !s_->writeFailed; }
 
 void Stream3DSFile::Add(const Model3DS& model, const Object3DS& object) {
     if (!s_) return;
     State& s = *s_;
-    s.Head(model);
+    if (!s.headWritten) s.Head(model);
     ++s.objects;
     if (!Ok()) return;
     if (!FitsCounts(object)) {
         s.fits = false;
         return;
     }
-    s.size += SizesOf(model, object).named;
+    ObjectView view = ViewOf(model, object);
+    s.size += SizesOf(view).named;
     if (s.size > 0xFFFFFFFFll) {
         s.fits = false;
         return;
     }
-    WriteObject(s.w, model, object);
+    s.Hand(std::move(view));
 }
 
 bool Stream3DSFile::Finish(const Model3DS& model, std::string* error) {

@@ -6,6 +6,7 @@
 
 #include "AssimpInfo.h"
 #include "Chunk3DS.h"
+#include "FileSizeLimit.h"
 #include "Fixture.h"
 #include "exchange/Export3DS.h"
 #include "exchange/mSave3DSObject.h"
@@ -446,6 +447,17 @@ TEST(Model3DS, StreamedFileRefusesWhatDoesNotFitAndLeavesNoFile) {
     std::string why;
     EXPECT_FALSE(file.Finish(m, &why));
     EXPECT_NE(why.find("too large"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+
+    {  // the disk fills while the objects are being written
+        const test::FileSizeLimit full(300000);
+        Model3DS m2;
+        std::string why2;
+        EXPECT_FALSE(Export3DSToFile(GridTerrain(102, 102), false, TrackTrace{}, Export3DSOptions{}, dir + "/full.3ds",
+                                     m2, {}, &why2));
+        EXPECT_NE(why2.find("cannot write"), std::string::npos) << why2;
+        EXPECT_EQ(m2.Objects.size(), 3u);  // the model itself is complete
+    }
     EXPECT_TRUE(std::filesystem::is_empty(dir));
 
     Model3DS small;
