@@ -26,7 +26,8 @@ std::string Numbered(const std::string& base, int32_t n, int width) {
     return base + buf;
 }
 
-bool HasNaN(const Vector3D& p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); }
+// (One test of the three together: no branch per coordinate.)
+bool HasNaN(const Vector3D& p) { return (p.x != p.x) | (p.y != p.y) | (p.z != p.z); }
 
 // The pools keep their capacity from group to group: a flush copies them into
 // the object, so every strip after the first is built in warm memory.
@@ -44,12 +45,13 @@ void ClearGroupContents(ObjectGroup& g) {
 static_assert(3 * static_cast<std::size_t>(kMaxFacesPerObject) <= PoolIndex::kMaxEntries,
               "a group's pool must fit the index");
 
-// Appends the corners not found (found[i] < 0) and the face. With `hash`
-// (and the free slots the searches ended on), the new corners are entered in
-// the pool's index too. (Indices move one at a time: copying the three as a
-// block right after writing them one by one stalls the processor.)
+// Appends the corners not found (found[i] < 0) and the face. Bit i of
+// `keyed` marks a corner without NaN; with `hash` (and the free slots the
+// searches ended on) such new corners are entered in the pool's index too.
+// (Indices move one at a time: copying the three as a block right after
+// writing them one by one stalls the processor.)
 void AddFace(Model3DS& model, const int32_t (&found)[3], const Vector3D* const p[3], const UV3DS* const uv[3],
-             const uint64_t* hash, const std::size_t* freeSlot) {
+             unsigned keyed, const uint64_t* hash, const std::size_t* freeSlot) {
     ObjectGroup& g = model.Group;
     int32_t face[3];
     for (int i = 0; i < 3; ++i) {
@@ -58,7 +60,7 @@ void AddFace(Model3DS& model, const int32_t (&found)[3], const Vector3D* const p
         face[i] = static_cast<int32_t>(g.VertexPool.size());
         g.VertexPool.push_back(*p[i]);
         g.UVPool.push_back(*uv[i]);
-        if (hash && !HasNaN(*p[i])) g.LastIndex.Set(*p[i], hash[i], face[i], g.VertexPool, freeSlot[i]);
+        if (hash && (keyed >> i & 1u)) g.LastIndex.Set(*p[i], hash[i], face[i], g.VertexPool, freeSlot[i]);
     }
     std::array<int32_t, 3>& stored = g.Faces.emplace_back();
     for (int i = 0; i < 3; ++i) {
@@ -72,7 +74,7 @@ void AddFace(Model3DS& model, const int32_t (&found)[3], const Vector3D* const p
     // the last. A NaN corner equals nothing.
     for (int i = 0; i < 3; ++i) {
         if (found[i] >= 0) continue;
-        if (HasNaN(*p[i])) {
+        if (!(keyed >> i & 1u)) {
             g.LastFace[i] = -1;
             continue;
         }
@@ -216,16 +218,22 @@ void AddTriangle(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const 
     int32_t found[3] = {-1, -1, -1};
     uint64_t hash[3] = {0, 0, 0};
     std::size_t freeSlot[3] = {PoolIndex::kNoSlot, PoolIndex::kNoSlot, PoolIndex::kNoSlot};
+    unsigned keyed = 0;
     for (int i = 0; i < 3; ++i) {
         const Vector3D& q = *p[i];
         // A corner that is not remembered has -1 beside it: as good as a miss.
         for (int j = 0; j < 3 && found[i] < 0; ++j)
             if (SameBits(q, g.LastCorners[j])) found[i] = g.LastFace[j];
-        if (found[i] >= 0 || HasNaN(q)) continue;
+        if (found[i] >= 0) {
+            keyed |= 1u << i;  // only a number is ever remembered
+            continue;
+        }
+        if (HasNaN(q)) continue;
+        keyed |= 1u << i;
         hash[i] = PoolIndex::HashOf(q);
         found[i] = g.LastIndex.Find(q, hash[i], g.VertexPool, &freeSlot[i]);
     }
-    AddFace(model, found, p, uv, hash, freeSlot);
+    AddFace(model, found, p, uv, keyed, hash, freeSlot);
 }
 
 void AddTriangleLinear(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const UV3DS& uv1,
@@ -237,7 +245,10 @@ void AddTriangleLinear(Model3DS& model, const Vector3D& p1, const Vector3D& p2, 
     for (std::size_t k = 0; k < pool.size(); ++k)
         for (int i = 0; i < 3; ++i)
             if (pool[k] == *p[i]) found[i] = static_cast<int32_t>(k);
-    AddFace(model, found, p, uv, nullptr, nullptr);
+    unsigned keyed = 0;
+    for (int i = 0; i < 3; ++i)
+        if (!HasNaN(*p[i])) keyed |= 1u << i;
+    AddFace(model, found, p, uv, keyed, nullptr, nullptr);
 }
 
 void FlushObjectGroup(Model3DS& model) {
