@@ -134,6 +134,13 @@ int main() {
         const double buildMs = MedianMillis(5, [&] { zq::Build3DSModel(snap, options, model, nullptr); });
         const double encodeMs = MedianMillis(5, [&] { zq::Encode3DSFile(model, bytes); });
         const double writeMs = MedianMillis(5, [&] { zq::WriteFileAtomic(ours3ds, bytes); });
+        // The pool search alone, without the file (information: the goal is
+        // for the whole export, disk included).
+        zq::Model3DS scanModel;
+        scanModel.LinearPoolSearch = true;
+        const double scanBuildMs = MedianMillis(1, [&] { zq::Build3DSModel(snap, options, scanModel, nullptr); });
+        std::printf("3DS model 409^2 alone: indexed pool vs scan ours %.2f ms other %.2f ms ratio %.1fx\n", buildMs,
+                    scanBuildMs, scanBuildMs / buildMs);
         // The export streams: encoding and writing run beside the model.
         std::printf("3DS export phases, each alone: snapshot %.2f ms, model %.2f ms, encode %.2f ms, write %.2f ms "
                     "(%zu bytes)\n",

@@ -50,7 +50,7 @@ static_assert(3 * static_cast<std::size_t>(kMaxFacesPerObject) <= PoolIndex::kMa
 // searches ended on) such new corners are entered in the pool's index too.
 // (Indices move one at a time: copying the three as a block right after
 // writing them one by one stalls the processor.)
-void AddFace(Model3DS& model, const int32_t (&found)[3], const Vector3D* const p[3], const UV3DS* const uv[3],
+[[gnu::always_inline]] inline void AddFace(Model3DS& model, const int32_t (&found)[3], const Vector3D* const p[3], const UV3DS* const uv[3],
              unsigned keyed, const uint64_t* hash, const std::size_t* freeSlot) {
     ObjectGroup& g = model.Group;
     int32_t face[3];
