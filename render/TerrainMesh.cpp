@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zq {
 namespace {
 
@@ -19,26 +23,72 @@ double TileLength(int32_t points, float repeats) {
     return std::max(RoundHalfEven(static_cast<double>(points) / repeats), 1);
 }
 
-void CellNormals(TerrainMesh& mesh, int32_t x, int32_t z) {
-    TriangleNormal(mesh.Normal(x, z, 0), mesh.Vertex(x, z), mesh.Vertex(x - 1, z), mesh.Vertex(x, z + 1));
-    TriangleNormal(mesh.Normal(x, z, 1), mesh.Vertex(x - 1, z), mesh.Vertex(x - 1, z + 1), mesh.Vertex(x, z + 1));
+// (p1 - p3) x (p2 - p3): the differences in singles, each component's
+// products and difference in double, rounded to a single.
+inline Vector3D CrossOf(const Vector3D& p1, const Vector3D& p2, const Vector3D& p3) {
+    const Vector3D a{p1.x - p3.x, p1.y - p3.y, p1.z - p3.z};
+    const Vector3D b{p2.x - p3.x, p2.y - p3.y, p2.z - p3.z};
+    return {static_cast<float>(static_cast<double>(a.y) * b.z - static_cast<double>(a.z) * b.y),
+            static_cast<float>(static_cast<double>(a.z) * b.x - static_cast<double>(a.x) * b.z),
+            static_cast<float>(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x)};
+}
+
+inline double SquaredLength(const Vector3D& n) {
+    return static_cast<double>(n.x) * n.x + static_cast<double>(n.y) * n.y + static_cast<double>(n.z) * n.z;
+}
+
+// n divided by its length; a zero length divides by 1. One division instead
+// of three: in double the product and the quotient round to the same single.
+inline Vector3D Scaled(const Vector3D& n, double inv) {
+    return {static_cast<float>(n.x * inv), static_cast<float>(n.y * inv), static_cast<float>(n.z * inv)};
+}
+
+inline double InverseLength(double squared) {
+    double len = std::sqrt(squared);
+    if (len == 0.0) len = 1.0;
+    return 1.0 / len;
+}
+
+inline void NormalOf(Vector3D& out, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3) {
+    const Vector3D n = CrossOf(p1, p2, p3);
+    out = Scaled(n, InverseLength(SquaredLength(n)));
+}
+
+// Both normals of one cell. Their square roots and divisions go through the
+// processor side by side where it can (correctly rounded either way, so the
+// results are the same bits as one at a time).
+inline void CellNormals(Vector3D& outA, Vector3D& outB, const Vector3D& v00, const Vector3D& v10,
+                        const Vector3D& v01, const Vector3D& v11) {
+    const Vector3D a = CrossOf(v10, v00, v11);  // triangle A: V(x, z), V(x-1, z), V(x, z+1)
+    const Vector3D b = CrossOf(v00, v01, v11);  // triangle B: V(x-1, z), V(x-1, z+1), V(x, z+1)
+#if defined(__SSE2__)
+    const __m128d one = _mm_set1_pd(1.0);
+    __m128d len = _mm_sqrt_pd(_mm_set_pd(SquaredLength(b), SquaredLength(a)));
+    const __m128d zero = _mm_cmpeq_pd(len, _mm_setzero_pd());
+    len = _mm_or_pd(_mm_andnot_pd(zero, len), _mm_and_pd(zero, one));
+    const __m128d inv = _mm_div_pd(one, len);
+    outA = Scaled(a, _mm_cvtsd_f64(inv));
+    outB = Scaled(b, _mm_cvtsd_f64(_mm_unpackhi_pd(inv, inv)));
+#else
+    outA = Scaled(a, InverseLength(SquaredLength(a)));
+    outB = Scaled(b, InverseLength(SquaredLength(b)));
+#endif
+}
+
+// Both normals of cells firstX..lastX (firstX >= 1) of row z, walking the
+// two vertex rows and the normal row directly.
+void RowNormals(TerrainMesh& mesh, int32_t z, int32_t firstX, int32_t lastX) {
+    const Vector3D* top = mesh.TerrainVertices.data() + mesh.VertexIndex(0, z);
+    const Vector3D* below = top + mesh.VertexStride();
+    Vector3D* normals = mesh.TerrainNormals.data() + mesh.NormalIndex(0, z, 0);
+    for (int32_t x = firstX; x <= lastX; ++x)
+        CellNormals(normals[2 * x], normals[2 * x + 1], top[x - 1], top[x], below[x - 1], below[x]);
 }
 
 }  // namespace
 
 void TriangleNormal(Vector3D& out, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3) {
-    const Vector3D a{p1.x - p3.x, p1.y - p3.y, p1.z - p3.z};
-    const Vector3D b{p2.x - p3.x, p2.y - p3.y, p2.z - p3.z};
-    const Vector3D n{static_cast<float>(static_cast<double>(a.y) * b.z - static_cast<double>(a.z) * b.y),
-                     static_cast<float>(static_cast<double>(a.z) * b.x - static_cast<double>(a.x) * b.z),
-                     static_cast<float>(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x)};
-    double len = std::sqrt(static_cast<double>(n.x) * n.x + static_cast<double>(n.y) * n.y +
-                           static_cast<double>(n.z) * n.z);
-    if (len == 0.0) len = 1.0;
-    // One division instead of three: in double the product and the quotient
-    // round to the same single.
-    const double inv = 1.0 / len;
-    out = {static_cast<float>(n.x * inv), static_cast<float>(n.y * inv), static_cast<float>(n.z * inv)};
+    NormalOf(out, p1, p2, p3);
 }
 
 void BuildTerrainMesh(const Terrain& terrain, TerrainMesh& mesh) {
@@ -70,8 +120,7 @@ void BuildTerrainMesh(const Terrain& terrain, TerrainMesh& mesh) {
             mesh.WaterTexCoords[mesh.VertexIndex(x, z)] = {static_cast<float>(x / wx), static_cast<float>(z / wz)};
         }
     }
-    for (int32_t z = 0; z + 1 < R; ++z)
-        for (int32_t x = 1; x < C; ++x) CellNormals(mesh, x, z);
+    for (int32_t z = 0; z + 1 < R; ++z) RowNormals(mesh, z, 1, C - 1);
 }
 
 void UpdateTerrainNormals(TerrainMesh& mesh, int32_t cx, int32_t cz, int32_t sculptSize) {
@@ -81,7 +130,7 @@ void UpdateTerrainNormals(TerrainMesh& mesh, int32_t cx, int32_t cz, int32_t scu
     const int64_t zFirst = std::max<int64_t>(cz - s - 1, 0);
     const int64_t zLast = std::min<int64_t>(cz + s + 1, mesh.PointsZ - 2);
     for (int64_t z = zFirst; z <= zLast; ++z)
-        for (int64_t x = xFirst; x <= xLast; ++x) CellNormals(mesh, static_cast<int32_t>(x), static_cast<int32_t>(z));
+        RowNormals(mesh, static_cast<int32_t>(z), static_cast<int32_t>(xFirst), static_cast<int32_t>(xLast));
 }
 
 EffectWindow EffectAreaWindow(const Terrain& terrain, float worldX, float worldZ, int32_t radius,

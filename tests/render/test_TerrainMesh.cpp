@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "render/TerrainMesh.h"
 
@@ -71,6 +73,31 @@ TEST(BuildTerrainMesh, TrianglesFollowTheDrawingOrder) {
     EXPECT_EQ(mesh.Normal(1, 0, 0), a);
     EXPECT_EQ(mesh.Normal(1, 0, 1), (Vector3D{0, 1, 0}));
     EXPECT_NE(a, (Vector3D{0, 1, 0}));
+}
+
+TEST(BuildTerrainMesh, EveryCellsNormalsAreThoseOfItsCorners) {
+    // Rough heights, flat patches, cells squashed to nothing and a NaN: the
+    // cell walk must give the same bits as the normal of each triangle alone.
+    Terrain t = Grid(37, 29);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> h(-10.0f, 150.0f);
+    for (int32_t z = 0; z < 29; ++z)
+        for (int32_t x = 0; x < 37; ++x) t.Heights(z, x) = z > 20 ? 3.0f : h(rng);
+    t.Heights(4, 4) = NAN;
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    for (int32_t x = 10; x < 37; ++x) mesh.Vertex(x, 12) = mesh.Vertex(x, 13);  // zero-area cells
+    UpdateTerrainNormals(mesh, 20, 12, 15);
+    for (int32_t z = 0; z + 1 < 29; ++z)
+        for (int32_t x = 1; x < 37; ++x) {
+            Vector3D a, b;
+            TriangleNormal(a, mesh.Vertex(x, z), mesh.Vertex(x - 1, z), mesh.Vertex(x, z + 1));
+            TriangleNormal(b, mesh.Vertex(x - 1, z), mesh.Vertex(x - 1, z + 1), mesh.Vertex(x, z + 1));
+            ASSERT_EQ(std::memcmp(&mesh.Normal(x, z, 0), &a, sizeof a), 0) << x << "," << z;
+            ASSERT_EQ(std::memcmp(&mesh.Normal(x, z, 1), &b, sizeof b), 0) << x << "," << z;
+        }
+    EXPECT_EQ(mesh.Normal(15, 12, 1), (Vector3D{}));  // squashed: (0, 0, 0)
+    EXPECT_TRUE(std::isnan(mesh.Normal(4, 4, 0).x));
 }
 
 TEST(BuildTerrainMesh, GroundTextureRunsAgainstZAndWaterAlongIt) {
