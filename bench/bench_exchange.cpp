@@ -121,7 +121,8 @@ int main() {
     zq::Model3DS model;
     // Medians of several runs each: the fast export is short enough for a
     // busy machine to move a single timing by half.
-    const double fast = MedianMillis(11, [&] { zq::Export3DSToFile(terrain, false, noTrack, options, ours3ds, model); });
+    const double fast =
+        MedianMillis(11, [&] { zq::Export3DSToFile(terrain, false, noTrack, options, ours3ds, model); });
     zq::Model3DS slowModel;
     slowModel.LinearPoolSearch = true;
     const double slow = MedianMillis(
@@ -142,9 +143,10 @@ int main() {
         std::printf("3DS model 409^2 alone: indexed pool vs scan ours %.2f ms other %.2f ms ratio %.1fx\n", buildMs,
                     scanBuildMs, scanBuildMs / buildMs);
         // The export streams: encoding and writing run beside the model.
-        std::printf("3DS export phases, each alone: snapshot %.2f ms, model %.2f ms, encode %.2f ms, write %.2f ms "
-                    "(%zu bytes)\n",
-                    snapMs, buildMs, encodeMs, writeMs, bytes.size());
+        std::printf(
+            "3DS export phases, each alone: snapshot %.2f ms, model %.2f ms, encode %.2f ms, write %.2f ms "
+            "(%zu bytes)\n",
+            snapMs, buildMs, encodeMs, writeMs, bytes.size());
     }
 
     const double objMs = MedianMillis(5, [&] { zq::WriteObjFile(obj, terrain, mesh, ","); });

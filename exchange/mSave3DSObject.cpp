@@ -50,8 +50,9 @@ static_assert(3 * static_cast<std::size_t>(kMaxFacesPerObject) <= PoolIndex::kMa
 // searches ended on) such new corners are entered in the pool's index too.
 // (Indices move one at a time: copying the three as a block right after
 // writing them one by one stalls the processor.)
-[[gnu::always_inline]] inline void AddFace(Model3DS& model, const int32_t (&found)[3], const Vector3D* const p[3], const UV3DS* const uv[3],
-             unsigned keyed, const uint64_t* hash, const std::size_t* freeSlot) {
+[[gnu::always_inline]] inline void AddFace(Model3DS& model, const int32_t (&found)[3], const Vector3D* const p[3],
+                                           const UV3DS* const uv[3], unsigned keyed, const uint64_t* hash,
+                                           const std::size_t* freeSlot) {
     ObjectGroup& g = model.Group;
     int32_t face[3];
     for (int i = 0; i < 3; ++i) {
@@ -105,8 +106,8 @@ uint64_t PoolIndex::HashOf(const Vector3D& p) {
         std::memcpy(&u, &f, 4);
         return (u & 0x7FFFFFFFu) != 0 ? u : 0u;  // -0 == +0
     };
-    const uint64_t h = bits(p.x) * 0x9E3779B97F4A7C15ull ^ bits(p.y) * 0xC2B2AE3D27D4EB4Full ^
-                       bits(p.z) * 0x165667B19E3779F9ull;
+    const uint64_t h =
+        bits(p.x) * 0x9E3779B97F4A7C15ull ^ bits(p.y) * 0xC2B2AE3D27D4EB4Full ^ bits(p.z) * 0x165667B19E3779F9ull;
     return h ^ (h >> 32);  // the slot comes from the low bits
 }
 
@@ -574,8 +575,7 @@ bool Write3DSFile(const Model3DS& model, const std::string& path, std::string* e
         return false;
     }
     AtomicFileWriter file(path);
-    if (EncodeTo(model, size, [&file](const uint8_t* p, std::size_t n) { return file.Write(p, n); }) &&
-        file.Commit())
+    if (EncodeTo(model, size, [&file](const uint8_t* p, std::size_t n) { return file.Write(p, n); }) && file.Commit())
         return true;
     if (error) *error = file.Ok() ? kMisSized : file.Error();
     return false;

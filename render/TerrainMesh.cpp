@@ -57,8 +57,8 @@ inline void NormalOf(Vector3D& out, const Vector3D& p1, const Vector3D& p2, cons
 // Both normals of one cell. Their square roots and divisions go through the
 // processor side by side where it can (correctly rounded either way, so the
 // results are the same bits as one at a time).
-inline void CellNormals(Vector3D& outA, Vector3D& outB, const Vector3D& v00, const Vector3D& v10,
-                        const Vector3D& v01, const Vector3D& v11) {
+inline void CellNormals(Vector3D& outA, Vector3D& outB, const Vector3D& v00, const Vector3D& v10, const Vector3D& v01,
+                        const Vector3D& v11) {
     const Vector3D a = CrossOf(v10, v00, v11);  // triangle A: V(x, z), V(x-1, z), V(x, z+1)
     const Vector3D b = CrossOf(v00, v01, v11);  // triangle B: V(x-1, z), V(x-1, z+1), V(x, z+1)
 #if defined(__SSE2__)
@@ -133,8 +133,7 @@ void UpdateTerrainNormals(TerrainMesh& mesh, int32_t cx, int32_t cz, int32_t scu
         RowNormals(mesh, static_cast<int32_t>(z), static_cast<int32_t>(xFirst), static_cast<int32_t>(xLast));
 }
 
-EffectWindow EffectAreaWindow(const Terrain& terrain, float worldX, float worldZ, int32_t radius,
-                              CentreClamp clamp) {
+EffectWindow EffectAreaWindow(const Terrain& terrain, float worldX, float worldZ, int32_t radius, CentreClamp clamp) {
     const int32_t last = clamp == CentreClamp::LastPoint ? 1 : 0;
     EffectWindow w;
     w.Cx = std::clamp(WorldToControlPoint(worldX, terrain.SpacingX), 0, std::max(terrain.PointsX - last, 0));

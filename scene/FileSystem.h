@@ -33,7 +33,7 @@ public:
     bool Write(const uint8_t* data, std::size_t size);
     // Overwrites bytes already written (a length known only at the end).
     bool WriteAt(uint64_t offset, const uint8_t* data, std::size_t size);
-    bool Commit();  // flushes to disk, then renames over the target
+    bool Commit();   // flushes to disk, then renames over the target
     void Discard();  // removes the temporary file now; the target stays as it was
     bool Ok() const { return error_.empty(); }
     const std::string& Error() const { return error_; }

@@ -215,8 +215,8 @@ TEST(Model3DS, IndexStaysExactWhileItGrows) {
 
 TEST(Model3DS, RoundingToMillionthsMatchesTheLibrary) {
     std::mt19937_64 rng(11);
-    std::vector<double> values = {0.0, -0.0, 0.5e-6, -0.5e-6, 1.5e-6, 2.5e-6, -2.5e-6, 1e-7, 123.4567895,
-                                  -987.6543215, 4.5e9, 1e300, -1e300, INFINITY, -INFINITY};
+    std::vector<double> values = {0.0,         -0.0,         0.5e-6, -0.5e-6, 1.5e-6, 2.5e-6,   -2.5e-6,  1e-7,
+                                  123.4567895, -987.6543215, 4.5e9,  1e300,   -1e300, INFINITY, -INFINITY};
     for (int i = 0; i < 200000; ++i) {
         const double scale = std::ldexp(1.0, static_cast<int>(rng() % 60) - 20);
         values.push_back((static_cast<double>(rng() % 2000001) - 1000000.0) / 2e6 * scale);
