@@ -1,35 +1,14 @@
 #include "editing/Sculpt.h"
 
+#include "editing/WindowEdits.h"
+
 namespace zq {
 namespace {
-
-struct Extremes {
-    double highest = -999.0;
-    double lowest = 999.0;
-};
-
-Extremes ScanWindow(const Terrain& terrain, const EffectWindow& w) {
-    Extremes e;
-    for (int32_t z = w.Top; z <= w.Bottom; ++z) {
-        const float* row = terrain.Heights.Row(static_cast<std::size_t>(z));
-        for (int32_t x = w.Left; x <= w.Right; ++x) {
-            if (row[x] > e.highest) e.highest = row[x];
-            if (row[x] < e.lowest) e.lowest = row[x];
-        }
-    }
-    return e;
-}
-
-void Store(Terrain& terrain, TerrainMesh& mesh, int32_t x, int32_t z, double height) {
-    const float h = static_cast<float>(height);
-    SetVertexHeight(mesh, x, z, h);
-    terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) = h;
-}
 
 // Moves every point toward the window's highest (raising) or lowest
 // (lowering) height; the farther a point is from it, the more it moves.
 void SculptRelationalStep(Terrain& terrain, TerrainMesh& mesh, const EffectWindow& w, double delta) {
-    Extremes e = ScanWindow(terrain, w);
+    WindowExtremes e = ScanWindowExtremes(terrain, w);
     // A flat window has nothing to level toward: move the target instead.
     if (delta >= 0.0 && e.highest == e.lowest) e.highest += delta;
     if (delta < 0.0 && e.lowest == e.highest) e.lowest += delta;
@@ -43,13 +22,13 @@ void SculptRelationalStep(Terrain& terrain, TerrainMesh& mesh, const EffectWindo
                 double v = (e.highest - h) * k + h + k;
                 if (v > e.highest) v = e.highest;
                 if (v > kHeightCeiling) v = kHeightCeiling;
-                Store(terrain, mesh, x, z, v);
+                StoreHeight(terrain, mesh, x, z, v);
             } else {
                 if (!(h >= e.lowest)) continue;
                 double v = (h - e.lowest) * k + h + k;
                 if (v < e.lowest) v = e.lowest;
                 if (v < floor) v = floor;
-                Store(terrain, mesh, x, z, v);
+                StoreHeight(terrain, mesh, x, z, v);
             }
         }
 }
@@ -61,7 +40,7 @@ void SculptAbsoluteStep(Terrain& terrain, TerrainMesh& mesh, const EffectWindow&
             double v = terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) + delta;
             if (v < floor) v = floor;
             if (v > kHeightCeiling) v = kHeightCeiling;
-            Store(terrain, mesh, x, z, v);
+            StoreHeight(terrain, mesh, x, z, v);
         }
 }
 

@@ -3,36 +3,15 @@
 #include <vector>
 
 #include "editing/MatrixFilter.h"
+#include "editing/WindowEdits.h"
 
 namespace zq {
 namespace {
 
 float& At(Terrain& t, int32_t x, int32_t z) { return t.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)); }
 
-void Store(Terrain& terrain, TerrainMesh& mesh, int32_t x, int32_t z, double height) {
-    const float h = static_cast<float>(height);
-    SetVertexHeight(mesh, x, z, h);
-    At(terrain, x, z) = h;
-}
-
 EffectWindow ToolWindow(const Terrain& terrain, const Vector3D& cursor, int32_t sculptSize) {
     return EffectAreaWindow(terrain, cursor.x, cursor.z, sculptSize, CentreClamp::PointCount);
-}
-
-struct Extremes {
-    double highest = -999.0;
-    double lowest = 999.0;
-};
-
-Extremes ScanWindow(Terrain& terrain, const EffectWindow& w) {
-    Extremes e;
-    for (int32_t z = w.Top; z <= w.Bottom; ++z)
-        for (int32_t x = w.Left; x <= w.Right; ++x) {
-            const float h = At(terrain, x, z);
-            if (h > e.highest) e.highest = h;
-            if (h < e.lowest) e.lowest = h;
-        }
-    return e;
 }
 
 // Flip and mirror: the window copied aside, then written back with its rows
@@ -49,7 +28,7 @@ void ReverseWindow(Terrain& terrain, TerrainMesh& mesh, const EffectWindow& w, b
         for (int32_t i = 0; i < width; ++i) T(i, j) = At(terrain, w.Left + i, w.Top + j);
     for (int32_t j = 0; j < height; ++j)
         for (int32_t i = 0; i < width; ++i)
-            Store(terrain, mesh, w.Left + i, w.Top + j, rows ? T(i, height - 1 - j) : T(width - 1 - i, j));
+            StoreHeight(terrain, mesh, w.Left + i, w.Top + j, rows ? T(i, height - 1 - j) : T(width - 1 - i, j));
 }
 
 }  // namespace
@@ -74,9 +53,9 @@ void InvertEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& 
                       int32_t sculptSize) {
     if (!doc.TerrainPresent) return;
     const EffectWindow w = ToolWindow(terrain, cursor, sculptSize);
-    const Extremes e = ScanWindow(terrain, w);
+    const WindowExtremes e = ScanWindowExtremes(terrain, w);
     for (int32_t z = w.Top; z <= w.Bottom; ++z)
-        for (int32_t x = w.Left; x <= w.Right; ++x) Store(terrain, mesh, x, z, e.highest - At(terrain, x, z) + e.lowest);
+        for (int32_t x = w.Left; x <= w.Right; ++x) StoreHeight(terrain, mesh, x, z, e.highest - At(terrain, x, z) + e.lowest);
     UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculptSize);
 }
 
@@ -86,7 +65,7 @@ void FlattenEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState&
     // The scan keeps its centre on the last control point; the write that
     // follows uses the tools' own window.
     const EffectWindow scan = EffectAreaWindow(terrain, cursor.x, cursor.z, settings.SculptSize, CentreClamp::LastPoint);
-    const Extremes e = ScanWindow(terrain, scan);
+    const WindowExtremes e = ScanWindowExtremes(terrain, scan);
     const double level =
         settings.SculptMode == SculptRelational ? e.lowest + (e.highest - e.lowest) * 0.5 : e.lowest;
     SetEffectAreaHeight(terrain, mesh, doc, cursor, settings.SculptSize, static_cast<float>(level));
@@ -97,7 +76,7 @@ void SetEffectAreaHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentStat
     if (!doc.TerrainPresent) return;
     const EffectWindow w = ToolWindow(terrain, cursor, sculptSize);
     for (int32_t z = w.Top; z <= w.Bottom; ++z)
-        for (int32_t x = w.Left; x <= w.Right; ++x) Store(terrain, mesh, x, z, level);
+        for (int32_t x = w.Left; x <= w.Right; ++x) StoreHeight(terrain, mesh, x, z, level);
     UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculptSize);
 }
 
