@@ -44,11 +44,7 @@ frmImportPicture::frmImportPicture(ImportGrid grid, ImportTarget target, QWidget
     chkWater->setChecked(true);
     Label1 = new QLabel("Water Height:", Frame2);
     Label1->setObjectName("Label1");
-    hsWaterHeight = new QScrollBar(Qt::Horizontal, Frame2);
-    hsWaterHeight->setObjectName("hsWaterHeight");
-    hsWaterHeight->setRange(0, 128);
-    hsWaterHeight->setPageStep(10);
-    hsWaterHeight->setValue(0);
+    hsWaterHeight = NewWaterHeightBar(Frame2);
     auto* water = new QVBoxLayout(Frame2);
     water->addWidget(chkWater);
     water->addWidget(Label1);
@@ -98,11 +94,7 @@ void frmImportPicture::btnMain_Click(int index) {
         const int32_t w = hsWaterHeight->value();
         ReplaceTerrain(target_, [&](Terrain& t) { PictureToTerrain(grid_, n, water, w, invert, t); });
     }
-    if (target_.afterClose) target_.afterClose();
-    if (index == 0)
-        accept();
-    else
-        reject();
+    CloseImportDialog(*this, target_, index);
 }
 
 }  // namespace zq

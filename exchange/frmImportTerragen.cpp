@@ -24,11 +24,7 @@ frmImportTerragen::frmImportTerragen(ImportGrid grid, ImportTarget target, QWidg
     pbMain->setObjectName("pbMain");
     Label1 = new QLabel("Water Height:", this);
     Label1->setObjectName("Label1");
-    hsWaterHeight = new QScrollBar(Qt::Horizontal, this);
-    hsWaterHeight->setObjectName("hsWaterHeight");
-    hsWaterHeight->setRange(0, 128);
-    hsWaterHeight->setPageStep(10);
-    hsWaterHeight->setValue(0);
+    hsWaterHeight = NewWaterHeightBar(this);
     chkWater = new QCheckBox("Enable Water", this);
     chkWater->setObjectName("chkWater");
     chkWater->setChecked(true);
@@ -61,11 +57,7 @@ void frmImportTerragen::btnMain_Click(int index) {
         const int32_t w = hsWaterHeight->value();
         ReplaceTerrain(target_, [&](Terrain& t) { TerragenToTerrain(grid_, water, w, t); });
     }
-    if (target_.afterClose) target_.afterClose();
-    if (index == 0)
-        accept();
-    else
-        reject();
+    CloseImportDialog(*this, target_, index);
 }
 
 }  // namespace zq

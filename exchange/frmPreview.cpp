@@ -34,4 +34,21 @@ void ReplaceTerrain(const ImportTarget& target, const std::function<void(Terrain
     if (target.afterImport) target.afterImport();
 }
 
+QScrollBar* NewWaterHeightBar(QWidget* parent) {
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setObjectName("hsWaterHeight");
+    bar->setRange(0, 128);
+    bar->setPageStep(10);
+    bar->setValue(0);
+    return bar;
+}
+
+void CloseImportDialog(QDialog& dialog, const ImportTarget& target, int index) {
+    if (target.afterClose) target.afterClose();
+    if (index == 0)
+        dialog.accept();
+    else
+        dialog.reject();
+}
+
 }  // namespace zq

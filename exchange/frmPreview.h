@@ -1,10 +1,14 @@
 #pragma once
 
-// The import dialogs' preview picture box: shows a PreviewImage 1:1.
+// What the import dialogs share: the preview picture box (a PreviewImage
+// shown 1:1), the water height bar and the closing of the dialog.
 
+#include <QDialog>
 #include <QLabel>
+#include <QScrollBar>
 
 #include "exchange/ImportGrid.h"
+#include "exchange/frmExchangeTarget.h"
 
 namespace zq {
 
@@ -18,5 +22,12 @@ public:
 private:
     QImage image_;
 };
+
+// Water height 0..128, a page of 10, starting at 0.
+QScrollBar* NewWaterHeightBar(QWidget* parent);
+
+// After either button: the owner's afterClose, then the dialog ends as OK
+// (index 0) or Cancel.
+void CloseImportDialog(QDialog& dialog, const ImportTarget& target, int index);
 
 }  // namespace zq
