@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <locale>
 
+#include "CustomTextureFixture.h"
 #include "Fixture.h"
 #include "ScriptedRandom.h"
 #include "generators/CustomTexture.h"
@@ -164,18 +165,6 @@ TEST(CustomTexture, SaveTextureIs512SquaredFromAnyGrid) {
     EXPECT_EQ(t.DetailRepeats, 100.0f);
 }
 
-CustomTextureSettings Unusual() {
-    CustomTextureSettings s;
-    s.Grass = "2.75";
-    s.UseSand = false;
-    s.Sand = "-1.5";
-    s.UseSnow = true;
-    s.Snow = "88";
-    s.Colors = {PackColour(1, 2, 3), PackColour(255, 255, 255), 0, PackColour(10, 0, 200)};
-    s.Variation = "4";
-    return s;
-}
-
 TEST(CustomTexturePresets, TheFileIsTheSettingsTextInItsOrder) {
     EXPECT_EQ(CustomTexturePresetText(CustomTextureSettings{}),
               ";Zyntra Quarrex v1.3 Custom Texture Preset\r\n"
@@ -191,14 +180,14 @@ TEST(CustomTexturePresets, TheFileIsTheSettingsTextInItsOrder) {
 TEST(CustomTexturePresets, SavedAndLoadedReproducesAllTenValues) {
     const std::string dir = fixture::TempDir("gen-preset-rt");
     const std::string path = dir + "/Unusual.zyqcp";
-    ASSERT_TRUE(SaveCustomTexturePreset(path, Unusual()));
+    ASSERT_TRUE(SaveCustomTexturePreset(path, UnusualTextureSettings()));
     CustomTextureSettings loaded;
     ASSERT_TRUE(LoadCustomTexturePreset(path, loaded));
-    EXPECT_TRUE(loaded == Unusual());
+    EXPECT_TRUE(loaded == UnusualTextureSettings());
 
-    CustomTextureSettings untouched = Unusual();
+    CustomTextureSettings untouched = UnusualTextureSettings();
     EXPECT_FALSE(LoadCustomTexturePreset(dir + "/missing.zyqcp", untouched));
-    EXPECT_TRUE(untouched == Unusual());
+    EXPECT_TRUE(untouched == UnusualTextureSettings());
 }
 
 TEST(CustomTexturePresets, ReadingTrimsFoldsKeysAndFillsGaps) {
@@ -220,10 +209,10 @@ TEST(CustomTexturePresets, NumbersReadWithAPointUnderACommaLocale) {
     fixture::CommaLocale comma;
     if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma could be made";
     const std::string dir = fixture::TempDir("gen-preset-locale");
-    ASSERT_TRUE(SaveCustomTexturePreset(dir + "/u.zyqcp", Unusual()));
+    ASSERT_TRUE(SaveCustomTexturePreset(dir + "/u.zyqcp", UnusualTextureSettings()));
     CustomTextureSettings loaded;
     ASSERT_TRUE(LoadCustomTexturePreset(dir + "/u.zyqcp", loaded));
-    EXPECT_TRUE(loaded == Unusual());
+    EXPECT_TRUE(loaded == UnusualTextureSettings());
     EXPECT_EQ(NumericPrefix("2.75"), 2.75);
     EXPECT_EQ(NumericPrefix("2,75"), 2.0);
     EXPECT_EQ(ShortestNumber(4.49), "4.49");

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "FakePlatform.h"
 #include "generators/TerrainSettings.h"
+#include "support/FakePlatform.h"
 
 namespace zq {
 namespace {
 
-using testing_support::FakePlatform;
+using fixture::FakePlatform;
 
 class TerrainSettingsTest : public ::testing::Test {
 protected:
@@ -61,7 +61,7 @@ TEST_F(TerrainSettingsTest, OkWithoutATerrainMakesAFlatNormalGridWithoutAsking) 
         bool cleared = false;
         ASSERT_TRUE(TerrainSettingsOk(v, true, true, water, shared, {fresh, freshDoc, history, freshMesh}, platform,
                                       &cleared));
-        EXPECT_TRUE(platform.shown.empty());
+        EXPECT_TRUE(platform.messages.empty());
         EXPECT_TRUE(cleared);
         EXPECT_EQ(fresh.PointsX, 205);
         EXPECT_EQ(fresh.PointsZ, 205);
@@ -87,16 +87,16 @@ TEST_F(TerrainSettingsTest, ANewStructureAsksAndNoKeepsTheHeights) {
     EXPECT_EQ(v.Structure, StructureNormal);
     v.Structure = StructureHigh;
     ApplyLandPreset(v, 3);
-    platform.answers = {MessageResult::No};
+    platform.messageAnswers = {MessageResult::No};
     bool cleared = true;
     ASSERT_TRUE(ApplyTerrainSettings(v, shared, target, platform, &cleared));
-    ASSERT_EQ(platform.shown.size(), 1u);
-    EXPECT_EQ(platform.shown[0].title, "Warning!");
-    EXPECT_EQ(platform.shown[0].text,
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Warning!");
+    EXPECT_EQ(platform.messages[0].text,
               "Terrain structure specified is different than terrain in editor.\n"
               "Clear the current terrain in the editor?");
-    EXPECT_EQ(platform.shown[0].icon, MessageIcon::Question);
-    EXPECT_EQ(platform.shown[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Question);
+    EXPECT_EQ(platform.messages[0].buttons, MessageButtons::YesNoCancel);
     EXPECT_FALSE(cleared);
     EXPECT_EQ(terrain.PointsX, 205);
     EXPECT_TRUE(terrain.Heights == before.Heights);
@@ -110,7 +110,7 @@ TEST_F(TerrainSettingsTest, YesGivesAFlatHighDetailGridAndAnEmptyHistory) {
     ASSERT_TRUE(history.CanUndo);
     TerrainSettingsValues v = FillTerrainSettings(terrain, doc);
     v.Structure = StructureHigh;
-    platform.answers = {MessageResult::Yes};
+    platform.messageAnswers = {MessageResult::Yes};
     ASSERT_TRUE(ApplyTerrainSettings(v, shared, target, platform));
     EXPECT_EQ(terrain.PointsX, 409);
     EXPECT_EQ(terrain.PointsZ, 409);
@@ -129,13 +129,13 @@ TEST_F(TerrainSettingsTest, CancelAppliesNothingAndKeepsAPendingCustomChange) {
     AcceptCustomCounts({300, 300, true}, terrain, shared, v);
     ASSERT_TRUE(shared.CustomCountsChanged);
     ApplyLandPreset(v, 1);
-    platform.answers = {MessageResult::Cancel};
+    platform.messageAnswers = {MessageResult::Cancel};
     EXPECT_FALSE(ApplyTerrainSettings(v, shared, target, platform));
     EXPECT_TRUE(shared.CustomCountsChanged);
     EXPECT_EQ(terrain.GroundTexture, before.GroundTexture);
     EXPECT_TRUE(terrain.Heights == before.Heights);
 
-    platform.answers = {MessageResult::Yes};
+    platform.messageAnswers = {MessageResult::Yes};
     ASSERT_TRUE(ApplyTerrainSettings(v, shared, target, platform));
     EXPECT_FALSE(shared.CustomCountsChanged);
     EXPECT_EQ(terrain.PointsX, 300);
@@ -149,7 +149,7 @@ TEST_F(TerrainSettingsTest, AGeneratedTerrainOpensAsCustomAndAppliesWithoutAskin
     EXPECT_TRUE(v.CustomPointsX.empty());
     const Terrain before = terrain;
     ASSERT_TRUE(TerrainSettingsOk(v, true, true, true, shared, target, platform));
-    EXPECT_TRUE(platform.shown.empty());
+    EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(terrain.Heights == before.Heights);
     EXPECT_EQ(terrain.PointsX, 256);
 }
@@ -164,7 +164,7 @@ TEST_F(TerrainSettingsTest, AcceptingTheTerrainsOwnCountsIsNoChange) {
     EXPECT_FALSE(shared.CustomCountsChanged);
     EXPECT_EQ(v.CustomPointsX, "256");
     ASSERT_TRUE(ApplyTerrainSettings(v, shared, target, platform));
-    EXPECT_TRUE(platform.shown.empty());
+    EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(TerrainSettingsTest, CustomCountsBelowOneFallBackTo205) {
@@ -173,7 +173,7 @@ TEST_F(TerrainSettingsTest, CustomCountsBelowOneFallBackTo205) {
     v.CustomPointsX = "";
     v.CustomPointsZ = "abc";
     shared.CustomCountsChanged = true;
-    platform.answers = {MessageResult::Yes};
+    platform.messageAnswers = {MessageResult::Yes};
     ASSERT_TRUE(ApplyTerrainSettings(v, shared, target, platform));
     EXPECT_EQ(terrain.PointsX, 205);
     EXPECT_EQ(terrain.PointsZ, 205);
@@ -241,9 +241,9 @@ TEST_F(TerrainSettingsTest, AnAbsoluteGroundPathIsReportedAndNothingIsApplied) {
               "Textures must be in the TeraTextures folder or a sub-folder of it.\n\n"
               "The Ground Texture is Invalid!\n");
     EXPECT_FALSE(TerrainSettingsOk(v, TextureBoxValid(v.Ground), true, false, shared, target, platform));
-    ASSERT_EQ(platform.shown.size(), 1u);
-    EXPECT_EQ(platform.shown[0].title, "Invalid Texture");
-    EXPECT_EQ(platform.shown[0].icon, MessageIcon::Exclamation);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Invalid Texture");
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_FALSE(doc.TerrainPresent);
 
     v.WaterEnabled = true;
@@ -258,7 +258,7 @@ TEST_F(TerrainSettingsTest, ClearedBoxesApplyGrassAndNoDetail) {
     ASSERT_TRUE(TerrainSettingsOk(v, false, false, true, shared, target, platform));
     EXPECT_EQ(terrain.GroundTexture, "teratextures\\GrassTerrain.jpg");
     EXPECT_EQ(terrain.DetailTexture, "");
-    EXPECT_TRUE(platform.shown.empty());
+    EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST(TerrainPresets, FileNamesAreWrittenExactly) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "CustomTextureFixture.h"
 #include "Fixture.h"
 #include "RunProcess.h"
 #include "generators/frmCustomTexture.h"
@@ -125,18 +126,6 @@ TEST(frmCustomTexture, UpdateTextureReadsTheBoxesAndSwatches) {
     EXPECT_TRUE(form.Settings() == CustomTextureSettings{});
 }
 
-CustomTextureSettings Unusual() {
-    CustomTextureSettings s;
-    s.Grass = "2.75";
-    s.UseSand = false;
-    s.Sand = "-1.5";
-    s.UseSnow = true;
-    s.Snow = "88";
-    s.Colors = {PackColour(1, 2, 3), PackColour(255, 255, 255), 0, PackColour(10, 0, 200)};
-    s.Variation = "4";
-    return s;
-}
-
 TEST(frmCustomTexture, APresetSavedAndLoadedIntoAFreshDialogReproducesAllTenValues) {
     TextureEditor e;
     e.Flat(32, 1.0f);
@@ -144,7 +133,7 @@ TEST(frmCustomTexture, APresetSavedAndLoadedIntoAFreshDialogReproducesAllTenValu
     const std::string path = fixture::TempDir("frm-preset") + "/Unusual.zyqcp";
     {
         frmCustomTexture form(e.Target(), e.platform, nullptr);
-        form.ShowSettings(Unusual());
+        form.ShowSettings(UnusualTextureSettings());
         e.platform.saveAnswers = {path};
         QTest::mouseClick(form.btnPreset[1], Qt::LeftButton);
         ASSERT_EQ(e.platform.saveDialogs.size(), 1u);
@@ -164,7 +153,7 @@ TEST(frmCustomTexture, APresetSavedAndLoadedIntoAFreshDialogReproducesAllTenValu
     ASSERT_EQ(e.platform.openDialogs.size(), 1u);
     EXPECT_EQ(e.platform.openDialogs[0].title, "Load Custom Texture Preset...");
     EXPECT_TRUE(e.platform.openDialogs[0].fileMustExist);
-    EXPECT_TRUE(fresh.Settings() == Unusual());
+    EXPECT_TRUE(fresh.Settings() == UnusualTextureSettings());
     EXPECT_FALSE(fresh.chkSand->isChecked());
     // Recomputed with the loaded values: the flat 1 m ground is grass now.
     EXPECT_EQ(PixelAt(fresh.Preview(), 5, 5).r, 255);
