@@ -267,6 +267,8 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
 frmMain::~frmMain() {
     qApp->removeEventFilter(this);
     ReleaseMouse(mouse_, *this);
+    // A window destroyed without being closed still hands back its GL objects.
+    WithContext([this] { StopRenderer(editor_.render); });
 }
 
 void frmMain::BuildMenus() {
