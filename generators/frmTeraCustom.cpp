@@ -70,7 +70,7 @@ frmTeraCustom::frmTeraCustom(const Terrain& terrain, TerrainSettingsShared& shar
 }
 
 void frmTeraCustom::Form_Load() {
-    // Without a structure the design values and captions stay as they are.
+    // Without a structure the default values and captions stay as they are.
     if (terrain_.PointsX < 1 && terrain_.PointsZ < 1) return;
     // Both sliders are set before the pair rule applies: moving them one by
     // one with "equal" still checked would make the first count follow the

@@ -16,8 +16,8 @@ namespace zq {
 namespace {
 
 // The dialog as it looks with nothing to show: the label alone.
-constexpr int kDesignWidth = 280;
-constexpr int kDesignHeight = 60;
+constexpr int kFormWidth = 280;
+constexpr int kFormHeight = 60;
 
 }  // namespace
 
@@ -32,14 +32,14 @@ frmViewTexture::frmViewTexture(const std::string& appFolder, const std::string& 
     // leaves the label outside it.
     pbView = new QLabel(this);
     pbView->setObjectName("pbView");
-    pbView->setGeometry(0, 0, kDesignWidth, 0);
+    pbView->setGeometry(0, 0, kFormWidth, 0);
     Label1 = new QLabel("Invalid Picture File or Filename", this);
     Label1->setObjectName("Label1");
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setGeometry(0, 20, kDesignWidth, 20);
+    Label1->setGeometry(0, 20, kFormWidth, 20);
     pbView->installEventFilter(this);
     Label1->installEventFilter(this);
-    resize(kDesignWidth, kDesignHeight);
+    resize(kFormWidth, kFormHeight);
 
     Form_Load();
 }

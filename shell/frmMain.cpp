@@ -52,8 +52,8 @@ namespace zq {
 
 namespace {
 
-// The design's timers tick at 1 ms on a timer service of about 64 ticks a
-// second, and every speed is per tick: 16 ms keeps those speeds.
+// The step timers are meant to tick at 1 ms on a timer service of about 64
+// ticks a second, and every speed is per tick: 16 ms keeps those speeds.
 constexpr int kStepTimerMs = 16;
 constexpr int kToolbarIconSide = 20;
 // The 3D view never gets smaller than 1920 layout units of 1/1440 inch.

@@ -70,7 +70,7 @@ TEST_P(FilterOnOnePoint, ScalesWithinTheLimits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, FilterOnOnePoint,
+INSTANTIATE_TEST_SUITE_P(Worked, FilterOnOnePoint,
                          ::testing::Values(PointCase{"RaiseTwice", 3, 40.0f, {60.0f, 90.0f}},
                                            PointCase{"RaiseToCeiling", 3, 120.0f, {150.0f}},
                                            PointCase{"Lower", 4, -9.0f, {-6.0f}},

@@ -19,7 +19,7 @@ struct SculptCase {
 
 class SculptWorkedExample : public ::testing::TestWithParam<SculptCase> {};
 
-TEST_P(SculptWorkedExample, OneStepGivesTheDesignedHeights) {
+TEST_P(SculptWorkedExample, OneStepGivesTheWorkedHeights) {
     const SculptCase& c = GetParam();
     Terrain t = test::TerrainFromRows({c.before}, c.water);
     TerrainMesh mesh;
@@ -35,7 +35,7 @@ TEST_P(SculptWorkedExample, OneStepGivesTheDesignedHeights) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Design, SculptWorkedExample,
+    Worked, SculptWorkedExample,
     ::testing::Values(
         SculptCase{"RaiseTowardHighest", {10, 12, 20}, SculptRelational, 1.0f, false, {11.1, 12.9, 20}},
         SculptCase{"FlatWindowRises", {5, 5, 5}, SculptRelational, 1.0f, false, {5.2, 5.2, 5.2}},

@@ -171,7 +171,7 @@ TEST_P(AdjustHeight, EveryPointOfANonSquareGridWithinTheLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Design, AdjustHeight,
+    Worked, AdjustHeight,
     ::testing::Values(AdjustCase{"RaiseToCeiling", 10.0f, "200", AdjustRaise, false, 150.0f},
                       AdjustCase{"SetToFloor", 10.0f, "-50", AdjustSet, false, -10.0f},
                       AdjustCase{"LowerBelowZeroWithoutWater", 3.0f, "5.5", AdjustLower, false, -2.5f},

@@ -94,7 +94,7 @@ TEST(ObjText, ThreeByThreeExactly) {
     EXPECT_EQ(ObjText(t, mesh, ","), expect);
 }
 
-TEST(ObjText, DesignVertexLineAndEmptyFaceList) {
+TEST(ObjText, ExampleVertexLineAndEmptyFaceList) {
     // x = -2.5 and z = 10 at control point (col 0, row 5) with spacing 5 on 2 x 7 points.
     Terrain t = FlatTerrain(2, 7, 5.0f);
     t.Heights(5, 0) = 0.25f;

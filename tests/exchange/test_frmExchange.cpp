@@ -170,7 +170,7 @@ struct frm3DSExportTest : ::testing::Test {
     Export3DSTarget Target() { return Export3DSTarget{terrain, doc, trace, platform}; }
 };
 
-TEST_F(frm3DSExportTest, OpensWithTheDesignValues) {
+TEST_F(frm3DSExportTest, OpensWithItsDefaults) {
     for (bool loaded : {false, true}) {
         doc.TrackLoaded = loaded;
         frm3DSExport f(Target(), nullptr);

@@ -17,7 +17,7 @@
 namespace zq {
 namespace {
 
-TEST(EditorKeyCodes, OneTableForTheDesignNumbers) {
+TEST(EditorKeyCodes, OneTableForTheKeyNumbers) {
     const std::pair<int, int32_t> cases[] = {
         {Qt::Key_Shift, 16},  {Qt::Key_Control, 17}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_Left, 37},
         {Qt::Key_Up, 38},     {Qt::Key_Right, 39},   {Qt::Key_Down, 40},   {Qt::Key_Return, 13},   {Qt::Key_Enter, 13},
