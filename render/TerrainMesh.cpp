@@ -54,24 +54,44 @@ inline void NormalOf(Vector3D& out, const Vector3D& p1, const Vector3D& p2, cons
     out = Scaled(n, InverseLength(SquaredLength(n)));
 }
 
-// Both normals of one cell. Their square roots and divisions go through the
-// processor side by side where it can (correctly rounded either way, so the
-// results are the same bits as one at a time).
+#if defined(__SSE2__)
+// Two doubles from two singles: lane 0 is `lo`.
+inline __m128d Pair(float lo, float hi) { return _mm_set_pd(hi, lo); }
+
+// Each lane rounded to a single and back, as the scalar code stores a single.
+inline __m128d Single(__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
+#endif
+
+// Both normals of one cell, triangle A in one lane and B in the other where
+// the processor has two-double lanes. Every lane does the scalar code's
+// operations in its order (each correctly rounded), so the bits are the same.
 inline void CellNormals(Vector3D& outA, Vector3D& outB, const Vector3D& v00, const Vector3D& v10, const Vector3D& v01,
                         const Vector3D& v11) {
-    const Vector3D a = CrossOf(v10, v00, v11);  // triangle A: V(x, z), V(x-1, z), V(x, z+1)
-    const Vector3D b = CrossOf(v00, v01, v11);  // triangle B: V(x-1, z), V(x-1, z+1), V(x, z+1)
 #if defined(__SSE2__)
+    // Triangle A: V(x, z), V(x-1, z), V(x, z+1), so a = v10 - v11, b = v00 - v11;
+    // triangle B: V(x-1, z), V(x-1, z+1), V(x, z+1), so a = v00 - v11, b = v01 - v11.
+    const float d0x = v10.x - v11.x, d0y = v10.y - v11.y, d0z = v10.z - v11.z;
+    const float d1x = v00.x - v11.x, d1y = v00.y - v11.y, d1z = v00.z - v11.z;
+    const float d2x = v01.x - v11.x, d2y = v01.y - v11.y, d2z = v01.z - v11.z;
+    const __m128d ax = Pair(d0x, d1x), ay = Pair(d0y, d1y), az = Pair(d0z, d1z);
+    const __m128d bx = Pair(d1x, d2x), by = Pair(d1y, d2y), bz = Pair(d1z, d2z);
+    const __m128d nx = Single(_mm_sub_pd(_mm_mul_pd(ay, bz), _mm_mul_pd(az, by)));
+    const __m128d ny = Single(_mm_sub_pd(_mm_mul_pd(az, bx), _mm_mul_pd(ax, bz)));
+    const __m128d nz = Single(_mm_sub_pd(_mm_mul_pd(ax, by), _mm_mul_pd(ay, bx)));
     const __m128d one = _mm_set1_pd(1.0);
-    __m128d len = _mm_sqrt_pd(_mm_set_pd(SquaredLength(b), SquaredLength(a)));
+    __m128d len = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, nx), _mm_mul_pd(ny, ny)), _mm_mul_pd(nz, nz)));
     const __m128d zero = _mm_cmpeq_pd(len, _mm_setzero_pd());
     len = _mm_or_pd(_mm_andnot_pd(zero, len), _mm_and_pd(zero, one));
     const __m128d inv = _mm_div_pd(one, len);
-    outA = Scaled(a, _mm_cvtsd_f64(inv));
-    outB = Scaled(b, _mm_cvtsd_f64(_mm_unpackhi_pd(inv, inv)));
+    const __m128 rx = _mm_cvtpd_ps(_mm_mul_pd(nx, inv));
+    const __m128 ry = _mm_cvtpd_ps(_mm_mul_pd(ny, inv));
+    const __m128 rz = _mm_cvtpd_ps(_mm_mul_pd(nz, inv));
+    outA = {_mm_cvtss_f32(rx), _mm_cvtss_f32(ry), _mm_cvtss_f32(rz)};
+    outB = {_mm_cvtss_f32(_mm_shuffle_ps(rx, rx, 1)), _mm_cvtss_f32(_mm_shuffle_ps(ry, ry, 1)),
+            _mm_cvtss_f32(_mm_shuffle_ps(rz, rz, 1))};
 #else
-    outA = Scaled(a, InverseLength(SquaredLength(a)));
-    outB = Scaled(b, InverseLength(SquaredLength(b)));
+    NormalOf(outA, v10, v00, v11);
+    NormalOf(outB, v00, v01, v11);
 #endif
 }
 
