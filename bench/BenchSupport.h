@@ -32,17 +32,36 @@ inline double MedianMillis(int runs, const std::function<void()>& fn) { return M
 
 #if __has_include(<benchmark/benchmark.h>)
 // Keeps each benchmark's real time per iteration, in seconds, so the program
-// can print ratios after the usual console table.
+// can print ratios after the usual console table. With repetitions, `seconds`
+// holds the median of the repetitions (aggregate rows are not counted again).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations <= 0 || r.run_type == Run::RT_Aggregate) continue;
+            std::vector<double>& all = times_[r.run_name.str()];
+            all.push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
+            std::vector<double> sorted = all;
+            std::sort(sorted.begin(), sorted.end());
+            seconds[r.run_name.str()] = sorted[sorted.size() / 2];
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::map<std::string, std::vector<double>> times_;
 };
+
+// The arguments with "--benchmark_repetitions=N" added unless one was given:
+// ratios of short timings are medians of several runs by default.
+inline std::vector<char*> WithRepetitions(int argc, char** argv, const char* repetitions) {
+    std::vector<char*> args(argv, argv + argc);
+    bool given = false;
+    for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!given) args.push_back(const_cast<char*>(repetitions));
+    return args;
+}
 #endif
 
 }  // namespace zq::bench

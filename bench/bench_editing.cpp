@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
-
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "editing/History.h"
 #include "editing/MatrixFilter.h"
 #include "editing/Sculpt.h"
@@ -79,8 +78,8 @@ void Memcpy512(benchmark::State& state) {
     std::vector<float> slot(static_cast<std::size_t>(kHistorySide) * kHistorySide);
     for (auto _ : state) {
         for (int32_t z = 0; z < 512; ++z)
-            std::memcpy(slot.data() + static_cast<std::size_t>(z) * kHistorySide, t.Heights.Row(static_cast<std::size_t>(z)),
-                        512 * sizeof(float));
+            std::memcpy(slot.data() + static_cast<std::size_t>(z) * kHistorySide,
+                        t.Heights.Row(static_cast<std::size_t>(z)), 512 * sizeof(float));
         benchmark::ClobberMemory();
     }
 }
@@ -101,11 +100,12 @@ void WholeTerrainFilter512(benchmark::State& state) {
 }
 BENCHMARK(WholeTerrainFilter512);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = zq::bench::WithRepetitions(argc, argv, "--benchmark_repetitions=5");
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     zq::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& s = reporter.seconds;
