@@ -15,8 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <functional>
 #include <cctype>
+#include <functional>
 
 #include "editing/TerrainTools.h"
 #include "editing/frmAdjustHeight.h"
@@ -1225,29 +1225,26 @@ void frmMain::mnuFlatten_Click() {
                   [](Editor& e) { FlattenEffectArea(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt); });
 }
 
+// The terrain dialogs change the terrain around the cursor; after each change
+// the window refreshes and redraws.
+TerrainEditTarget frmMain::MakeEditTarget() {
+    Scene& sc = editor_.scene;
+    return TerrainEditTarget{
+        sc.terrain, editor_.mesh, sc.doc, editor_.history, editor_.CursorPos, editor_.sculpt.SculptSize, [this] {
+            RefreshUI();
+            RenderScene();
+        }};
+}
+
 void frmMain::mnuAdjustHeight_Click() {
     if (!mnuAdjustHeight->isEnabled()) return;
-    Scene& sc = editor_.scene;
-    frmAdjustHeight dialog(TerrainEditTarget{sc.terrain, editor_.mesh, sc.doc, editor_.history, editor_.CursorPos,
-                                             editor_.sculpt.SculptSize,
-                                             [this] {
-                                                 RefreshUI();
-                                                 RenderScene();
-                                             }},
-                           this);
+    frmAdjustHeight dialog(MakeEditTarget(), this);
     dialog.exec();
 }
 
 void frmMain::mnuFilter_Click() {
     if (!mnuFilter->isEnabled()) return;
-    Scene& sc = editor_.scene;
-    frmFilter dialog(TerrainEditTarget{sc.terrain, editor_.mesh, sc.doc, editor_.history, editor_.CursorPos,
-                                       editor_.sculpt.SculptSize,
-                                       [this] {
-                                           RefreshUI();
-                                           RenderScene();
-                                       }},
-                     this);
+    frmFilter dialog(MakeEditTarget(), this);
     dialog.exec();
 }
 

@@ -27,6 +27,7 @@ class frmSplash;
 class frmKeyboardShortcuts;
 struct GeneratorTarget;
 struct ImportTarget;
+struct TerrainEditTarget;
 
 // The square box the compass needle is drawn in.
 class CompassBox : public QWidget {
@@ -209,6 +210,7 @@ private:
     // Runs `work` with the view's context current (nothing without one).
     void WithContext(const std::function<void()>& work);
     ImportTarget MakeImportTarget();
+    TerrainEditTarget MakeEditTarget();
     GeneratorTarget MakeGeneratorTarget(std::function<void()> afterChange);
     bool Confirm(const char* warning);
 
