@@ -31,32 +31,39 @@ void ReverseWindow(Terrain& terrain, TerrainMesh& mesh, const EffectWindow& w, b
             StoreHeight(terrain, mesh, w.Left + i, w.Top + j, rows ? T(i, height - 1 - j) : T(width - 1 - i, j));
 }
 
+// The tools' common frame: nothing without a terrain; `edit` changes the
+// tools' window, then the normals around it are brought up to date.
+template <class Edit>
+void EditToolWindow(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
+                    int32_t sculptSize, Edit edit) {
+    if (!doc.TerrainPresent) return;
+    const EffectWindow w = ToolWindow(terrain, cursor, sculptSize);
+    edit(w);
+    UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculptSize);
+}
+
 }  // namespace
 
 void FlipEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
                     int32_t sculptSize) {
-    if (!doc.TerrainPresent) return;
-    const EffectWindow w = ToolWindow(terrain, cursor, sculptSize);
-    ReverseWindow(terrain, mesh, w, true);
-    UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculptSize);
+    EditToolWindow(terrain, mesh, doc, cursor, sculptSize,
+                   [&](const EffectWindow& w) { ReverseWindow(terrain, mesh, w, true); });
 }
 
 void MirrorEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
                       int32_t sculptSize) {
-    if (!doc.TerrainPresent) return;
-    const EffectWindow w = ToolWindow(terrain, cursor, sculptSize);
-    ReverseWindow(terrain, mesh, w, false);
-    UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculptSize);
+    EditToolWindow(terrain, mesh, doc, cursor, sculptSize,
+                   [&](const EffectWindow& w) { ReverseWindow(terrain, mesh, w, false); });
 }
 
 void InvertEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
                       int32_t sculptSize) {
-    if (!doc.TerrainPresent) return;
-    const EffectWindow w = ToolWindow(terrain, cursor, sculptSize);
-    const WindowExtremes e = ScanWindowExtremes(terrain, w);
-    for (int32_t z = w.Top; z <= w.Bottom; ++z)
-        for (int32_t x = w.Left; x <= w.Right; ++x) StoreHeight(terrain, mesh, x, z, e.highest - At(terrain, x, z) + e.lowest);
-    UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculptSize);
+    EditToolWindow(terrain, mesh, doc, cursor, sculptSize, [&](const EffectWindow& w) {
+        const WindowExtremes e = ScanWindowExtremes(terrain, w);
+        for (int32_t z = w.Top; z <= w.Bottom; ++z)
+            for (int32_t x = w.Left; x <= w.Right; ++x)
+                StoreHeight(terrain, mesh, x, z, e.highest - At(terrain, x, z) + e.lowest);
+    });
 }
 
 void FlattenEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
@@ -73,11 +80,10 @@ void FlattenEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState&
 
 void SetEffectAreaHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
                          int32_t sculptSize, float level) {
-    if (!doc.TerrainPresent) return;
-    const EffectWindow w = ToolWindow(terrain, cursor, sculptSize);
-    for (int32_t z = w.Top; z <= w.Bottom; ++z)
-        for (int32_t x = w.Left; x <= w.Right; ++x) StoreHeight(terrain, mesh, x, z, level);
-    UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculptSize);
+    EditToolWindow(terrain, mesh, doc, cursor, sculptSize, [&](const EffectWindow& w) {
+        for (int32_t z = w.Top; z <= w.Bottom; ++z)
+            for (int32_t x = w.Left; x <= w.Right; ++x) StoreHeight(terrain, mesh, x, z, level);
+    });
 }
 
 void AdjustTerrainHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, float amount, int32_t mode) {
