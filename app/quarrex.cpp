@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/Signals.h"
 
 int main(int argc, char** argv) {
+    zq::cli::InstallSaveSignalHandlers();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const int code = zq::cli::RunQuarrex(args, std::cout, std::cerr);

@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include <sys/stat.h>
+
 #include <ostream>
 
 #include "cli/ConvertCommand.h"
@@ -73,6 +75,58 @@ int RunQuarrex(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     err << "usage: quarrex COMMAND [ARGS] (unknown command '" << args[0] << "'; see quarrex --help)\n";
     return kExitUsage;
+}
+
+namespace {
+
+// ".zytrack", ".zytrack or .zytera", ".a, .b or .c"
+std::string ExtensionList(std::initializer_list<const char*> extensions) {
+    std::string list;
+    std::size_t i = 0;
+    for (const char* e : extensions) {
+        if (i > 0) list += i + 1 == extensions.size() ? " or " : ", ";
+        list += e;
+        ++i;
+    }
+    return list;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return path.back() == '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+}  // namespace
+
+int CheckOutputFile(CommandContext& ctx, const std::string& path, std::initializer_list<const char*> extensions,
+                    const std::string& wrongExtension) {
+    if (path.empty()) {
+        ctx.err << "quarrex: the output file name is empty\n";
+        return kExitUsage;
+    }
+    if (IsFolder(path)) {
+        ctx.err << "quarrex: " << path << ": names a folder, not a file to write\n";
+        return kExitUsage;
+    }
+    bool known = false;
+    for (const char* e : extensions) known = known || HasExtension(path, e);
+    if (!known) {
+        ctx.err << "quarrex: " << path << ": "
+                << (wrongExtension.empty() ? "not a " + ExtensionList(extensions) + " file" : wrongExtension) << "\n";
+        return kExitUsage;
+    }
+    if (IsReadOnlyFile(path)) {
+        ctx.err << "quarrex: " << path << ": the file is read-only; not replaced\n";
+        return kExitLoadFailed;
+    }
+    return kExitOk;
+}
+
+bool CheckInputSize(CommandContext& ctx, const std::string& path) {
+    std::string why;
+    if (!TooLargeToRead(path, &why)) return true;
+    ctx.err << "quarrex: " << path << ": " << why << "\n";
+    return false;
 }
 
 bool LoadSceneFile(CommandContext& ctx, const std::string& path, LoadedFile& file) {

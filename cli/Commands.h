@@ -3,6 +3,7 @@
 // The quarrex command-line tool: the editor's operations, headless.
 
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -43,6 +44,20 @@ struct LoadedFile {
     bool isTrack = false;
     TrackData track;  // for a terrain file only `track.Terra` is filled
 };
+
+// The one check of every file a command writes, made before any work:
+// an empty name, a folder (or a name ending in "/") and a name without one
+// of `extensions` are refused with kExitUsage; an existing file the user may
+// not write is refused with kExitLoadFailed. Each writes one line naming the
+// file to ctx.err (for a wrong extension `wrongExtension`, by default "not a
+// .zytrack or .zytera file" from the list). kExitOk when the command may
+// write there. The name is used as given: no extension is ever added.
+int CheckOutputFile(CommandContext& ctx, const std::string& path, std::initializer_list<const char*> extensions,
+                    const std::string& wrongExtension = {});
+
+// False, with "quarrex: PATH: file is larger than 256 MB" on ctx.err, for an
+// input no valid file could be; for readers that would only say they failed.
+bool CheckInputSize(CommandContext& ctx, const std::string& path);
 
 // Loads `path` by its extension; on failure writes "quarrex: PATH: why" to
 // ctx.err and returns false.

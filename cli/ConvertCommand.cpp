@@ -220,7 +220,7 @@ bool WriteOutput(const ConvertOptions& o, const Terrain& terrain, Failure& f) {
         DocumentState doc;
         doc.TerrainPresent = true;
         CopyTerrainToChunk(doc, terrain, track.Terra, true);
-        if (!SaveTrack(out, track, buffer, &why)) return f = {TrackSavePath(out), why}, false;
+        if (!SaveTrack(out, track, buffer, &why)) return f = {out, why}, false;
         return true;
     }
     if (HasExtension(out, ".bmp") || HasExtension(out, ".tga")) {
@@ -268,6 +268,12 @@ int RunConvert(CommandContext& ctx) {
         ctx.err << "quarrex convert: " << why << "\n";
         return UsageError(ctx, ConvertCommandEntry());
     }
+    if (const int check = CheckOutputFile(ctx, o.out, {".zytera", ".zytrack", ".bmp", ".tga", ".obj", ".3ds"},
+                                          "not a terrain target (.zytera, .zytrack, .bmp, .tga, .obj or .3ds)");
+        check != kExitOk)
+        return check;
+    for (const std::string* input : {&o.in, &o.track, &o.into})
+        if (!CheckInputSize(ctx, *input)) return kExitLoadFailed;
     Terrain terrain;
     Failure f;
     if (!ReadInput(o, terrain, f) || !WriteOutput(o, terrain, f)) {

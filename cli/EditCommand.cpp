@@ -222,16 +222,13 @@ int RunEdit(CommandContext& ctx) {
             return kExitLoadFailed;
         }
     const bool toTrack = HasExtension(outPath, ".zytrack");
-    if (!toTrack && !HasExtension(outPath, ".zytera")) {
-        ctx.err << "quarrex: " << outPath << ": not a .zytrack or .zytera file\n";
-        return kExitLoadFailed;
+    if (toTrack && !HasExtension(inPath, ".zytrack")) {
+        ctx.err << "quarrex: " << outPath << ": a terrain file can only be written as .zytera\n";
+        return kExitUsage;
     }
+    if (const int check = CheckOutputFile(ctx, outPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
     LoadedFile file;
     if (!LoadSceneFile(ctx, inPath, file)) return kExitLoadFailed;
-    if (toTrack && !file.isTrack) {
-        ctx.err << "quarrex: " << outPath << ": a terrain file can only be written as .zytera\n";
-        return kExitLoadFailed;
-    }
     TerrainChunk& terra = file.track.Terra;
     if (!terra.Present) {
         ctx.err << "quarrex: " << inPath << ": the file holds no terrain\n";

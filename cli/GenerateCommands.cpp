@@ -173,14 +173,11 @@ int RunGenerateCommand(CommandContext& ctx) {
     }
     if (options.failed()) return kExitUsage;
     const bool toTrack = HasExtension(outPath, ".zytrack");
-    if (!toTrack && !HasExtension(outPath, ".zytera")) {
-        ctx.err << "quarrex: " << outPath << ": not a .zytrack or .zytera file\n";
-        return kExitUsage;
-    }
     if (toTrack && trackPath.empty()) {
         ctx.err << "quarrex generate: a .zytrack output needs --track TRACK\n";
         return kExitUsage;
     }
+    if (const int check = CheckOutputFile(ctx, outPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
 
     TrackData data;
     TrackTrace trace;
@@ -243,10 +240,7 @@ int RunTreesCommand(CommandContext& ctx) {
     }
     if (!options.failed() && count && perKind) options.Fail("give --count or --per-kind, not both");
     if (options.failed()) return kExitUsage;
-    if (!HasExtension(outPath, ".zytrack")) {
-        ctx.err << "quarrex: " << outPath << ": not a .zytrack file\n";
-        return kExitUsage;
-    }
+    if (const int check = CheckOutputFile(ctx, outPath, {".zytrack"}); check != kExitOk) return check;
 
     TrackData data;
     TrackTrace trace;
@@ -266,6 +260,7 @@ int RunTextureCommand(CommandContext& ctx) {
     const std::string& tgaPath = ctx.args[1];
     std::optional<int64_t> seed;
     std::string presetPath, applyPath;
+    bool applyGiven = false;
     Options options(ctx, "texture", 2);
     for (std::string name; options.Next(name);) {
         int64_t v = 0;
@@ -274,29 +269,25 @@ int RunTextureCommand(CommandContext& ctx) {
         } else if (name == "--preset") {
             options.Text(name, presetPath);
         } else if (name == "--apply") {
-            options.Text(name, applyPath);
+            applyGiven = options.Text(name, applyPath);
         } else {
             options.Unknown(name);
         }
     }
     if (options.failed()) return kExitUsage;
-    if (!HasExtension(tgaPath, ".tga")) {
-        ctx.err << "quarrex: " << tgaPath << ": not a .tga file\n";
+    if (const int check = CheckOutputFile(ctx, tgaPath, {".tga"}); check != kExitOk) return check;
+    const bool applyToTrack = HasExtension(applyPath, ".zytrack");
+    if (applyToTrack && !HasExtension(inPath, ".zytrack")) {
+        ctx.err << "quarrex: " << applyPath << ": a terrain file can only be written as .zytera\n";
         return kExitUsage;
     }
+    // --apply with an empty name is a request to write nowhere: refused too.
+    if (applyGiven) {
+        if (const int check = CheckOutputFile(ctx, applyPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
+    }
+    if (!presetPath.empty() && !CheckInputSize(ctx, presetPath)) return kExitLoadFailed;
     LoadedFile file;
     if (!LoadSceneFile(ctx, inPath, file)) return kExitLoadFailed;
-    const bool applyToTrack = HasExtension(applyPath, ".zytrack");
-    if (!applyPath.empty()) {
-        if (!applyToTrack && !HasExtension(applyPath, ".zytera")) {
-            ctx.err << "quarrex: " << applyPath << ": not a .zytrack or .zytera file\n";
-            return kExitUsage;
-        }
-        if (applyToTrack && !file.isTrack) {
-            ctx.err << "quarrex: " << applyPath << ": a terrain file can only be written as .zytera\n";
-            return kExitUsage;
-        }
-    }
     TerrainChunk& terra = file.track.Terra;
     if (!terra.Present) {
         ctx.err << "quarrex: " << inPath << ": the file holds no terrain\n";

@@ -150,6 +150,7 @@ CameraState OverviewCamera(int32_t width, int32_t height) {
 int RunRender(CommandContext& ctx) {
     RenderOptions o;
     if (!ParseOptions(ctx, o)) return UsageError(ctx, RenderEntry());
+    if (const int check = CheckOutputFile(ctx, o.output, {".png"}); check != kExitOk) return check;
 
     LoadedFile file;
     if (!LoadSceneFile(ctx, o.input, file)) return kExitLoadFailed;

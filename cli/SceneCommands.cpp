@@ -122,21 +122,24 @@ int RunHeights(CommandContext& ctx) {
 
 int RunResave(CommandContext& ctx) {
     if (ctx.args.size() != 2) return UsageError(ctx, CommandNamed("resave"));
-    LoadedFile file;
-    if (!LoadSceneFile(ctx, ctx.args[0], file)) return kExitLoadFailed;
+    const std::string& inPath = ctx.args[0];
     const std::string& outPath = ctx.args[1];
+    // A file is saved again as what it is: a track as a track, a terrain as
+    // a terrain. An input of neither kind is reported by the load.
+    const bool terrainIn = HasExtension(inPath, ".zytera");
+    if (terrainIn || HasExtension(inPath, ".zytrack")) {
+        const int check =
+            terrainIn ? CheckOutputFile(ctx, outPath, {".zytera"}) : CheckOutputFile(ctx, outPath, {".zytrack"});
+        if (check != kExitOk) return check;
+    }
+    LoadedFile file;
+    if (!LoadSceneFile(ctx, inPath, file)) return kExitLoadFailed;
     FileBuffer buffer;
     std::string why;
-    bool ok;
-    std::string written = outPath;
-    if (file.isTrack) {
-        written = TrackSavePath(outPath);
-        ok = SaveTrack(outPath, file.track, buffer, &why);
-    } else {
-        ok = SaveTerrainFile(outPath, file.track.Terra, buffer, &why);
-    }
+    const bool ok = file.isTrack ? SaveTrack(outPath, file.track, buffer, &why)
+                                 : SaveTerrainFile(outPath, file.track.Terra, buffer, &why);
     if (!ok) {
-        ctx.err << "quarrex: " << written << ": " << why << "\n";
+        ctx.err << "quarrex: " << outPath << ": " << why << "\n";
         return kExitLoadFailed;
     }
     return kExitOk;

@@ -1,18 +1,32 @@
 #include "scene/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace zq {
 namespace {
 
+constexpr char kTempPrefix[] = ".zq-save-";
+constexpr int kMaxLinkHops = 40;  // as the kernel's own limit for a path
+
 void SetError(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
+}
+
+std::string TooLargeText(uint64_t maxBytes) {
+    constexpr uint64_t kMB = uint64_t{1} << 20;
+    if (maxBytes >= kMB && maxBytes % kMB == 0) return "file is larger than " + std::to_string(maxBytes / kMB) + " MB";
+    return "file is larger than " + std::to_string(maxBytes) + " bytes";
 }
 
 std::string FolderOf(const std::string& path) {
@@ -22,6 +36,161 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// ------------------------------------------------------------ open temporaries
+
+// The temporary files of the saves under way, where a signal handler can
+// reach them: fixed buffers, a state flag per slot and no locks, so that
+// reading them from a handler is safe whatever the interrupted code held.
+// This is process state by nature (a signal belongs to the process), hence
+// the one file-level table.
+enum SlotState : int { kSlotFree = 0, kSlotFilling = 1, kSlotOpen = 2 };
+
+struct OpenTemporary {
+    std::atomic<int> state{kSlotFree};
+    char path[PATH_MAX] = {};
+};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler must read the slot state");
+
+constexpr int kOpenSlots = 64;
+OpenTemporary g_openTemporaries[kOpenSlots];
+
+// -1 when the table is full or the name too long: that save still works, it
+// only cannot be cleaned up by a signal (the next save in the folder will).
+int RegisterTemporary(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kOpenSlots; ++i) {
+        OpenTemporary& slot = g_openTemporaries[i];
+        int expected = kSlotFree;
+        if (!slot.state.compare_exchange_strong(expected, kSlotFilling, std::memory_order_acquire)) continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.state.store(kSlotOpen, std::memory_order_release);
+        return i;
+    }
+    return -1;
+}
+
+void UnregisterTemporary(int slot) {
+    if (slot >= 0 && slot < kOpenSlots) g_openTemporaries[slot].state.store(kSlotFree, std::memory_order_release);
+}
+
+// The signals that end a process on a user's or the system's request are
+// held off while a temporary file is created and registered, so that no
+// such file exists unregistered.
+class TerminatingSignalsHeld {
+public:
+    TerminatingSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, s);
+        active_ = ::pthread_sigmask(SIG_BLOCK, &held, &previous_) == 0;
+    }
+    ~TerminatingSignalsHeld() {
+        if (active_) ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    TerminatingSignalsHeld(const TerminatingSignalsHeld&) = delete;
+    TerminatingSignalsHeld& operator=(const TerminatingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+    bool active_ = false;
+};
+
+// ------------------------------------------------------------ leftovers
+
+// The PID in a temporary name `.zq-save-<pid>-<random>`, or 0.
+pid_t PidOfTemporary(const char* name) {
+    if (std::strncmp(name, kTempPrefix, sizeof kTempPrefix - 1) != 0) return 0;
+    const char* p = name + sizeof kTempPrefix - 1;
+    long long pid = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+        if (digits >= 10) return 0;
+        pid = pid * 10 + (*p - '0');
+    }
+    if (digits == 0 || *p != '-' || p[1] == '\0' || pid <= 0 || pid > INT_MAX) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Removes the temporary files in `folder` of saves whose process ended
+// without cleaning up (killed, or the machine went down). A file of a
+// running process, this one included, may be a save under way: it stays.
+void RemoveStaleTemporaries(const std::string& folder) {
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t pid = PidOfTemporary(entry->d_name);
+        if (pid == 0 || !ProcessIsGone(pid)) continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);  // closes dirFd too
+}
+
+// ------------------------------------------------------------ links
+
+// The file a save of `path` replaces: the end of its chain of symbolic
+// links, or `path` itself. A link that points at nothing yet names the file
+// to create. False (errno ELOOP) for a chain that does not end.
+bool FollowLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string to(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= to.size()) return true;  // let the save itself report it
+        to.resize(static_cast<std::size_t>(n));
+        if (!to.empty() && to.front() == '/') {
+            target = to;
+            continue;
+        }
+        // A relative link is read from its own folder as the kernel would,
+        // with that folder's links resolved ("../x" behind a linked folder).
+        std::string folder = FolderOf(target);
+        if (char* real = ::realpath(folder.c_str(), nullptr)) {
+            folder = real;
+            std::free(real);
+        }
+        target = (folder == "/" ? "" : folder) + "/" + to;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Gives the new file the permissions, and where allowed the owner and
+// group, of the file it replaces; a new file gets 0666 less the umask.
+void TakeOverAttributes(int fd, const std::string& replaced) {
+    struct stat st {};
+    if (::stat(replaced.c_str(), &st) == 0) {
+        // Owner first: changing it may clear set-ID bits that fchmod then
+        // puts back. Only a privileged process may give a file away, so a
+        // refusal is the normal case and the save goes on.
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)::fchown(fd, st.st_uid, st.st_gid);
+        ::fchmod(fd, st.st_mode & 07777);
+        return;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+}
+
+// Makes the rename itself durable. The new file is complete and in place
+// whatever this returns, so a failure here is not reported as a failed save.
+void FlushFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -29,7 +198,15 @@ bool FileExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string* error) {
+bool TooLargeToRead(const std::string& path, std::string* error, uint64_t maxBytes) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (static_cast<uint64_t>(st.st_size) <= maxBytes) return false;
+    if (error) *error = TooLargeText(maxBytes);
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string* error, uint64_t maxBytes) {
     data.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -37,8 +214,14 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::str
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+            if (error) *error = TooLargeText(maxBytes);
+            ::close(fd);
+            return false;
+        }
         data.reserve(static_cast<std::size_t>(st.st_size));
+    }
     uint8_t chunk[65536];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -50,41 +233,62 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::str
             return false;
         }
         if (got == 0) break;
+        // A file with no size of its own (a pipe, a device) or one that grows
+        // while being read is held to the same limit.
+        if (static_cast<uint64_t>(got) > maxBytes - data.size()) {
+            if (error) *error = TooLargeText(maxBytes);
+            ::close(fd);
+            data.clear();
+            data.shrink_to_fit();
+            return false;
+        }
         data.insert(data.end(), chunk, chunk + got);
     }
     ::close(fd);
     return true;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
-    temp_ = FolderOf(path) + "/.zq-save-XXXXXX";
-    fd_ = ::mkstemp(temp_.data());
+bool IsReadOnlyFile(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) {
+    if (!FollowLinks(path, target_)) {
+        Fail("cannot follow the link " + path);
+        return;
+    }
+    const std::string folder = FolderOf(target_);
+    RemoveStaleTemporaries(folder);
+    {
+        const TerminatingSignalsHeld held;
+        temp_ = folder + "/" + kTempPrefix + std::to_string(::getpid()) + "-XXXXXX";
+        fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+        if (fd_ >= 0) slot_ = RegisterTemporary(temp_);
+    }
     if (fd_ < 0) {
-        Fail("cannot create a file in " + FolderOf(path));
+        Fail("cannot create a file in " + folder);
         temp_.clear();
         return;
     }
-    // Keep the permissions of the file being replaced; a new file gets the
-    // usual 0666 less the umask.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd_, mode);
+    TakeOverAttributes(fd_, target_);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::ForgetTemporary() {
+    UnregisterTemporary(slot_);
+    slot_ = -1;
+    temp_.clear();
+}
 
 void AtomicFileWriter::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
-    temp_.clear();
+    ForgetTemporary();
     if (!committed_ && error_.empty()) error_ = "discarded";
 }
 
@@ -142,8 +346,10 @@ bool AtomicFileWriter::Commit() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return Fail("cannot write");
-    if (::rename(temp_.c_str(), path_.c_str()) != 0) return Fail("cannot replace");
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("cannot replace");
     committed_ = true;
+    ForgetTemporary();
+    FlushFolder(FolderOf(target_));
     return true;
 }
 
@@ -152,6 +358,11 @@ bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, 
     if (file.Write(data.data(), data.size()) && file.Commit()) return true;
     if (error) *error = file.Error();
     return false;
+}
+
+void RemoveOpenTemporaryFiles() noexcept {
+    for (OpenTemporary& slot : g_openTemporaries)
+        if (slot.state.load(std::memory_order_acquire) == kSlotOpen) ::unlink(slot.path);
 }
 
 bool HasExtension(const std::string& path, const std::string& extension) {

@@ -94,7 +94,7 @@ TEST_F(EditCommand, ABadOperationIsNamedAndNothingIsWritten) {
         EXPECT_FALSE(fixture::ReadFile(out).size()) << bad;
     }
     EXPECT_EQ(RunQuarrex({"edit", terrain, out}).exitCode, 64);
-    EXPECT_EQ(RunQuarrex({"edit", terrain, dir + "/Out.zytrack", "reset"}).exitCode, 2);
+    EXPECT_EQ(RunQuarrex({"edit", terrain, dir + "/Out.zytrack", "reset"}).exitCode, 64);  // a terrain is no track
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "Fixture.h"
@@ -77,9 +78,11 @@ TEST_F(SceneCommands, ResaveReproducesTheFilesByteForByte) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(fixture::ReadFile(out), fixture::ReadFile(in)) << in;
     }
-    // A track saved to a name without the extension gets it appended.
-    ASSERT_EQ(RunQuarrex({"resave", track, dir + "/plain"}).exitCode, 0);
-    EXPECT_EQ(fixture::ReadFile(dir + "/plain.zytrack"), fixture::SampleTrack());
+    // A name without the extension is refused, never completed into another
+    // name the caller did not ask for.
+    EXPECT_EQ(RunQuarrex({"resave", track, dir + "/plain"}).exitCode, 64);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/plain"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/plain.zytrack"));
 }
 
 TEST_F(SceneCommands, LoadFailuresExitTwoWithOneLineNamingTheFile) {

@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "Fixture.h"
@@ -8,6 +13,9 @@
 
 namespace zq {
 namespace {
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
 
 int Entries(const std::string& dir) {
     int n = 0;
@@ -58,6 +66,331 @@ TEST(AtomicFileWriter, AbandonedOrUncreatableLeavesNothing) {
     EXPECT_FALSE(nowhere.Ok());
     EXPECT_NE(nowhere.Error().find("cannot create"), std::string::npos);
     EXPECT_FALSE(nowhere.Commit());
+}
+
+std::set<std::string> Listing(const std::string& dir) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// A PID that surely names no process: a child that has ended and been reaped.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// ------------------------------------------------------------ symbolic links
+
+struct LinkCase {
+    const char* name;
+    // Builds the link(s) in `dir`; returns the path saved to and sets the file
+    // that must receive the bytes.
+    std::string (*build)(const std::string& dir, std::string& real);
+    bool existed = true;          // the target was there before: its mode must stay
+    const char* decoy = nullptr;  // a file holding {2, 2} that the save must not touch
+};
+
+const LinkCase kLinkCases[] = {
+    {"DirectRelative",
+     [](const std::string& dir, std::string& real) {
+         real = fixture::WriteFile(dir + "/real.bin", {1, 1});
+         fs::create_symlink("real.bin", dir + "/link.bin");
+         return dir + "/link.bin";
+     }},
+    {"ChainOfThree",
+     [](const std::string& dir, std::string& real) {
+         fs::create_directories(dir + "/a/b");
+         real = fixture::WriteFile(dir + "/a/b/real.bin", {1, 1});
+         fs::create_symlink(dir + "/a/b/real.bin", dir + "/a/first.bin");  // absolute
+         fs::create_symlink("a/first.bin", dir + "/second.bin");
+         fs::create_symlink("second.bin", dir + "/link.bin");
+         return dir + "/link.bin";
+     }},
+    // "../real.bin" seen from a linked folder means the folder the link
+    // really lies in, not the one the path spells.
+    {"RelativeBehindALinkedFolder",
+     [](const std::string& dir, std::string& real) {
+         fs::create_directories(dir + "/deep/inner");
+         real = fixture::WriteFile(dir + "/deep/real.bin", {1, 1});
+         fixture::WriteFile(dir + "/real.bin", {2, 2});  // the decoy the spelling points at
+         fs::create_symlink("../real.bin", dir + "/deep/inner/link.bin");
+         fs::create_directory_symlink("deep/inner", dir + "/shortcut");
+         return dir + "/shortcut/link.bin";
+     },
+     true, "real.bin"},
+    // A link to a file not made yet: the save makes it where the link points.
+    {"DanglingLinkCreatesItsTarget",
+     [](const std::string& dir, std::string& real) {
+         fs::create_directories(dir + "/elsewhere");
+         real = dir + "/elsewhere/new.bin";
+         fs::create_symlink("elsewhere/new.bin", dir + "/link.bin");
+         return dir + "/link.bin";
+     },
+     false},
+};
+
+class SaveOntoALink : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(SaveOntoALink, ReplacesTheFileAtTheEndAndKeepsEveryLink) {
+    const std::string dir = fixture::TempDir(std::string("atomic-link-") + GetParam().name);
+    std::string real;
+    const std::string link = GetParam().build(dir, real);
+    if (fs::exists(real)) fs::permissions(real, static_cast<fs::perms>(0640));
+    std::vector<std::pair<std::string, std::string>> links;  // each link and where it points
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
+        if (e.is_symlink()) links.emplace_back(e.path().string(), fs::read_symlink(e.path()).string());
+    const std::set<std::string> before = Listing(dir);
+
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomic(link, {7, 8, 9}, &error)) << error;
+
+    EXPECT_EQ(fixture::ReadFile(real), (Bytes{7, 8, 9}));
+    EXPECT_EQ(fixture::ReadFile(link), (Bytes{7, 8, 9}));
+    for (const auto& [path, to] : links) {
+        EXPECT_TRUE(fs::is_symlink(path)) << path << " was replaced by a plain file";
+        EXPECT_EQ(fs::read_symlink(path).string(), to) << path;
+    }
+    if (GetParam().existed) {
+        EXPECT_EQ(ModeOf(real), 0640u);
+    }
+    if (GetParam().decoy) {
+        EXPECT_EQ(fixture::ReadFile(dir + "/" + GetParam().decoy), (Bytes{2, 2}));
+    }
+    EXPECT_EQ(Listing(dir), before);  // no temporary file left, no new name beside the link
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().rfind(".zq-save-", 0), std::string::npos) << e.path();
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SaveOntoALink, ::testing::ValuesIn(kLinkCases),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+TEST(AtomicFileWriter, ALinkThatLeadsInACircleIsRefusedAndCreatesNothing) {
+    const std::string dir = fixture::TempDir("atomic-link-loop");
+    fs::create_symlink("b.bin", dir + "/a.bin");
+    fs::create_symlink("a.bin", dir + "/b.bin");
+    const std::set<std::string> before = Listing(dir);
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(dir + "/a.bin", {1}, &error));
+    EXPECT_NE(error.find("a.bin"), std::string::npos) << error;
+    EXPECT_EQ(Listing(dir), before);
+    EXPECT_TRUE(fs::is_symlink(dir + "/a.bin"));
+    fs::remove_all(dir);
+}
+
+// Saving as root (a system service, sudo) must not hand the user's file to root.
+TEST(AtomicFileWriter, TheReplacedFileKeepsItsOwnerGroupAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process may keep another user's ownership";
+    const std::string dir = fixture::TempDir("atomic-owner");
+    const std::string real = fixture::WriteFile(dir + "/real.bin", {1});
+    ASSERT_EQ(::chown(real.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(real.c_str(), 0604), 0);
+    fs::create_symlink("real.bin", dir + "/link.bin");
+    for (const std::string& path : {real, dir + "/link.bin"}) {
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomic(path, {2, 3}, &error)) << error;
+        struct stat st {};
+        ASSERT_EQ(::stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u) << path;
+        EXPECT_EQ(st.st_gid, 4322u) << path;
+        EXPECT_EQ(st.st_mode & 07777, 0604u) << path;
+    }
+    EXPECT_EQ(fixture::ReadFile(real), (Bytes{2, 3}));
+    fs::remove_all(dir);
+}
+
+// ------------------------------------------------------------ temporary files
+
+TEST(AtomicFileWriter, TheTemporaryFileIsNamedForThisProcessAndClosedOnExec) {
+    const std::string dir = fixture::TempDir("atomic-temp-name");
+    AtomicFileWriter file(dir + "/out.bin");
+    ASSERT_TRUE(file.Ok()) << file.Error();
+    const std::set<std::string> names = Listing(dir);
+    ASSERT_EQ(names.size(), 1u);
+    const std::string temp = *names.begin();
+    const std::string prefix = ".zq-save-" + std::to_string(::getpid()) + "-";
+    ASSERT_EQ(temp.rfind(prefix, 0), 0u) << temp;
+    EXPECT_GE(temp.size(), prefix.size() + 6) << temp;
+
+    // A program the editor starts (the simulator) must not inherit the file.
+    int found = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const fs::path to = fs::read_symlink(e.path(), ec);
+        if (ec || to.filename() != temp) continue;
+        ++found;
+        const int fd = std::stoi(e.path().filename().string());
+        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    }
+    EXPECT_EQ(found, 1);
+    file.Discard();
+    EXPECT_EQ(Entries(dir), 0);
+    fs::remove_all(dir);
+}
+
+struct LeftoverCase {
+    std::string name;
+    bool removed;
+};
+
+TEST(AtomicFileWriter, EverySaveRemovesLeftoversOfEndedProcessesOnly) {
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string self = std::to_string(::getpid());
+    const std::string parent = std::to_string(::getppid());
+    const std::vector<LeftoverCase> cases = {
+        {".zq-save-" + dead + "-a1B2c3", true},
+        {".zq-save-" + dead + "-x", true},
+        {".zq-save-" + self + "-a1B2c3", false},    // a save of ours may be under way
+        {".zq-save-" + parent + "-a1B2c3", false},  // a running editor's save
+        {".zq-save-a1B2c3", false},                 // no PID in the name: not ours to judge
+        {".zq-save-" + dead, false},                // not the pattern
+        {".zq-save-" + dead + "-", false},
+        {".zq-save--" + dead + "-a", false},
+        {".zq-save-0-a1B2c3", false},
+        {".zq-save-99999999999999-a", false},
+        {"zq-save-" + dead + "-a1B2c3", false},
+        {"notes.txt", false},
+    };
+    for (const char* how : {"WriteFileAtomic", "AtomicFileWriter"}) {
+        SCOPED_TRACE(how);
+        const std::string dir = fixture::TempDir("atomic-leftovers");
+        for (const LeftoverCase& c : cases) fixture::WriteFile(dir + "/" + c.name, {4});
+        // A folder or a link of that name is not a leftover file: kept.
+        fs::create_directory(dir + "/.zq-save-" + dead + "-folder");
+        fs::create_symlink("notes.txt", dir + "/.zq-save-" + dead + "-link");
+        if (std::string(how) == "WriteFileAtomic") {
+            ASSERT_TRUE(WriteFileAtomic(dir + "/out.bin", {1}));
+        } else {
+            // Cleared before the save writes anything, even one that is abandoned.
+            AtomicFileWriter file(dir + "/out.bin");
+            ASSERT_TRUE(file.Ok());
+            EXPECT_FALSE(fs::exists(dir + "/" + cases.front().name));
+        }
+        for (const LeftoverCase& c : cases) EXPECT_EQ(!fs::exists(dir + "/" + c.name), c.removed) << c.name;
+        EXPECT_TRUE(fs::is_directory(dir + "/.zq-save-" + dead + "-folder"));
+        EXPECT_TRUE(fs::is_symlink(dir + "/.zq-save-" + dead + "-link"));
+        fs::remove_all(dir);
+    }
+}
+
+// Leftovers are looked for where the temporary file goes: beside the file a
+// link leads to.
+TEST(AtomicFileWriter, LeftoversBesideALinkedTargetAreRemovedThere) {
+    const std::string dir = fixture::TempDir("atomic-leftovers-link");
+    fs::create_directories(dir + "/store");
+    const std::string leftover = dir + "/store/.zq-save-" + std::to_string(EndedProcess()) + "-q9";
+    fixture::WriteFile(leftover, {4});
+    fixture::WriteFile(dir + "/store/real.bin", {1});
+    fs::create_symlink("store/real.bin", dir + "/link.bin");
+    ASSERT_TRUE(WriteFileAtomic(dir + "/link.bin", {2}));
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(Listing(dir + "/store"), (std::set<std::string>{"real.bin"}));
+    fs::remove_all(dir);
+}
+
+// What a signal handler does when the process is ended mid-save.
+TEST(AtomicFileWriter, RemovingOpenTemporariesLeavesTheTargetAndNothingElse) {
+    const std::string dir = fixture::TempDir("atomic-signal");
+    const std::string path = fixture::WriteFile(dir + "/out.bin", {5, 5});
+    AtomicFileWriter a(path), b(dir + "/other.bin");
+    const uint8_t bytes[] = {1, 2, 3};
+    ASSERT_TRUE(a.Write(bytes, 3));
+    ASSERT_EQ(Entries(dir), 3);
+    RemoveOpenTemporaryFiles();
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"out.bin"}));
+    EXPECT_FALSE(a.Commit());  // its file is gone: nothing to put in place
+    EXPECT_EQ(fixture::ReadFile(path), (Bytes{5, 5}));
+    RemoveOpenTemporaryFiles();  // finished writers are no longer listed
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"out.bin"}));
+    fs::remove_all(dir);
+}
+
+// ------------------------------------------------------------ read-only files
+
+TEST(IsReadOnlyFile, OnlyAnExistingFileWithoutWriteAccess) {
+    const std::string dir = fixture::TempDir("read-only");
+    const struct {
+        const char* name;
+        int mode;  // -1: not a plain file
+        bool readOnly;
+    } cases[] = {
+        {"r--r--r--", 0444, true},  {"r--------", 0400, true},  {"---------", 0000, true}, {"rw-r--r--", 0644, false},
+        {"-w-------", 0200, false}, {"----w----", 0020, false},  // root writes through any write bit
+    };
+    for (const auto& c : cases) {
+        const std::string path = fixture::WriteFile(dir + "/" + c.name, {1});
+        ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.mode)), 0);
+        EXPECT_EQ(IsReadOnlyFile(path), c.readOnly) << c.name;
+    }
+    fs::create_symlink("r--r--r--", dir + "/link-to-read-only");
+    EXPECT_TRUE(IsReadOnlyFile(dir + "/link-to-read-only"));
+    EXPECT_FALSE(IsReadOnlyFile(dir + "/missing"));
+    EXPECT_FALSE(IsReadOnlyFile(dir));
+    EXPECT_FALSE(IsReadOnlyFile(""));
+    fs::remove_all(dir);
+}
+
+// The caller decided to replace a read-only file: the save goes through and
+// the file stays read-only.
+TEST(IsReadOnlyFile, TheAtomicWriterStillReplacesItWhenAsked) {
+    const std::string dir = fixture::TempDir("read-only-save");
+    const std::string path = fixture::WriteFile(dir + "/locked.bin", {1});
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomic(path, {2, 2}, &error)) << error;
+    EXPECT_EQ(fixture::ReadFile(path), (Bytes{2, 2}));
+    EXPECT_EQ(ModeOf(path), 0444u);
+    fs::remove_all(dir);
+}
+
+// ------------------------------------------------------------ size limit
+
+TEST(ReadWholeFile, AFileLargerThanAnyValidOneIsRefusedBeforeReading) {
+    const std::string dir = fixture::TempDir("read-limit");
+    const std::string path = dir + "/huge.zytrack";
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxReadBytes + 1)), 0);  // sparse: nothing is stored
+    ::close(fd);
+    std::vector<uint8_t> data = {1, 2, 3};
+    std::string error;
+    EXPECT_FALSE(ReadWholeFile(path, data, &error));
+    EXPECT_EQ(error, "file is larger than 256 MB");
+    EXPECT_TRUE(data.empty());
+    EXPECT_LT(data.capacity(), 1u << 20);  // no room was made for it
+    error.clear();
+    EXPECT_TRUE(TooLargeToRead(path, &error));
+    EXPECT_EQ(error, "file is larger than 256 MB");
+    fs::remove_all(dir);
+}
+
+TEST(ReadWholeFile, TheLimitHoldsAtItsEdgeAndForFilesWithoutASize) {
+    const std::string dir = fixture::TempDir("read-limit-edge");
+    const std::string path = fixture::WriteFile(dir + "/ten.bin", Bytes(10, 3));
+    std::vector<uint8_t> data;
+    EXPECT_TRUE(ReadWholeFile(path, data, nullptr, 10));
+    EXPECT_EQ(data, Bytes(10, 3));
+    EXPECT_FALSE(TooLargeToRead(path, nullptr, 10));
+    std::string error;
+    EXPECT_FALSE(ReadWholeFile(path, data, &error, 9));
+    EXPECT_EQ(error, "file is larger than 9 bytes");
+    EXPECT_TRUE(TooLargeToRead(path, nullptr, 9));
+    // An endless stream has no size to check first; the limit stops it.
+    EXPECT_FALSE(ReadWholeFile("/dev/zero", data, &error, 1u << 20));
+    EXPECT_EQ(error, "file is larger than 1 MB");
+    EXPECT_FALSE(TooLargeToRead("/dev/zero", nullptr, 1));  // a size is only known for plain files
+    EXPECT_FALSE(TooLargeToRead(dir + "/missing"));
+    fs::remove_all(dir);
 }
 
 }  // namespace
