@@ -1,5 +1,7 @@
 #include "shell/RecentFiles.h"
 
+#include <algorithm>
+
 #include "shell/FileDialogs.h"
 
 namespace zq {
@@ -31,8 +33,16 @@ std::string RecentFileDisplayName(const std::string& path) {
     return out;
 }
 
+bool RecentFilePathAcceptable(const std::string& path) {
+    if (path.size() > kMaxRecentPathBytes) return false;
+    return std::none_of(path.begin(), path.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
 void AddRecentFile(RecentFileList& recents, bool remember, const std::string& path) {
-    if (!remember) return;
+    if (!remember || !RecentFilePathAcceptable(path)) return;
     std::size_t found = recents.size();
     for (std::size_t i = 0; i < recents.size(); ++i) {
         if (SameNoCase(recents[i].Path, path)) {

@@ -14,6 +14,11 @@ namespace zq {
 // button by themselves.
 enum AskChoices : int16_t { AskAlways = 0, AskFirstChoice = 1, AskSecondChoice = 2 };
 
+// How long a modified document may go without a recovery copy; an hour is as
+// much work as anyone would want to risk.
+constexpr int32_t kDefaultRecoverySeconds = 60;
+constexpr int32_t kMaxRecoverySeconds = 3600;
+
 struct Settings {
     // View menu check marks and the drawing options (guide lines start off).
     ViewOptions view = DefaultViewOptions();
@@ -28,6 +33,10 @@ struct Settings {
     bool RmbrViews = true;
     bool RmbrTools = true;
     bool RmbrRecents = true;
+
+    // Seconds after a change before a recovery copy of a modified document is
+    // written, 0..kMaxRecoverySeconds; 0 writes none.
+    int32_t RecoverySeconds = kDefaultRecoverySeconds;
 
     static ViewOptions DefaultViewOptions() {
         ViewOptions v;

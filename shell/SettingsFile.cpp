@@ -1,10 +1,12 @@
 #include "shell/SettingsFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,19 +26,54 @@ std::string FolderOf(const std::string& path) {
 }
 
 // A value the file may hold outside its range (written by hand or by a
-// broken copy) would select an option that does not exist.
-int16_t WholeInRange(const std::string& text, int32_t lowest, int32_t highest, int16_t fallback) {
+// broken copy) would select an option that does not exist, or size a loop
+// or a colour beyond what the drawing code expects.
+int32_t WholeInRange(const std::string& text, int32_t lowest, int32_t highest, int32_t fallback) {
     const int32_t value = IniWholeNumber(text);
-    return (value < lowest || value > highest) ? fallback : static_cast<int16_t>(value);
+    return (value < lowest || value > highest) ? fallback : value;
+}
+
+int16_t ChoiceInRange(const std::string& text, int32_t lowest, int32_t highest, int16_t fallback) {
+    return static_cast<int16_t>(WholeInRange(text, lowest, highest, fallback));
+}
+
+// The range is checked on the stored 32-bit value; a number beyond what a
+// float holds is refused before it is narrowed.
+float RealInRange(const std::string& text, float lowest, float highest, float fallback) {
+    const double value = IniNumber(text);
+    if (!(std::fabs(value) <= static_cast<double>(FLT_MAX))) return fallback;
+    const auto stored = static_cast<float>(value);
+    return (stored < lowest || stored > highest) ? fallback : stored;
+}
+
+// Whether the text starts with a number at all (after spaces and a sign),
+// for settings where the 0 a missing number reads as would be a real choice.
+bool LeadsWithNumber(const std::string& text) {
+    std::size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos) return false;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    if (i < text.size() && text[i] == '.') ++i;
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
 }
 
 void ReadBoolean(const std::string& text, const char* key, bool& value) {
     IniParseBoolean(IniGetValue(text, key), value);
 }
 
-float ReadFloat(const std::string& text, const std::string& key) {
-    return static_cast<float>(IniNumber(IniGetValue(text, key)));
+float ReadComponent(const std::string& text, const std::string& key, float fallback) {
+    return RealInRange(IniGetValue(text, key), 0.0f, 1.0f, fallback);
 }
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string AppSettingsFile(const std::string& appFolder) {
+    return WithSeparator(appFolder.empty() ? "." : appFolder) + kSettingsFileName;
+}
+
+bool MayWrite(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
 
 // Makes each missing folder of `folder` (mode 0700, like the user's other
 // configuration folders).
@@ -88,13 +125,27 @@ std::string UserSettingsFolder() {
     return {};
 }
 
+bool AppSettingsWritable(const std::string& appFolder) {
+    const std::string inApp = AppSettingsFile(appFolder);
+    const bool fileMissing = ::access(inApp.c_str(), F_OK) != 0 && errno == ENOENT;
+    return MayWrite(FolderOf(inApp)) && (fileMissing || MayWrite(inApp));
+}
+
+SettingsLocation ChooseSettingsLocation(const std::string& appFolder, bool appFileWritable) {
+    const std::string inApp = AppSettingsFile(appFolder);
+    const std::string userFolder = UserSettingsFolder();
+    if (appFileWritable || userFolder.empty()) return {inApp, inApp};
+    const std::string inUser = userFolder + kSettingsFileName;
+    const bool readApp = !IsRegularFile(inUser) && IsRegularFile(inApp);
+    return {readApp ? inApp : inUser, inUser};
+}
+
 std::string SettingsFilePath(const std::string& appFolder) {
-    const std::string inApp = WithSeparator(appFolder.empty() ? "." : appFolder) + kSettingsFileName;
-    const bool folderWritable = ::access(FolderOf(inApp).c_str(), W_OK) == 0;
-    const bool fileWritable = ::access(inApp.c_str(), F_OK) != 0 || ::access(inApp.c_str(), W_OK) == 0;
-    if (folderWritable && fileWritable) return inApp;
-    const std::string user = UserSettingsFolder();
-    return user.empty() ? inApp : user + kSettingsFileName;
+    return ChooseSettingsLocation(appFolder, AppSettingsWritable(appFolder)).write;
+}
+
+std::string SettingsReadPath(const std::string& appFolder) {
+    return ChooseSettingsLocation(appFolder, AppSettingsWritable(appFolder)).read;
 }
 
 void ResetSettings(SettingsParts parts) {
@@ -104,16 +155,26 @@ void ResetSettings(SettingsParts parts) {
 }
 
 void ApplySettingsText(const std::string& text, SettingsParts parts) {
+    const Settings defaults;
     Settings& s = parts.settings;
-    s.AskImportOverwrite = WholeInRange(IniGetValue(text, "AskImportOverwrite"), 0, 2, AskAlways);
-    s.AskLoadNoTerrain = WholeInRange(IniGetValue(text, "AskLoadNoTerrain"), 0, 2, AskAlways);
-    s.AskLoadTrackTerrain = WholeInRange(IniGetValue(text, "AskLoadTrackTerrain"), 0, 2, AskAlways);
+    s.AskImportOverwrite = ChoiceInRange(IniGetValue(text, "AskImportOverwrite"), 0, 2, AskAlways);
+    s.AskLoadNoTerrain = ChoiceInRange(IniGetValue(text, "AskLoadNoTerrain"), 0, 2, AskAlways);
+    s.AskLoadTrackTerrain = ChoiceInRange(IniGetValue(text, "AskLoadTrackTerrain"), 0, 2, AskAlways);
 
     if (IniHasKey(text, "UseWaterTrans")) {
         ReadBoolean(text, "UseWaterTrans", s.view.UseWaterTrans);
-        s.view.WaterTrans = std::clamp(ReadFloat(text, "WaterTrans"), 0.0f, 1.0f);
+        // An opacity: the options slider gives 0..1.
+        s.view.WaterTrans = RealInRange(IniGetValue(text, "WaterTrans"), 0.0f, 1.0f, defaults.view.WaterTrans);
     }
     if (IniHasKey(text, "NoLights")) ReadBoolean(text, "NoLights", s.view.NoLights);
+    if (IniHasKey(text, "RecoverySeconds")) {
+        // 0 switches recovery copies off, so a value that is not a number
+        // must not read as 0.
+        const std::string seconds = IniGetValue(text, "RecoverySeconds");
+        s.RecoverySeconds = LeadsWithNumber(seconds)
+                                ? WholeInRange(seconds, 0, kMaxRecoverySeconds, kDefaultRecoverySeconds)
+                                : kDefaultRecoverySeconds;
+    }
 
     ReadBoolean(text, "RmbrViews", s.RmbrViews);
     if (s.RmbrViews) {
@@ -125,16 +186,23 @@ void ApplySettingsText(const std::string& text, SettingsParts parts) {
 
     ReadBoolean(text, "RmbrTools", s.RmbrTools);
     if (s.RmbrTools) {
+        const SculptSettings sculptDefaults;
         parts.sculpt.SculptTool =
-            WholeInRange(IniGetValue(text, "SculptTool"), SculptSquare, SculptCurve, SculptSquare);
+            ChoiceInRange(IniGetValue(text, "SculptTool"), SculptSquare, SculptCurve, sculptDefaults.SculptTool);
         parts.sculpt.SculptMode =
-            WholeInRange(IniGetValue(text, "SculptMode"), SculptRelational, SculptAbsolute, SculptRelational);
-        parts.sculpt.SculptSize = WholeInRange(IniGetValue(text, "SculptSize"), 0, kMaxSculptSize, 1);
+            ChoiceInRange(IniGetValue(text, "SculptMode"), SculptRelational, SculptAbsolute, sculptDefaults.SculptMode);
+        // Radius 0 is the "Tiny" preset (a single control point), a choice the
+        // Sculpt menu offers, so it has to survive a restart.
+        parts.sculpt.SculptSize =
+            ChoiceInRange(IniGetValue(text, "SculptSize"), 0, kMaxSculptSize, sculptDefaults.SculptSize);
     }
 
+    // A missing key still reads as 0; only what no colour can be is refused.
     for (std::size_t i = 0; i < kUserColorCount; ++i) {
-        s.colors[i] = {ReadFloat(text, ColourKey(i, "CR")), ReadFloat(text, ColourKey(i, "CG")),
-                       ReadFloat(text, ColourKey(i, "CB"))};
+        const EditorColor& fallback = defaults.colors[i];
+        s.colors[i] = {ReadComponent(text, ColourKey(i, "CR"), fallback.r),
+                       ReadComponent(text, ColourKey(i, "CG"), fallback.g),
+                       ReadComponent(text, ColourKey(i, "CB"), fallback.b)};
     }
     DeriveHalfColors(s.colors);
 
@@ -142,7 +210,8 @@ void ApplySettingsText(const std::string& text, SettingsParts parts) {
     if (s.RmbrRecents) {
         for (std::size_t i = 0; i < parts.recents.size(); ++i) {
             const std::string path = IniGetValue(text, std::to_string(i) + "RF");
-            parts.recents[i] = RecentFile{path, path.empty() ? std::string() : RecentFileDisplayName(path)};
+            const bool keep = !path.empty() && RecentFilePathAcceptable(path);
+            parts.recents[i] = keep ? RecentFile{path, RecentFileDisplayName(path)} : RecentFile{};
         }
     }
 }
@@ -168,6 +237,7 @@ std::string SettingsText(const Settings& s, const SculptSettings& sculpt, const 
     IniAddValue(text, "RmbrViews", s.RmbrViews);
     IniAddValue(text, "RmbrTools", s.RmbrTools);
     IniAddValue(text, "RmbrRecents", s.RmbrRecents);
+    IniAddValue(text, "RecoverySeconds", s.RecoverySeconds);
 
     if (s.RmbrViews) {
         IniAddSection(text, "Views");

@@ -567,7 +567,7 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
 
     SetStatus("Initializing Settings...");
     SetAppFolders(sc.doc, QApplication::applicationDirPath().toStdString());
-    LoadSettings(SettingsFilePath(sc.doc.AppFolder), SettingsPartsOf(editor_));
+    LoadSettings(SettingsReadPath(sc.doc.AppFolder), SettingsPartsOf(editor_));
 
     editor_.camera.CameraPos.y = 10.0f;
     editor_.camera.CameraPos.z = 0.0f;
