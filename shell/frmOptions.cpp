@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -213,6 +214,12 @@ QWidget* frmOptions::BuildMiscellaneousTab() {
     chkSaveSettings->setObjectName("chkSaveSettings");
     chkSaveRecent = new QCheckBox("Remember Recent Files", tab);
     chkSaveRecent->setObjectName("chkSaveRecent");
+    lblRecoverySeconds = new QLabel("Save a recovery copy every (seconds, 0 = off):", tab);
+    lblRecoverySeconds->setObjectName("lblRecoverySeconds");
+    txtRecoverySeconds = new QSpinBox(tab);
+    txtRecoverySeconds->setObjectName("txtRecoverySeconds");
+    txtRecoverySeconds->setRange(0, kMaxRecoverySeconds);
+    lblRecoverySeconds->setBuddy(txtRecoverySeconds);
     auto* note = new QLabel(kLightingNote, tab);
     note->setObjectName("lblNote");
     note->setWordWrap(true);
@@ -229,6 +236,11 @@ QWidget* frmOptions::BuildMiscellaneousTab() {
     layout->addWidget(chkSaveTools);
     layout->addWidget(chkSaveSettings);
     layout->addWidget(chkSaveRecent);
+    auto* recovery = new QHBoxLayout;
+    recovery->addWidget(lblRecoverySeconds);
+    recovery->addWidget(txtRecoverySeconds);
+    recovery->addStretch();
+    layout->addLayout(recovery);
     layout->addWidget(note);
     layout->addStretch();
     return tab;
@@ -244,6 +256,7 @@ void frmOptions::ShowSettings() {
     chkSaveTools->setChecked(s.RmbrTools);
     chkSaveSettings->setChecked(s.RmbrViews);
     chkSaveRecent->setChecked(s.RmbrRecents);
+    txtRecoverySeconds->setValue(s.RecoverySeconds);
     hsWaterTrans->setValue(std::clamp(RoundHalfEven(100.0 - 100.0 * static_cast<double>(s.view.WaterTrans)), 0, 100));
     hsWaterTrans_Change(hsWaterTrans->value());
     chkUseWaterTrans_Click();
@@ -316,6 +329,8 @@ void frmOptions::btnOkay_Click() {
     s.view.UseWaterTrans = chkUseWaterTrans->isChecked();
     s.view.NoLights = chkNoLights->isChecked();
     s.view.WaterTrans = static_cast<float>(1.0 - hsWaterTrans->value() * 0.01);
+    txtRecoverySeconds->interpretText();  // a number typed but not yet taken
+    s.RecoverySeconds = txtRecoverySeconds->value();
     // A swatch the user did not re-choose keeps its exact stored colour: the
     // 8-bit swatch cannot hold every stored value, and confirming the dialog
     // must never drift a colour.

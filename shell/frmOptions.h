@@ -1,7 +1,8 @@
 #pragma once
 
 // "Quarrex Options...": the ask settings, the drawing colours, lighting and
-// water translucency and the remember flags. OK stores them, saves the
+// water translucency, the remember flags and how often a recovery copy is
+// written. OK stores them, saves the
 // settings file and switches the lighting; Cancel changes nothing.
 
 #include <QDialog>
@@ -18,6 +19,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QSpinBox;
 
 namespace zq {
 
@@ -45,6 +47,8 @@ public:
     QCheckBox* chkSaveTools = nullptr;
     QCheckBox* chkSaveSettings = nullptr;
     QCheckBox* chkSaveRecent = nullptr;
+    QLabel* lblRecoverySeconds = nullptr;
+    QSpinBox* txtRecoverySeconds = nullptr;  // seconds, 0 = no recovery copies
     QPushButton* btnOkay = nullptr;
     QPushButton* btnCancel = nullptr;
 

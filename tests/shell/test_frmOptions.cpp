@@ -1,5 +1,5 @@
 // The options dialog: what it shows on opening, OK and Cancel, colours that
-// never drift, the water slider and the tabs.
+// never drift, the water slider, the recovery interval and the tabs.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -9,16 +9,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <filesystem>
 
 #include "CommaLocale.h"
 #include "FakePlatform.h"
 #include "Fixture.h"
+#include "scene/mINI.h"
 #include "shell/Editor.h"
 #include "shell/SettingsFile.h"
 #include "shell/frmOptions.h"
-#include "scene/mINI.h"
 
 namespace zq {
 namespace {
@@ -185,6 +186,34 @@ TEST_F(OptionsTest, AFailedSaveIsReported) {
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].title, "Error");
     EXPECT_NE(platform.messages[0].text.find(path), std::string::npos);
+}
+
+TEST_F(OptionsTest, TheRecoveryIntervalIsShownOnTheGeneralTabAndStoredByOk) {
+    editor.settings.RecoverySeconds = 90;
+    Run(true, [](frmOptions& d) {
+        ASSERT_NE(d.txtRecoverySeconds, nullptr);
+        EXPECT_EQ(d.txtRecoverySeconds->objectName(), "txtRecoverySeconds");
+        EXPECT_TRUE(d.fmeTab[2]->isAncestorOf(d.txtRecoverySeconds));
+        EXPECT_EQ(d.lblRecoverySeconds->text(), "Save a recovery copy every (seconds, 0 = off):");
+        EXPECT_EQ(d.txtRecoverySeconds->value(), 90);
+        EXPECT_EQ(d.txtRecoverySeconds->minimum(), 0);
+        EXPECT_EQ(d.txtRecoverySeconds->maximum(), 3600);
+        d.txtRecoverySeconds->setValue(0);
+    });
+    EXPECT_EQ(editor.settings.RecoverySeconds, 0);
+    std::string text;
+    ASSERT_TRUE(IniLoad(path, text));
+    EXPECT_EQ(IniGetValue(text, "RecoverySeconds"), "0");
+}
+
+TEST_F(OptionsTest, ATypedRecoveryIntervalCountsAndCancelKeepsTheOldOne) {
+    Run(false, [](frmOptions& d) { d.txtRecoverySeconds->setValue(5); });
+    EXPECT_EQ(editor.settings.RecoverySeconds, 60);
+    Run(true, [](frmOptions& d) {
+        d.txtRecoverySeconds->selectAll();
+        QTest::keyClicks(d.txtRecoverySeconds, "300");
+    });
+    EXPECT_EQ(editor.settings.RecoverySeconds, 300);
 }
 
 }  // namespace
