@@ -4,6 +4,10 @@
 // Where one meets the file system it is joined to the application folder,
 // with backslashes turned into slashes and each path component matched
 // without regard to letter case, so a folder copied from Windows just works.
+//
+// Names come from track, terrain and preset files anyone may hand out, so a
+// name never leads outside the application folder: not by "..", not as an
+// absolute path, not through a symbolic link.
 
 #include <string>
 
@@ -12,6 +16,22 @@ namespace zq {
 // The path of `storedName` under `appFolder`. Components found under another
 // letter case take the case on disk; the first one not found at all ends the
 // search and the rest is kept as given.
+//
+// Empty (the file counts as missing; callers open nothing) when the name is
+// empty, holds a ".." component or a NUL byte, is absolute ("/x", "\x",
+// "C:..."), or passes a symbolic link whose target lies outside the folder.
+// Those are decided from the names alone: nothing outside the folder is
+// looked at.
 std::string ResolveAppFile(const std::string& appFolder, const std::string& storedName);
+
+// The stored name under which the loader finds the picture at `texturePath`:
+// inside the application folder its relative Windows-form name; outside,
+// the picture is first copied into the folder's teratextures folder (made
+// when missing) under its own file name, or the first free "Name-2.tga",
+// "Name-3.tga"... when a file of other content holds that name, and the name
+// is "teratextures\Name.tga". False (and `error`) when the picture cannot be
+// read or the copy cannot be written; nothing is named then.
+bool AppTextureName(const std::string& texturePath, const std::string& appFolder, std::string& storedName,
+                    std::string* error = nullptr);
 
 }  // namespace zq

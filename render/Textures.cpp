@@ -45,10 +45,14 @@ bool LoadWaterTexture(TextureSlots& slots, const std::string& path, cDIBSection&
     return LoadTextureInto(slots.WaterTexture, path, image, platform);
 }
 
-void LoadTerrainTextures(TextureSlots& slots, const Terrain& terrain, const std::string& appFolder,
-                         cDIBSection& image, Platform& platform) {
-    LoadGroundTexture(slots, ResolveAppFile(appFolder, terrain.GroundTexture), image, platform);
-    LoadWaterTexture(slots, ResolveAppFile(appFolder, terrain.WaterTexture), image, platform);
+void LoadTerrainTextures(TextureSlots& slots, const Terrain& terrain, const std::string& appFolder, cDIBSection& image,
+                         Platform& platform) {
+    // A refused name (empty) draws as a missing texture would, and nothing
+    // is opened for it.
+    const std::string ground = ResolveAppFile(appFolder, terrain.GroundTexture);
+    if (!ground.empty()) LoadGroundTexture(slots, ground, image, platform);
+    const std::string water = ResolveAppFile(appFolder, terrain.WaterTexture);
+    if (!water.empty()) LoadWaterTexture(slots, water, image, platform);
 }
 
 }  // namespace zq

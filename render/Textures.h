@@ -18,7 +18,8 @@ bool LoadGroundTexture(TextureSlots& slots, const std::string& path, cDIBSection
 bool LoadWaterTexture(TextureSlots& slots, const std::string& path, cDIBSection& image, Platform& platform);
 
 // Both textures of the terrain, their stored names resolved under appFolder.
-void LoadTerrainTextures(TextureSlots& slots, const Terrain& terrain, const std::string& appFolder,
-                         cDIBSection& image, Platform& platform);
+// A name that would lead outside the folder loads nothing, as a missing file.
+void LoadTerrainTextures(TextureSlots& slots, const Terrain& terrain, const std::string& appFolder, cDIBSection& image,
+                         Platform& platform);
 
 }  // namespace zq
