@@ -12,6 +12,7 @@
 #include "generators/TerrainGenerator.h"
 #include "generators/TreePlacement.h"
 #include "geometry/TrackTrace.h"
+#include "render/AppPath.h"
 #include "render/TerrainMesh.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
@@ -309,9 +310,14 @@ int RunTextureCommand(CommandContext& ctx) {
         return kExitLoadFailed;
     }
     if (!applyPath.empty()) {
-        std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(tgaPath, ec);
-        ApplyCustomGroundTexture(terra, ec ? tgaPath : absolute.lexically_normal().string(), ApplicationFolder());
+        // Only names inside the application folder load again, so a texture
+        // written elsewhere is copied into it first.
+        std::string storedName;
+        if (!AppTextureName(tgaPath, ApplicationFolder(), storedName, &why)) {
+            ctx.err << "quarrex: " << tgaPath << ": " << why << "\n";
+            return kExitLoadFailed;
+        }
+        UseCustomGroundTexture(terra, storedName);
         if (!WriteScene(ctx, applyPath, applyToTrack, file.track)) return kExitLoadFailed;
     }
     ctx.out << "seed " << used << "\n";

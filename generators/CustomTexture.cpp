@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scene/mINI.h"
 #include "generators/TerrainSettings.h"
 #include "generators/TextNumbers.h"
 #include "render/cDIBSection.h"
 #include "render/mPictureLoader.h"
 #include "render/mSaveTGA.h"
+#include "scene/mINI.h"
 
 namespace zq {
 namespace {
@@ -126,11 +126,15 @@ bool SaveTextureTGA(const std::string& path, const RgbImage& image, std::string*
     return SaveTGA(path, rows, shared.Width(), shared.Height(), error);
 }
 
-void ApplyCustomGroundTexture(Terrain& terrain, const std::string& savedPath, const std::string& appFolder) {
-    terrain.GroundTexture = TextureNameFromChosenPath(savedPath, appFolder);
+void UseCustomGroundTexture(Terrain& terrain, const std::string& storedName) {
+    terrain.GroundTexture = storedName;
     terrain.GroundRepeats = 1.0f;
     terrain.DetailTexture = "teratextures\\MultiDetail.jpg";
     terrain.DetailRepeats = 100.0f;
+}
+
+void ApplyCustomGroundTexture(Terrain& terrain, const std::string& savedPath, const std::string& appFolder) {
+    UseCustomGroundTexture(terrain, TextureNameFromChosenPath(savedPath, appFolder));
 }
 
 // ------------------------------------------------------------ presets

@@ -58,9 +58,12 @@ RgbImage BuildSaveTexture(const RgbImage& preview);
 // `error`) when there is no path or the file cannot be written.
 bool SaveTextureTGA(const std::string& path, const RgbImage& image, std::string* error = nullptr);
 
-// After the texture was written to `savedPath`: it becomes the ground texture
-// (application folder removed, one repeat) with the multi detail texture
-// repeated 100 times.
+// The texture stored as `storedName` (see AppTextureName) becomes the ground
+// texture (one repeat) with the multi detail texture repeated 100 times.
+void UseCustomGroundTexture(Terrain& terrain, const std::string& storedName);
+
+// The same for a texture written to `savedPath`, named by taking the
+// application folder out of the path as written (no look at the disk).
 void ApplyCustomGroundTexture(Terrain& terrain, const std::string& savedPath, const std::string& appFolder);
 
 // ------------------------------------------------------------ presets

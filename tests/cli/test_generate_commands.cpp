@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "Fixture.h"
 #include "RunProcess.h"
 #include "generators/CustomTexture.h"
+#include "render/AppPath.h"
+#include "render/mPictureLoader.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
 
@@ -145,7 +148,11 @@ TEST_F(GenerateCommands, TexturePaints512SquaredTgaAndApplies) {
     EXPECT_EQ(bytes[12] | bytes[13] << 8, 512);
     EXPECT_EQ(bytes[16], 24);
     const TerrainChunk t = ReadTerrain(applied);
-    EXPECT_EQ(t.GroundTexture, tga);  // outside the application folder: the full path
+    // Outside the application folder (that of quarrex): a copy in its teratextures folder.
+    const std::string folder = "teratextures\\";
+    EXPECT_EQ(t.GroundTexture.substr(0, folder.size() + 7), folder + "Painted");
+    std::filesystem::remove(std::filesystem::path(QUARREX_EXE).parent_path() / "teratextures" /
+                            t.GroundTexture.substr(folder.size()));
     EXPECT_EQ(t.GroundRepeats, 1.0f);
     EXPECT_EQ(t.DetailTexture, "teratextures\\MultiDetail.jpg");
     EXPECT_EQ(t.DetailRepeats, 100.0f);
@@ -183,6 +190,59 @@ TEST_F(GenerateCommands, TextureUsesAPresetAndReportsAMissingOne) {
     const auto missing = RunQuarrex({"texture", terrain, tga, "--preset", dir + "/none.zyqcp"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("Could not open file!"), std::string::npos);
+}
+
+// quarrex in a folder of its own: that folder is its application folder.
+class TextureApplyFolder : public GenerateCommands {
+protected:
+    void SetUp() override {
+        GenerateCommands::SetUp();
+        app = dir + "/App";
+        std::filesystem::create_directories(app);
+        exe = app + "/quarrex";
+        std::filesystem::copy_file(QUARREX_EXE, exe);
+    }
+    fixture::ProcessResult Run(const std::vector<std::string>& args) { return fixture::RunProcess(exe, args); }
+
+    std::string app, exe;
+};
+
+TEST_F(TextureApplyFolder, ATextureOutsideIsCopiedInAndNamedSoItLoads) {
+    const std::string tga = dir + "/Out.tga", applied = dir + "/Applied.zytera";
+    auto r = Run({"texture", terrain, tga, "--seed", "4", "--apply", applied});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const TerrainChunk t = ReadTerrain(applied);
+    EXPECT_EQ(t.GroundTexture, "teratextures\\Out.tga");
+    EXPECT_EQ(fixture::ReadFile(app + "/teratextures/Out.tga"), fixture::ReadFile(tga));
+    cDIBSection image;
+    EXPECT_EQ(ReadTarga(fixture::ReadFile(ResolveAppFile(app, t.GroundTexture)), image), LoadImageOk);
+    EXPECT_EQ(image.Width(), 512);
+
+    // Another picture under the same name keeps the first copy.
+    r = Run({"texture", terrain, tga, "--seed", "5", "--apply", applied});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadTerrain(applied).GroundTexture, "teratextures\\Out-2.tga");
+    EXPECT_EQ(fixture::ReadFile(app + "/teratextures/Out-2.tga"), fixture::ReadFile(tga));
+    EXPECT_NE(fixture::ReadFile(app + "/teratextures/Out.tga"), fixture::ReadFile(tga));
+}
+
+TEST_F(TextureApplyFolder, ATextureInsideKeepsItsRelativeNameAndIsNotCopied) {
+    std::filesystem::create_directories(app + "/TeraTextures/Mine");
+    const std::string applied = dir + "/Applied.zytrack";
+    const auto r = Run({"texture", track, app + "/TeraTextures/Mine/In.tga", "--seed", "2", "--apply", applied});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadTrack(applied).Terra.GroundTexture, "TeraTextures\\Mine\\In.tga");
+    EXPECT_FALSE(std::filesystem::exists(app + "/TeraTextures/In.tga"));
+}
+
+TEST_F(TextureApplyFolder, ACopyThatCannotBeMadeWritesNothingAndSaysWhy) {
+    // The teratextures folder cannot be made: a file holds its name.
+    fixture::WriteFile(app + "/teratextures", {1});
+    const std::string applied = dir + "/Applied.zytera";
+    const auto r = Run({"texture", terrain, dir + "/Out.tga", "--seed", "4", "--apply", applied});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("teratextures"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(applied));
 }
 
 }  // namespace

@@ -85,5 +85,47 @@ TEST_F(RenderCommand, BadArgumentsAndFiles) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// How many pixels of a PNG are plainly red, counted by PIL; -1 without PIL.
+long RedPixelsByPil(const std::string& png) {
+    if (!std::filesystem::exists("/usr/bin/python3")) return -1;
+    const fixture::ProcessResult r = fixture::RunProcess(
+        "/usr/bin/python3", {"-c",
+                             "import sys\ntry:\n from PIL import Image\nexcept ImportError:\n sys.exit(77)\n"
+                             "im = Image.open(sys.argv[1]).convert('RGB')\n"
+                             "print(sum(1 for r, g, b in im.getdata() if r > 100 and g < 30 and b < 30))",
+                             png});
+    return r.exitCode == 0 ? std::stol(r.out) : -1;
+}
+
+// A 4 x 4 uncompressed 24-bit Targa of pure red, written from the layout.
+fixture::Bytes RedTarga() {
+    fixture::Bytes t = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 24, 0};
+    for (int i = 0; i < 16; ++i) t.insert(t.end(), {0, 0, 255});
+    return t;
+}
+
+TEST_F(RenderCommand, AGroundTextureNamedOutsideTheApplicationFolderDrawsAsMissing) {
+    const std::string app = dir + "/App";
+    std::filesystem::create_directories(app + "/TeraTextures");
+    fixture::WriteFile(app + "/TeraTextures/Red.tga", RedTarga());
+    fixture::WriteFile(dir + "/red.tga", RedTarga());
+    const auto redPixels = [&](const std::string& ground) {
+        const std::string file =
+            fixture::WriteFile(dir + "/Named.zytera", fixture::TerraChunk(8, 8, ground).Serialize());
+        const std::string out = dir + "/named.png";
+        const auto r = RunQuarrex({"render", file, out, "--size", "160x120", "--overview", "--no-lights", "--hide",
+                                   "water", "--app-folder", app});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return RedPixelsByPil(out);
+    };
+    const long inside = redPixels("teratextures\\red.tga");
+    if (inside < 0) GTEST_SKIP() << "no PIL to read the picture";
+    ASSERT_GT(inside, 1000);  // the probe sees the picture where names may lead
+    for (const std::string& ground :
+         {std::string("..\\red.tga"), std::string("teratextures\\..\\..\\red.tga"), dir + "/red.tga",
+          std::string("..\\..\\..\\..\\..\\..\\..\\..\\") + dir.substr(1) + "/red.tga"})
+        EXPECT_EQ(redPixels(ground), 0) << ground;
+}
+
 }  // namespace
 }  // namespace zq
