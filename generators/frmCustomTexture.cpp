@@ -266,7 +266,14 @@ void frmCustomTexture::btnSave_Click() {
         ReportWriteFailure(path, why);
         return;
     }
-    ApplyCustomGroundTexture(target_.terrain, path, target_.doc.AppFolder);
+    // Only names inside the application folder load again, so a texture
+    // saved elsewhere is copied into it first.
+    std::string storedName;
+    if (!AppTextureName(path, target_.doc.AppFolder, storedName, &why)) {
+        ReportWriteFailure(path, why);
+        return;
+    }
+    UseCustomGroundTexture(target_.terrain, storedName);
     BuildTerrainMesh(target_.terrain, target_.mesh);
     if (target_.afterChange) target_.afterChange();
     accept();
