@@ -66,10 +66,10 @@ void frmAdjustHeight::btnOkay_Click() {
     } else if (optMode[1]->isChecked()) {
         mode = AdjustLower;
     }
-    PushUndo(target_.history, target_.terrain, target_.doc);
     const float amount = AdjustAmountFromText(txtHeight->text().toStdString());
-    AdjustTerrainHeight(target_.terrain, target_.mesh, target_.doc, amount, mode);
-    if (target_.afterChange) target_.afterChange();
+    EditHeights(target_, [&](Terrain& terrain, TerrainMesh& mesh) {
+        AdjustTerrainHeight(terrain, mesh, target_.doc, amount, mode);
+    });
     accept();
 }
 

@@ -1,7 +1,5 @@
 #include "editing/frmFilter.h"
 
-#include "platform/qt/FormButtons.h"
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +14,7 @@
 #include <string>
 
 #include "editing/MatrixFilter.h"
+#include "platform/qt/FormButtons.h"
 
 namespace zq {
 
@@ -126,13 +125,13 @@ void frmFilter::btnMain_Click(int index) {
         reject();
         return;
     }
-    PushUndo(target_.history, target_.terrain, target_.doc);
     FilterMatrix m{};
     for (int i = 0; i < 9; ++i) m[static_cast<std::size_t>(i)] = FilterEntryValue(txtMatrix[i]->text().toStdString());
     const float factor = static_cast<float>(FilterEntryValue(txtFactor->text().toStdString()));
-    ApplyMatrixFilter(target_.terrain, target_.mesh, target_.doc, m, factor, chkEffectArea->isChecked(), target_.cursor,
-                      target_.sculptSize);
-    if (target_.afterChange) target_.afterChange();
+    const bool effectArea = chkEffectArea->isChecked();
+    EditHeights(target_, [&](Terrain& terrain, TerrainMesh& mesh) {
+        ApplyMatrixFilter(terrain, mesh, target_.doc, m, factor, effectArea, target_.cursor, target_.sculptSize);
+    });
     accept();
 }
 

@@ -5,25 +5,19 @@
 
 #include <functional>
 
-#include "editing/History.h"
-#include "render/TerrainMesh.h"
-#include "scene/SceneModel.h"
+#include "editing/DocumentChanges.h"
 
 namespace zq {
 
-struct ImportTarget {
-    Terrain& terrain;
-    TerrainMesh& mesh;
-    DocumentState& doc;
-    UndoHistory& history;
-    // After OK built the terrain: LoadTerrainTextures and RenderScene.
-    std::function<void()> afterImport;
-    // After either button: ResetCamera and RefreshUI.
+// The document door the imported terrain goes through (its observer loads
+// the textures and redraws), and what the owner runs after either button
+// (ResetCamera and RefreshUI).
+struct ImportTarget : DocumentDoor {
     std::function<void()> afterClose;
 };
 
-// OK of both import dialogs, around the conversion `fill`: ResetHistory, the
-// conversion, default textures, mesh, TerrainPresent, then afterImport.
-void ReplaceTerrain(const ImportTarget& target, const std::function<void(Terrain&)>& fill);
+// OK of both import dialogs: the conversion `fill` with the default textures
+// replaces the terrain through the door.
+void ImportIntoTerrain(const ImportTarget& target, const std::function<void(Terrain&)>& fill);
 
 }  // namespace zq

@@ -1,7 +1,5 @@
 #include "exchange/frmImportPicture.h"
 
-#include "platform/qt/FormButtons.h"
-
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +11,7 @@
 
 #include "exchange/PictureExchange.h"
 #include "exchange/frmPreview.h"
+#include "platform/qt/FormButtons.h"
 
 namespace zq {
 
@@ -92,7 +91,7 @@ void frmImportPicture::btnMain_Click(int index) {
         const int32_t n = TargetPoints();
         const bool water = chkWater->isChecked(), invert = chkInvert->isChecked();
         const int32_t w = hsWaterHeight->value();
-        ReplaceTerrain(target_, [&](Terrain& t) { PictureToTerrain(grid_, n, water, w, invert, t); });
+        ImportIntoTerrain(target_, [&](Terrain& t) { PictureToTerrain(grid_, n, water, w, invert, t); });
     }
     CloseImportDialog(*this, target_, index);
 }

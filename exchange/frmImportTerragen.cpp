@@ -1,7 +1,5 @@
 #include "exchange/frmImportTerragen.h"
 
-#include "platform/qt/FormButtons.h"
-
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +9,7 @@
 
 #include "exchange/Terragen.h"
 #include "exchange/frmPreview.h"
+#include "platform/qt/FormButtons.h"
 
 namespace zq {
 
@@ -55,7 +54,7 @@ void frmImportTerragen::btnMain_Click(int index) {
     if (index == 0) {
         const bool water = chkWater->isChecked();
         const int32_t w = hsWaterHeight->value();
-        ReplaceTerrain(target_, [&](Terrain& t) { TerragenToTerrain(grid_, water, w, t); });
+        ImportIntoTerrain(target_, [&](Terrain& t) { TerragenToTerrain(grid_, water, w, t); });
     }
     CloseImportDialog(*this, target_, index);
 }

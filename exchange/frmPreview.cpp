@@ -25,13 +25,12 @@ void PreviewBox::Show(const PreviewImage& image) {
 
 QRgb PreviewBox::PixelAt(int x, int y) const { return image_.pixel(x, y); }
 
-void ReplaceTerrain(const ImportTarget& target, const std::function<void(Terrain&)>& fill) {
-    ResetHistory(target.history, target.doc);
-    fill(target.terrain);
-    ApplyDefaultTextures(target.terrain);
-    BuildTerrainMesh(target.terrain, target.mesh);
-    target.doc.TerrainPresent = true;
-    if (target.afterImport) target.afterImport();
+void ImportIntoTerrain(const ImportTarget& target, const std::function<void(Terrain&)>& fill) {
+    ReplaceTerrain(target, [&](Terrain& terrain) {
+        fill(terrain);
+        ApplyDefaultTextures(terrain);
+        return true;
+    });
 }
 
 QScrollBar* NewWaterHeightBar(QWidget* parent) {

@@ -118,8 +118,8 @@ void CutTrackPath(GeneratorState& state, const TrackTrace& trace, bool trackLoad
         }
 }
 
-void RunGenerate(GeneratorState& state, RandomSource& random, const GenerateRequest& request,
-                 const TrackTrace& trace, bool trackLoaded) {
+void RunGenerate(GeneratorState& state, RandomSource& random, const GenerateRequest& request, const TrackTrace& trace,
+                 bool trackLoaded) {
     state.WaterShift = request.waterSlider;
     state.MaxLandShift = request.maxLandSlider;
     state.ShiftAtGenerate = state.WaterShift;
@@ -172,10 +172,22 @@ float GeneratedHeight(float mapValue, bool waterChecked, int32_t waterShift, int
 
 bool ApplyGeneratedTerrain(GeneratorState& state, bool waterChecked, int32_t waterSlider, int32_t maxLandSlider,
                            Terrain& terrain, DocumentState& doc, UndoHistory& history, TerrainMesh& mesh) {
+    return ApplyGeneratedTerrain(state, waterChecked, waterSlider, maxLandSlider,
+                                 DocumentDoor{terrain, mesh, doc, history, nullptr});
+}
+
+bool ApplyGeneratedTerrain(GeneratorState& state, bool waterChecked, int32_t waterSlider, int32_t maxLandSlider,
+                           const DocumentDoor& door) {
     if (!state.HasMap()) return false;
     state.WaterShift = waterSlider;
     state.MaxLandShift = maxLandSlider;
-    ResetHistory(history, doc);
+    return ReplaceTerrain(door, [&](Terrain& terrain) {
+        FillGeneratedTerrain(state, waterChecked, terrain);
+        return true;
+    });
+}
+
+void FillGeneratedTerrain(const GeneratorState& state, bool waterChecked, Terrain& terrain) {
     terrain.PointsX = state.MapWidth;
     terrain.PointsZ = state.MapHeight;
     terrain.SpacingX = 1024.0f / static_cast<float>(terrain.PointsX);
@@ -188,9 +200,6 @@ bool ApplyGeneratedTerrain(GeneratorState& state, bool waterChecked, int32_t wat
         for (int32_t x = 0; x < terrain.PointsX; ++x)
             row[x] = GeneratedHeight(state.Map(x, z), waterChecked, state.WaterShift, state.ShiftAtGenerate);
     }
-    BuildTerrainMesh(terrain, mesh);
-    doc.TerrainPresent = true;
-    return true;
 }
 
 }  // namespace zq

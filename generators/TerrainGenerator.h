@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editing/DocumentChanges.h"
 #include "editing/History.h"
 #include "generators/RandomSource.h"
 #include "generators/RgbImage.h"
@@ -83,8 +84,8 @@ struct GenerateRequest {
 
 // The Generate sequence: generate, then cut, soften twice and cut again as
 // the boxes say. Sets Generated.
-void RunGenerate(GeneratorState& state, RandomSource& random, const GenerateRequest& request,
-                 const TrackTrace& trace, bool trackLoaded);
+void RunGenerate(GeneratorState& state, RandomSource& random, const GenerateRequest& request, const TrackTrace& trace,
+                 bool trackLoaded);
 
 // The 256 x 256 preview (the map's last row and column are not shown).
 // Leaves `out` untouched until the first Generate.
@@ -93,10 +94,16 @@ void DrawPreview(const GeneratorState& state, bool waterChecked, RgbImage& out);
 // The editor height a map value becomes on OK.
 float GeneratedHeight(float mapValue, bool waterChecked, int32_t waterShift, int32_t shiftAtGenerate);
 
-// OK: replaces the editor's terrain with the map (256 x 256, spacing 4.0),
-// default textures where it has none, empty history, rebuilt mesh,
-// TerrainPresent. The caller then loads the textures, draws, refreshes the
-// interface and resets the camera. False (nothing changed) without a map.
+// OK: replaces the editor's terrain through the document door with the map
+// (256 x 256, spacing 4.0), default textures where it has none, empty
+// history, rebuilt mesh, TerrainPresent; the door's observer then loads the
+// textures, draws, refreshes the interface and resets the camera. False
+// (nothing changed) without a map.
+bool ApplyGeneratedTerrain(GeneratorState& state, bool waterChecked, int32_t waterSlider, int32_t maxLandSlider,
+                           const DocumentDoor& door);
+// The map as the terrain's grid, counts, spacings and default textures.
+void FillGeneratedTerrain(const GeneratorState& state, bool waterChecked, Terrain& terrain);
+// The same for a caller with no window to tell.
 bool ApplyGeneratedTerrain(GeneratorState& state, bool waterChecked, int32_t waterSlider, int32_t maxLandSlider,
                            Terrain& terrain, DocumentState& doc, UndoHistory& history, TerrainMesh& mesh);
 

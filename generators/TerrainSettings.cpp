@@ -162,8 +162,12 @@ bool ApplyTerrainSettings(const TerrainSettingsValues& values, TerrainSettingsSh
 
     int32_t cx = 205, cz = 205;
     switch (values.Structure) {
-        case StructureLow: cx = cz = 102; break;
-        case StructureHigh: cx = cz = 409; break;
+        case StructureLow:
+            cx = cz = 102;
+            break;
+        case StructureHigh:
+            cx = cz = 409;
+            break;
         case StructureCustom:
             if (shared.CustomCountsChanged) {
                 cx = CustomCount(values.CustomPointsX);
@@ -174,7 +178,8 @@ bool ApplyTerrainSettings(const TerrainSettingsValues& values, TerrainSettingsSh
             }
             if (cx < 1 || cz < 1) cx = cz = 205;
             break;
-        default: break;
+        default:
+            break;
     }
 
     bool clear = true;
@@ -191,42 +196,48 @@ bool ApplyTerrainSettings(const TerrainSettingsValues& values, TerrainSettingsSh
     }
     shared.CustomCountsChanged = false;
 
-    if (clear) {
-        terrain.PointsX = cx;
-        terrain.PointsZ = cz;
-        terrain.SpacingX = 1024.0f / static_cast<float>(cx);
-        terrain.SpacingZ = 1024.0f / static_cast<float>(cz);
-    }
-    terrain.GroundTexture = values.Ground;
-    terrain.GroundRepeats = static_cast<float>(values.GroundRepeats);
-    terrain.DetailTexture = values.Detail;
-    terrain.DetailRepeats = static_cast<float>(values.DetailRepeats);
-    terrain.WaterEnabled = values.WaterEnabled;
-    if (!values.WaterEnabled) {
-        terrain.WaterTexture.clear();
-        terrain.WaterRepeats = 1.0f;
-        terrain.Reflection = 0;
-    } else {
-        terrain.WaterTexture = values.Water;
-        terrain.WaterRepeats = static_cast<float>(values.WaterRepeats);
-        terrain.Reflection = static_cast<uint8_t>(std::clamp(values.Reflection, 0, 255));
-    }
-    if (clear) {
-        // A new structure always starts flat: heights are never resampled.
-        terrain.Heights.Allocate(cx, cz);
-        const float level = terrain.WaterEnabled ? 1.0f : 0.0f;
-        for (int32_t z = 0; z < cz; ++z) {
-            float* row = terrain.Heights.Row(static_cast<std::size_t>(z));
-            std::fill(row, row + cx, level);
+    auto applyTextures = [&values](Terrain& t) {
+        t.GroundTexture = values.Ground;
+        t.GroundRepeats = static_cast<float>(values.GroundRepeats);
+        t.DetailTexture = values.Detail;
+        t.DetailRepeats = static_cast<float>(values.DetailRepeats);
+        t.WaterEnabled = values.WaterEnabled;
+        if (!values.WaterEnabled) {
+            t.WaterTexture.clear();
+            t.WaterRepeats = 1.0f;
+            t.Reflection = 0;
+        } else {
+            t.WaterTexture = values.Water;
+            t.WaterRepeats = static_cast<float>(values.WaterRepeats);
+            t.Reflection = static_cast<uint8_t>(std::clamp(values.Reflection, 0, 255));
         }
-        doc.TerrainModified = false;
-        ResetHistory(target.history, doc);
-        if (cleared) *cleared = true;
+        if (t.GroundTexture.empty()) t.GroundTexture = kDefaultGround;
+        if (t.WaterTexture.empty()) t.WaterTexture = kDefaultWater;
+    };
+    const DocumentDoor door{terrain, target.mesh, doc, target.history, target.observer};
+    if (!clear) {
+        ChangeTerrainTextures(door, applyTextures, true);
+        return true;
     }
-    BuildTerrainMesh(terrain, target.mesh);
-    doc.TerrainPresent = true;
-    if (terrain.GroundTexture.empty()) terrain.GroundTexture = kDefaultGround;
-    if (terrain.WaterTexture.empty()) terrain.WaterTexture = kDefaultWater;
+    // A new structure always starts flat: heights are never resampled.
+    ReplaceTerrain(
+        door,
+        [&](Terrain& t) {
+            t.PointsX = cx;
+            t.PointsZ = cz;
+            t.SpacingX = 1024.0f / static_cast<float>(cx);
+            t.SpacingZ = 1024.0f / static_cast<float>(cz);
+            applyTextures(t);
+            t.Heights.Allocate(cx, cz);
+            const float level = t.WaterEnabled ? 1.0f : 0.0f;
+            for (int32_t z = 0; z < cz; ++z) {
+                float* row = t.Heights.Row(static_cast<std::size_t>(z));
+                std::fill(row, row + cx, level);
+            }
+            return true;
+        },
+        doc.TrackLoaded ? ReplaceKind::Edit : ReplaceKind::FreshDocument);
+    if (cleared) *cleared = true;
     return true;
 }
 

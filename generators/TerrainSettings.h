@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editing/DocumentChanges.h"
 #include "editing/History.h"
 #include "platform/platform.h"
 #include "render/TerrainMesh.h"
@@ -107,13 +108,15 @@ struct TerrainSettingsTarget {
     DocumentState& doc;
     UndoHistory& history;
     TerrainMesh& mesh;
+    DocumentObserver* observer = nullptr;  // told of the change by the document door
 };
 
-// Applies the dialog's values to the terrain. Asks (Yes/No/Cancel) before
-// replacing a present terrain of another structure; Cancel returns false and
-// applies nothing. `cleared` tells whether a new flat grid was made (the
-// caller then resets the camera). The caller loads the textures and
-// refreshes the interface after a true return.
+// Applies the dialog's values to the terrain through the document door.
+// Asks (Yes/No/Cancel) before replacing a present terrain of another
+// structure; Cancel returns false and applies nothing. `cleared` tells
+// whether a new flat grid was made. A new grid of a document without a track
+// is a fresh document (not modified); into a track, or only new textures,
+// it is a change of the document.
 bool ApplyTerrainSettings(const TerrainSettingsValues& values, TerrainSettingsShared& shared,
                           const TerrainSettingsTarget& target, Platform& platform, bool* cleared = nullptr);
 

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "render/AppPath.h"
@@ -273,9 +272,8 @@ void frmCustomTexture::btnSave_Click() {
         ReportWriteFailure(path, why);
         return;
     }
-    UseCustomGroundTexture(target_.terrain, storedName);
-    BuildTerrainMesh(target_.terrain, target_.mesh);
-    if (target_.afterChange) target_.afterChange();
+    ChangeTerrainTextures(
+        target_, [&](Terrain& terrain) { UseCustomGroundTexture(terrain, storedName); }, true);
     accept();
 }
 

@@ -133,9 +133,15 @@ void frmGenerate::btnGenerate_Click() {
 
 void frmGenerate::btnMods_Click(int index) {
     switch (index) {
-        case 0: SoftenMap(state); break;
-        case 1: CutTrackPath(state, target_.trace, target_.doc.TrackLoaded, hsWater->value()); break;
-        default: state.WaterShift = hsWater->value(); break;
+        case 0:
+            SoftenMap(state);
+            break;
+        case 1:
+            CutTrackPath(state, target_.trace, target_.doc.TrackLoaded, hsWater->value());
+            break;
+        default:
+            state.WaterShift = hsWater->value();
+            break;
     }
     DrawPreview();
 }
@@ -151,10 +157,7 @@ void frmGenerate::hsMaxHeight_Change() { lblMaxHeight->setText(QString::number(h
 void frmGenerate::hsWater_Change() { lblWater->setText(QString::number(hsWater->value())); }
 
 void frmGenerate::btnOkay_Click() {
-    if (ApplyGeneratedTerrain(state, chkWater->isChecked(), hsWater->value(), hsMaxHeight->value(), target_.terrain,
-                              target_.doc, target_.history, target_.mesh) &&
-        target_.afterChange)
-        target_.afterChange();
+    ApplyGeneratedTerrain(state, chkWater->isChecked(), hsWater->value(), hsMaxHeight->value(), target_);
     accept();
 }
 
@@ -163,8 +166,7 @@ void frmGenerate::btnCancel_Click() { reject(); }
 void frmGenerate::DrawPreview() {
     if (!state.Generated) return;
     zq::DrawPreview(state, chkWater->isChecked(), preview_);
-    const QImage image(preview_.rgb.data(), preview_.width, preview_.height, preview_.width * 3,
-                       QImage::Format_RGB888);
+    const QImage image(preview_.rgb.data(), preview_.width, preview_.height, preview_.width * 3, QImage::Format_RGB888);
     pbMain->setPixmap(QPixmap::fromImage(image.copy()));
 }
 

@@ -1,27 +1,17 @@
 #pragma once
 
-// The pieces of the editor the generator dialogs change, and what their
-// owner runs afterwards.
+// The pieces of the editor the generator dialogs change: the document door
+// (whose observer redraws and refreshes after each change), the track and
+// its trace.
 
-#include <functional>
-
-#include "editing/History.h"
+#include "editing/DocumentChanges.h"
 #include "geometry/TrackTrace.h"
-#include "render/TerrainMesh.h"
-#include "scene/SceneModel.h"
 
 namespace zq {
 
-struct GeneratorTarget {
-    Terrain& terrain;
-    TerrainMesh& mesh;
-    DocumentState& doc;
-    UndoHistory& history;
+struct GeneratorTarget : DocumentDoor {
     TrackData& track;
     const TrackTrace& trace;
-    // After the terrain was replaced: LoadTerrainTextures, RenderScene,
-    // RefreshUI, ResetCamera. After trees were placed: RenderScene.
-    std::function<void()> afterChange;
 };
 
 }  // namespace zq

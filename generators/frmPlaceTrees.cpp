@@ -122,7 +122,7 @@ void frmPlaceTrees::btnOkay_Click() {
     options.MinHeight = hsGround->value();
     PlaceTrees(target_.track.Trees, options, {target_.terrain, target_.doc.TerrainPresent, target_.trace}, random_,
                seedSource ? seedSource() : SecondsSinceMidnight());
-    if (target_.afterChange) target_.afterChange();
+    TreesChanged(target_);
     accept();
 }
 

@@ -1,7 +1,5 @@
 #include "generators/frmTeraSettings.h"
 
-#include "platform/qt/FormButtons.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,6 +15,7 @@
 
 #include "generators/frmTeraCustom.h"
 #include "generators/frmViewTexture.h"
+#include "platform/qt/FormButtons.h"
 #include "render/AppPath.h"
 
 namespace zq {
@@ -346,8 +345,8 @@ void frmTeraSettings::btnMain_Click(int index) {
 bool frmTeraSettings::ApplyTerrainSettings() {
     bool cleared = false;
     if (!zq::ApplyTerrainSettings(Values(), target_.shared,
-                                  {target_.terrain, target_.doc, target_.history, target_.mesh}, target_.platform,
-                                  &cleared))
+                                  {target_.terrain, target_.doc, target_.history, target_.mesh, target_.observer},
+                                  target_.platform, &cleared))
         return false;
     if (target_.afterApply) target_.afterApply(cleared);
     return true;

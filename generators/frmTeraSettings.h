@@ -6,14 +6,13 @@
 // controls show at that moment.
 
 // Logic headers first: they use names Qt defines as macros.
+#include <QDialog>
 #include <functional>
 #include <string>
 
 #include "generators/TerrainSettings.h"
 #include "platform/platform.h"
 #include "render/cDIBSection.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QLabel;
@@ -36,6 +35,7 @@ struct TeraSettingsTarget {
     // After OK applied the settings: ResetCamera when a new flat grid was
     // made (`cleared`), then LoadTerrainTextures and RefreshUI.
     std::function<void(bool cleared)> afterApply;
+    DocumentObserver* observer = nullptr;  // told of the change by the document door
 };
 
 class frmTeraSettings : public QDialog {

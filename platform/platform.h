@@ -14,6 +14,7 @@ namespace zq {
 enum class MessageIcon { None, Information, Exclamation, Question, Stop };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageResult { Ok, Cancel, Yes, No };
+enum class SaveChoice { Save, Discard, Cancel };
 
 struct FileDialogOptions {
     std::string title;
@@ -45,6 +46,28 @@ public:
                                                  MessageButtons buttons, MessageResult defaultButton) {
         (void)defaultButton;
         return ShowMessage(text, title, icon, buttons);
+    }
+
+    // The same with a second, smaller text below the first (the details of
+    // a failure, say).
+    virtual MessageResult ShowMessageWithDetails(const std::string& text, const std::string& details,
+                                                 const std::string& title, MessageIcon icon, MessageButtons buttons) {
+        return ShowMessage(details.empty() ? text : text + "\n" + details, title, icon, buttons);
+    }
+
+    // The question before unsaved changes would be lost: Save (the default),
+    // Discard or Cancel (also Escape).
+    virtual SaveChoice AskSaveChanges(const std::string& question, const std::string& details,
+                                      const std::string& title) {
+        switch (ShowMessageWithDefault(question + "\n" + details, title, MessageIcon::Exclamation,
+                                       MessageButtons::YesNoCancel, MessageResult::Yes)) {
+            case MessageResult::Yes:
+                return SaveChoice::Save;
+            case MessageResult::No:
+                return SaveChoice::Discard;
+            default:
+                return SaveChoice::Cancel;
+        }
     }
 
     // Empty result: the user cancelled.

@@ -62,6 +62,9 @@ struct DocumentState {
     std::string TrackPath;
     std::string TrackFolder;
     std::string AppFolder;  // always ends with a backslash
+    // The terrain file a document without a track is saved to; empty until
+    // it is first saved.
+    std::string TerrainPath;
 };
 
 // ---------------------------------------------------------------- track records
@@ -178,7 +181,7 @@ struct Catwalk {
     std::array<int32_t, 4> Nodes{};  // free-node indices, the quad's corners in order
     int32_t Value1 = 0;
     int32_t Value2 = 0;
-    std::vector<uint8_t> Extra;      // kept byte for byte
+    std::vector<uint8_t> Extra;  // kept byte for byte
 };
 
 struct Tree {

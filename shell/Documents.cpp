@@ -14,6 +14,7 @@
 #include "shell/Editor.h"
 #include "shell/FileDialogs.h"
 #include "shell/RecentFiles.h"
+#include "shell/TerrainFiles.h"
 
 namespace zq {
 namespace {
@@ -25,6 +26,32 @@ void Warn(Platform& platform, const std::string& text) {
 std::string FolderPart(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// A refused open names the file and why; the open document stays as it was.
+void WarnOpen(Platform& platform, const char* text, const std::string& path, const std::string& reason) {
+    platform.ShowMessageWithDetails(text, FileNamePart(path) + ": " + reason, "Warning", MessageIcon::Exclamation,
+                                    MessageButtons::Ok);
+}
+
+std::string WithoutExtension(std::string name, const std::string& extension) {
+    std::string lower = name;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // Every occurrence, whatever its case, as the recent-files list shows it.
+    for (std::size_t at = lower.find(extension); at != std::string::npos; at = lower.find(extension)) {
+        name.erase(at, extension.size());
+        lower.erase(at, extension.size());
+    }
+    return name;
+}
+
+// A file the user may not write is replaced only when the user says so.
+bool MayWriteOver(Platform& platform, const std::string& path) {
+    if (!IsReadOnlyFile(path)) return true;
+    return platform.ShowMessageWithDefault(FileNamePart(path) + " is read-only.\nReplace it anyway?", "Warning",
+                                           MessageIcon::Exclamation, MessageButtons::YesNo,
+                                           MessageResult::No) == MessageResult::Yes;
 }
 
 bool IsExecutableFile(const std::string& path) {
@@ -55,37 +82,82 @@ int16_t Decide(DocumentWindow& window, AskKind kind, int16_t& setting) {
     return window.Ask(kind, setting);
 }
 
-void ReconcileTerrain(Editor& editor, DocumentWindow& window) {
+// True when the editor's terrain was kept: the next save then writes other
+// terrain than the file holds, so the document starts modified.
+bool ReconcileTerrain(Editor& editor, DocumentWindow& window) {
     const bool editorHas = editor.scene.doc.TerrainPresent;
     const bool trackHas = editor.scene.track.Terra.Present;
     if (editorHas && trackHas) {
         // Keeping sets the track's terrain aside: the next save replaces it.
-        if (Decide(window, AskKind::LoadTrackTerrain, editor.settings.AskLoadTrackTerrain) == 0)
+        if (Decide(window, AskKind::LoadTrackTerrain, editor.settings.AskLoadTrackTerrain) == 0) {
             LoadTrackTerrain(editor);
-    } else if (editorHas) {
-        // Keeping stores the editor's terrain in the track at the next save.
-        if (Decide(window, AskKind::LoadNoTerrain, editor.settings.AskLoadNoTerrain) == 0) RemoveEditorTerrain(editor);
-    } else if (trackHas) {
-        LoadTrackTerrain(editor);
+            return false;
+        }
+        return true;
     }
+    if (editorHas) {
+        // Keeping stores the editor's terrain in the track at the next save.
+        if (Decide(window, AskKind::LoadNoTerrain, editor.settings.AskLoadNoTerrain) == 0) {
+            RemoveEditorTerrain(editor);
+            return false;
+        }
+        return true;
+    }
+    if (trackHas) LoadTrackTerrain(editor);
+    return false;
 }
 
 }  // namespace
 
+std::string DocumentName(const DocumentState& doc) {
+    if (doc.TrackLoaded) return WithoutExtension(FileNamePart(doc.TrackPath), ".zytrack");
+    if (!doc.TerrainPath.empty()) return WithoutExtension(FileNamePart(doc.TerrainPath), ".zytera");
+    return "Untitled";
+}
+
+bool MayCloseDocument(Editor& editor, DocumentWindow& window) {
+    const DocumentState& doc = editor.scene.doc;
+    // With neither track nor terrain left there is nothing a save could keep.
+    if (!doc.TerrainModified || (!doc.TrackLoaded && !doc.TerrainPresent)) return true;
+    const SaveChoice choice = editor.platform.AskSaveChanges(
+        "Save changes to " + DocumentName(editor.scene.doc) + " before closing?",
+        "There are unsaved changes. If you do not save them they are lost.", "ZyntraQuarrex");
+    switch (choice) {
+        case SaveChoice::Save:
+            return SaveDocument(editor, window) && !editor.scene.doc.TerrainModified;
+        case SaveChoice::Discard:
+            return true;
+        case SaveChoice::Cancel:
+            break;
+    }
+    return false;
+}
+
+bool MayReplaceTerrain(Editor& editor, DocumentWindow& window) {
+    if (editor.scene.doc.TerrainModified) return MayCloseDocument(editor, window);
+    return ConfirmImportOverwrite(editor.scene.doc, editor.settings.AskImportOverwrite, window);
+}
+
 void NewTerrain(Editor& editor, DocumentWindow& window) {
-    if (editor.scene.doc.TerrainPresent) {
+    if (editor.scene.doc.TerrainModified) {
+        // The save question stands in for the warning: its answer is the choice.
+        if (!MayCloseDocument(editor, window)) return;
+    } else if (editor.scene.doc.TerrainPresent) {
         const MessageResult answer = editor.platform.ShowMessage(
             "Warning!  This will completely remove the current terrain structure!\nAre you sure you wish to continue?",
             "Warning!", MessageIcon::Question, MessageButtons::YesNoCancel);
         if (answer != MessageResult::Yes) return;
     }
-    editor.scene.doc.TerrainPresent = false;
-    ResetHistory(editor.history, editor.scene.doc);
+    // Without a track the new terrain is a document of its own, not yet saved.
+    if (!editor.scene.doc.TrackLoaded) editor.scene.doc.TerrainPath.clear();
+    RemoveTerrain(editor.Door());
+    if (!editor.scene.doc.TrackLoaded) DocumentSaved(editor.Door());
     window.OpenTerrainSettings();
 }
 
 void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& givenPath) {
     Scene& scene = editor.scene;
+    if (!MayCloseDocument(editor, window)) return;
     std::string path = givenPath;
     if (path.empty()) {
         OpenDialogRequest request;
@@ -101,29 +173,39 @@ void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& givenP
         path = fields.FileName;
     }
     if (!HasExtension(path, ".zytrack")) {
-        Warn(editor.platform, kInvalidTrackFilename);
+        WarnOpen(editor.platform, kInvalidTrackFilename, path, "not a .zytrack file");
         return;
     }
     if (!FileExists(path)) {
-        Warn(editor.platform, kTrackFileNotFound);
+        WarnOpen(editor.platform, kTrackFileNotFound, path, "no such file");
         return;
     }
-    if (!LoadTrack(path, scene.track, editor.fileBuffer)) {
-        scene.doc.TrackLoaded = false;
-        Warn(editor.platform, kInvalidTrackFile);
-        // The menus must stop offering Save and Ride for the track that is gone.
-        window.RefreshUI();
+    // Decoded on its own: a damaged file leaves the open document as it was.
+    TrackData opened;
+    std::string why;
+    if (!LoadTrack(path, opened, editor.fileBuffer, &why)) {
+        editor.fileBuffer.clear();
+        WarnOpen(editor.platform, kInvalidTrackFile, path, why);
         return;
     }
+    TrackTrace trace;
+    const bool traced = TraceTrack(opened, trace);
+    scene.track = std::move(opened);
+    editor.trace = std::move(trace);
 
     scene.doc.TrackFolder = FolderPart(path);
     scene.doc.TrackPath = path;
+    scene.doc.TerrainPath.clear();
     AddRecentFile(editor.RecentFiles, editor.settings.RmbrRecents, path);
 
-    scene.doc.TrackLoaded = TraceTrack(scene.track, editor.trace);
+    scene.doc.TrackLoaded = traced;
     scene.doc.TerrainModified = false;
 
-    ReconcileTerrain(editor, window);
+    if (ReconcileTerrain(editor, window)) {
+        DocumentModified(editor.Door(), ChangeTrack | ChangeTrees);
+    } else {
+        DocumentSaved(editor.Door());
+    }
 
     window.LoadTerrainTextures();
     window.RenderScene();
@@ -147,6 +229,7 @@ std::string SaveFailedMessage(const std::string& path, const std::string& reason
 bool SaveTrackDocument(Editor& editor, DocumentWindow& window, const std::string& path) {
     Scene& scene = editor.scene;
     if (!scene.doc.TrackLoaded) return true;
+    if (!MayWriteOver(editor.platform, TrackSavePath(path))) return false;
     CopyTerrainToChunk(scene.doc, scene.terrain, scene.track.Terra, false);
     std::string error;
     if (!SaveTrack(path, scene.track, editor.fileBuffer, &error)) {
@@ -156,14 +239,76 @@ bool SaveTrackDocument(Editor& editor, DocumentWindow& window, const std::string
         return false;
     }
     AddRecentFile(editor.RecentFiles, editor.settings.RmbrRecents, TrackSavePath(path));
-    scene.doc.TerrainModified = false;
+    DocumentSaved(editor.Door());
     window.RefreshUI();
     return true;
 }
 
-void SaveTrackAs(Editor& editor, DocumentWindow& window) {
+bool SaveTerrainDocument(Editor& editor, DocumentWindow& window, const std::string& path) {
     Scene& scene = editor.scene;
-    if (!scene.doc.TrackLoaded) return;
+    if (!scene.doc.TerrainPresent) return true;
+    if (!MayWriteOver(editor.platform, path)) return false;
+    CopyTerrainToChunk(scene.doc, scene.terrain, scene.track.Terra, true);
+    std::string error;
+    if (!SaveTerrainFile(path, scene.track.Terra, editor.fileBuffer, &error)) {
+        editor.platform.ShowMessage("Error - The terrain file could not be saved.\n" + path + "\n" + error +
+                                        "\nThe file on disk has not been changed.",
+                                    "Error", MessageIcon::Stop, MessageButtons::Ok);
+        window.RefreshUI();
+        return false;
+    }
+    scene.doc.TerrainPath = path;
+    DocumentSaved(editor.Door());
+    window.RefreshUI();
+    return true;
+}
+
+bool SaveDocument(Editor& editor, DocumentWindow& window) {
+    const DocumentState& doc = editor.scene.doc;
+    if (doc.TrackLoaded) return SaveTrackDocument(editor, window, doc.TrackPath);
+    if (!doc.TerrainPresent) return true;
+    if (doc.TerrainPath.empty()) return SaveDocumentAs(editor, window);
+    return SaveTerrainDocument(editor, window, doc.TerrainPath);
+}
+
+bool SaveDocumentAs(Editor& editor, DocumentWindow& window) {
+    const DocumentState& doc = editor.scene.doc;
+    if (doc.TrackLoaded) return SaveTrackAs(editor, window);
+    if (!doc.TerrainPresent) return false;
+    SaveDialogRequest request;
+    request.Title = "Save Terrain As...";
+    request.Filter = kTerrainFilter;
+    request.DefaultExtension = "zytera";
+    request.PromptOverwrite = true;
+    FileDialogFields fields;
+    fields.FileName = doc.TerrainPath;
+    fields.FilterIndex = 1;
+    if (!ShowSaveDialog(editor.platform, request, fields)) return false;
+    std::string path = fields.FileName;
+    if (!HasExtension(path, ".zytera")) path += ".zytera";
+    return SaveTerrainDocument(editor, window, path);
+}
+
+bool DocumentBytes(Editor& editor, std::vector<uint8_t>& bytes, std::string& extension) {
+    Scene& scene = editor.scene;
+    if (scene.doc.TrackLoaded) {
+        // The track's own chunk is what a save puts the terrain into; a copy
+        // keeps the document as it is.
+        TrackData copy = scene.track;
+        CopyTerrainToChunk(scene.doc, scene.terrain, copy.Terra, false);
+        extension = ".zytrack";
+        return EncodeTrack(copy, bytes);
+    }
+    if (!scene.doc.TerrainPresent) return false;
+    TerrainChunk chunk;
+    CopyTerrainToChunk(scene.doc, scene.terrain, chunk, true);
+    extension = ".zytera";
+    return EncodeTerrainFile(chunk, bytes);
+}
+
+bool SaveTrackAs(Editor& editor, DocumentWindow& window) {
+    Scene& scene = editor.scene;
+    if (!scene.doc.TrackLoaded) return false;
     SaveDialogRequest request;
     request.Title = "Save Track As...";
     request.Filter = kTrackFilter;
@@ -172,10 +317,15 @@ void SaveTrackAs(Editor& editor, DocumentWindow& window) {
     FileDialogFields fields;
     fields.FileName = scene.doc.TrackPath;
     fields.FilterIndex = 1;
-    if (!ShowSaveDialog(editor.platform, request, fields)) return;
-    // The name of the file the save writes, so that it can be opened again.
+    if (!ShowSaveDialog(editor.platform, request, fields)) return false;
+    // The name of the file the save writes, so that it can be opened again;
+    // the document keeps its old name when the save fails.
+    const std::string previous = scene.doc.TrackPath;
     scene.doc.TrackPath = TrackSavePath(fields.FileName);
-    SaveTrackDocument(editor, window, scene.doc.TrackPath);
+    if (SaveTrackDocument(editor, window, scene.doc.TrackPath)) return true;
+    scene.doc.TrackPath = previous;
+    window.RefreshUI();
+    return false;
 }
 
 bool ConfirmImportOverwrite(const DocumentState& doc, int16_t& askImportOverwrite, DocumentWindow& window) {

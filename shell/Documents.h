@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/DocumentChanges.h"
 #include "scene/SceneModel.h"
 
 namespace zq {
@@ -19,8 +20,9 @@ struct Editor;
 enum class AskKind { LoadTrackTerrain, LoadNoTerrain, ImportOverwrite };
 
 // What the workflow needs from the main window: the ask dialogs and the
-// refreshes after a change. frmMain implements it; tests record the calls.
-class DocumentWindow {
+// refreshes after a change, and (as the document door's observer) word of
+// every change. frmMain implements it; tests record the calls.
+class DocumentWindow : public DocumentObserver {
 public:
     virtual ~DocumentWindow() = default;
     // Shows the ask dialog and returns the index of the button that closed
@@ -42,13 +44,47 @@ inline constexpr const char* kTrackFileNotFound = "Track File Not Found.";
 inline constexpr const char* kInvalidTrackFile = "Invalid Track File.";
 inline constexpr const char* kTrackFilter = "Zyntra Track Files (*.zytrack)|*.zytrack";
 
-// Asks before discarding an existing terrain, then opens the terrain
-// settings dialog. The track data is not touched.
+// Asks before discarding an existing terrain (the save question when the
+// document is modified), then opens the terrain settings dialog. The track
+// data is not touched; without a track the terrain is a fresh document.
 void NewTerrain(Editor& editor, DocumentWindow& window);
 
+// The document's name as the title and the save question show it: the track
+// file's or terrain file's name without its extension, "Untitled" for a
+// terrain never saved.
+std::string DocumentName(const DocumentState& doc);
+
+// Before the document's unsaved changes would be lost (exit, new, open):
+// true when it is not modified, or the user chose Discard, or chose Save and
+// the save succeeded; false on Cancel or a failed save (nothing changes).
+bool MayCloseDocument(Editor& editor, DocumentWindow& window);
+
+// Before an import replaces the terrain: the save question when the document
+// is modified, else the import-overwrite question as it always was.
+bool MayReplaceTerrain(Editor& editor, DocumentWindow& window);
+
+// Save: the track (as SaveTrackDocument) while one is loaded; else the
+// terrain to its terrain file, or through Save As when it has none yet.
+// Nothing (true) without track and terrain.
+bool SaveDocument(Editor& editor, DocumentWindow& window);
+
+// Save As: the track under a new name while one is loaded, else the terrain
+// as a terrain file (.zytera). False when cancelled or the save failed.
+bool SaveDocumentAs(Editor& editor, DocumentWindow& window);
+
+// Writes the terrain alone to `path` (.zytera, atomically); on success it
+// becomes the document's terrain file and the document is saved.
+bool SaveTerrainDocument(Editor& editor, DocumentWindow& window, const std::string& path);
+
+// The bytes a save of the document would write now, and the extension of
+// its kind (".zytrack" or ".zytera"); false when there is nothing to save.
+bool DocumentBytes(Editor& editor, std::vector<uint8_t>& bytes, std::string& extension);
+
 // Opens the track at `path`, or the one chosen in the open dialog when
-// `path` is empty. The three refusals (name, missing, damaged) show their
-// message and change nothing else.
+// `path` is empty, after the save question when the document is modified.
+// The track is decoded on its own and takes the document's place only when
+// it loaded: the three refusals (name, missing, damaged) show their message
+// naming the file and the reason, and leave the open document as it was.
 void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& path);
 
 // The track named on the command line: every double quote removed; empty
@@ -61,8 +97,9 @@ std::string CommandLineTrackPath(const std::vector<std::string>& arguments);
 // (true) while no track is loaded.
 bool SaveTrackDocument(Editor& editor, DocumentWindow& window, const std::string& path);
 
-// Asks for a new name (pre-filled with TrackPath) and saves there.
-void SaveTrackAs(Editor& editor, DocumentWindow& window);
+// Asks for a new name (pre-filled with TrackPath) and saves there; false
+// when cancelled or the save failed.
+bool SaveTrackAs(Editor& editor, DocumentWindow& window);
 
 // The message a failed save shows.
 std::string SaveFailedMessage(const std::string& path, const std::string& reason);

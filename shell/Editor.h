@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editing/DocumentChanges.h"
 #include "editing/History.h"
 #include "editing/Sculpt.h"
 #include "generators/TerrainSettings.h"
@@ -60,6 +61,10 @@ struct Editor {
     RenderState render;  // the 3D view's context, quadric and texture slots
     cDIBSection image;   // the shared image: textures, imports, exports
     TerrainSettingsShared terrainSettings;
+    DocumentObserver* observer = nullptr;  // the window, told of every document change
+
+    // The door every change to the document goes through.
+    DocumentDoor Door() { return DocumentDoor{scene.terrain, mesh, scene.doc, history, observer}; }
 
     // What a frame reads, borrowed from the pieces above.
     RenderInputs FrameInputs() {

@@ -28,24 +28,21 @@ bool ChooseFileToImport(Editor& editor, const char* title, const char* filter, c
     return true;
 }
 
-// The read chunk becomes the editor's terrain, whatever TrackLoaded says.
-void TakeImportedTerrain(Editor& editor, DocumentWindow& window, TerrainChunk&& chunk) {
+// The read chunk becomes the editor's terrain, whatever TrackLoaded says;
+// the door's observer loads its textures, redraws and resets the camera.
+void TakeImportedTerrain(Editor& editor, TerrainChunk&& chunk) {
     Scene& scene = editor.scene;
-    ResetHistory(editor.history, scene.doc);
     scene.track.Terra = std::move(chunk);
-    CopyChunkFieldsToTerrain(scene.track.Terra, scene.terrain);
-    scene.doc.TerrainPresent = true;
-    window.LoadTerrainTextures();
-    BuildTerrainMesh(scene.terrain, editor.mesh);
-    window.RenderScene();
-    window.ResetCamera();
-    window.RefreshUI();
+    ReplaceTerrain(editor.Door(), [&](Terrain& terrain) {
+        CopyChunkFieldsToTerrain(scene.track.Terra, terrain);
+        return true;
+    });
 }
 
 }  // namespace
 
 void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
-    if (!ConfirmImportOverwrite(editor.scene.doc, editor.settings.AskImportOverwrite, window)) return;
+    if (!MayReplaceTerrain(editor, window)) return;
     std::string path;
     if (!ChooseFileToImport(editor, "Import Terrain File...", kTerrainFilter, "zytera", path)) return;
 
@@ -58,11 +55,11 @@ void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
         return;
     }
     editor.fileBuffer.clear();
-    TakeImportedTerrain(editor, window, std::move(chunk));
+    TakeImportedTerrain(editor, std::move(chunk));
 }
 
 void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
-    if (!ConfirmImportOverwrite(editor.scene.doc, editor.settings.AskImportOverwrite, window)) return;
+    if (!MayReplaceTerrain(editor, window)) return;
     std::string path;
     if (!ChooseFileToImport(editor, "Import Terrain from Track File...", kTrackFilter, "zytrack", path)) return;
     if (!FileExists(path)) {
@@ -77,7 +74,7 @@ void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
     editor.fileBuffer.clear();
     switch (result) {
         case TerraReadResult::Ok:
-            TakeImportedTerrain(editor, window, std::move(chunk));
+            TakeImportedTerrain(editor, std::move(chunk));
             return;
         case TerraReadResult::NoTerrain:
             Tell(editor.platform, kNoTerrainInTrack, "Notice", MessageIcon::Information);

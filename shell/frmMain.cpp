@@ -157,11 +157,6 @@ int16_t ButtonsOf(Qt::MouseButtons b) {
     return out;
 }
 
-std::string LowerCase(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ compass
@@ -186,15 +181,10 @@ void CompassBox::paintEvent(QPaintEvent*) {
 
 std::string MainWindowTitle(const DocumentState& doc) {
     std::string title = "ZyntraQuarrex";
-    if (doc.TrackLoaded) {
+    if (doc.TrackLoaded || !doc.TerrainPath.empty()) {
         // The file name: after the last separator (Windows or ours), every
-        // ".zytrack" removed whatever its case.
-        const std::size_t slash = doc.TrackPath.find_last_of("\\/");
-        std::string name = slash == std::string::npos ? doc.TrackPath : doc.TrackPath.substr(slash + 1);
-        const std::string ext = ".zytrack";
-        for (std::size_t at = LowerCase(name).find(ext); at != std::string::npos; at = LowerCase(name).find(ext))
-            name.erase(at, ext.size());
-        title += " - " + name;
+        // extension of its kind removed whatever its case.
+        title += " - " + DocumentName(doc);
     } else if (doc.TerrainPresent) {
         title += " - [Terrain]";
     }
@@ -259,12 +249,15 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
 
     // Key events reach the window wherever the focus is inside it.
     qApp->installEventFilter(this);
+    // Every change to the document is told to this window.
+    editor_.observer = this;
 
     resize(1200, 800);
     LayoutView();
 }
 
 frmMain::~frmMain() {
+    if (editor_.observer == this) editor_.observer = nullptr;
     qApp->removeEventFilter(this);
     ReleaseMouse(mouse_, *this);
     // A window destroyed without being closed still hands back its GL objects.
@@ -598,14 +591,9 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (editor_.scene.doc.TerrainModified) {
-        const MessageResult answer = editor_.platform.ShowMessageWithDefault(
-            "There are unsaved changes to the terrain.\nAre you sure you wish to exit?", "Are you sure?",
-            MessageIcon::Question, MessageButtons::YesNo, MessageResult::No);
-        if (answer != MessageResult::Yes) {
-            event->ignore();
-            return;
-        }
+    if (!MayCloseDocument(editor_, *this)) {
+        event->ignore();
+        return;
     }
     if (!loaded_) {
         ReleaseMouse(mouse_, *this);
@@ -632,9 +620,10 @@ void frmMain::RefreshUI() {
     const bool track = doc.TrackLoaded;
     const bool terrain = doc.TerrainPresent;
 
-    mnuSave->setEnabled(track);
-    mnuSaveAs->setEnabled(track);
-    btnToolbar[2]->setEnabled(track);
+    // A terrain without a track is saved as a terrain file.
+    mnuSave->setEnabled(track || terrain);
+    mnuSaveAs->setEnabled(track || terrain);
+    btnToolbar[2]->setEnabled(track || terrain);
     mnuExport->menuAction()->setEnabled(terrain);
 
     for (std::size_t i = 0; i < mnuRecentFile.size(); ++i) {
@@ -689,7 +678,9 @@ void frmMain::RefreshUI() {
     optMode[1]->setEnabled(terrain);
     btnToolbar[13]->setEnabled(track);
 
-    setWindowTitle(QString::fromLocal8Bit(MainWindowTitle(doc).c_str()));
+    // "[*]" shows as "*" while the document has unsaved changes.
+    setWindowTitle(QString::fromLocal8Bit(MainWindowTitle(doc).c_str()) + "[*]");
+    setWindowModified(doc.TerrainModified);
 }
 
 // ------------------------------------------------------------ drawing and read-out
@@ -1009,46 +1000,33 @@ void frmMain::mnuSculptSize_Click(int index) {
 
 void frmMain::mnuNew_Click() { NewTerrain(editor_, *this); }
 void frmMain::mnuOpen_Click() { OpenTrack(editor_, *this, std::string()); }
-void frmMain::mnuSave_Click() { SaveTrackDocument(editor_, *this, editor_.scene.doc.TrackPath); }
-void frmMain::mnuSaveAs_Click() { SaveTrackAs(editor_, *this); }
+void frmMain::mnuSave_Click() { SaveDocument(editor_, *this); }
+void frmMain::mnuSaveAs_Click() { SaveDocumentAs(editor_, *this); }
 void frmMain::RideTrack() { zq::RideTrack(editor_, *this, DefaultSimulatorRunner()); }
 
 void frmMain::mnuImportTerrain_Click() { ImportTerrainFile(editor_, *this); }
 void frmMain::mnuImportTrack_Click() { ImportTerrainFromTrack(editor_, *this); }
 ImportTarget frmMain::MakeImportTarget() {
-    Scene& sc = editor_.scene;
-    return ImportTarget{sc.terrain,
-                        editor_.mesh,
-                        sc.doc,
-                        editor_.history,
-                        [this] {
-                            LoadTerrainTextures();
-                            RenderScene();
-                        },
-                        [this] {
+    return ImportTarget{editor_.Door(), [this] {
                             ResetCamera();
                             RefreshUI();
                         }};
 }
 
 void frmMain::mnuImportBMP_Click() {
-    Scene& sc = editor_.scene;
-    if (!ConfirmImportOverwrite(sc.doc, editor_.settings.AskImportOverwrite, *this)) return;
+    if (!MayReplaceTerrain(editor_, *this)) return;
     const std::string path = AskImportPicture(PictureImportKind::HeightMapBmp, editor_.platform);
     if (path.empty() || !LoadImportPicture(path, editor_.image, editor_.platform)) return;
-    ResetHistory(editor_.history, sc.doc);
-    if (!HeightMapToTerrain(editor_.image, sc.terrain)) return;
-    ApplyDefaultTextures(sc.terrain);
-    BuildTerrainMesh(sc.terrain, editor_.mesh);
-    sc.doc.TerrainPresent = true;
-    LoadTerrainTextures();
-    ResetCamera();
+    ReplaceTerrain(editor_.Door(), [this](Terrain& terrain) {
+        if (!HeightMapToTerrain(editor_.image, terrain)) return false;
+        ApplyDefaultTextures(terrain);
+        return true;
+    });
     RenderScene();
-    RefreshUI();
 }
 
 void frmMain::mnuImportPicture_Click() {
-    if (!ConfirmImportOverwrite(editor_.scene.doc, editor_.settings.AskImportOverwrite, *this)) return;
+    if (!MayReplaceTerrain(editor_, *this)) return;
     const std::string path = AskImportPicture(PictureImportKind::Picture, editor_.platform);
     if (path.empty() || !LoadImportPicture(path, editor_.image, editor_.platform)) return;
     ImportGrid grid;
@@ -1058,7 +1036,7 @@ void frmMain::mnuImportPicture_Click() {
 }
 
 void frmMain::mnuImportTerragen_Click() {
-    if (!ConfirmImportOverwrite(editor_.scene.doc, editor_.settings.AskImportOverwrite, *this)) return;
+    if (!MayReplaceTerrain(editor_, *this)) return;
     ImportGrid grid;
     if (!AskAndReadTerragen(grid, editor_.platform)) return;
     frmImportTerragen dialog(std::move(grid), MakeImportTarget(), this);
@@ -1103,32 +1081,42 @@ int16_t frmMain::Ask(AskKind kind, int16_t& setting) { return ShowAskDialog(kind
 
 void frmMain::OpenTerrainSettings() {
     Scene& sc = editor_.scene;
+    // The door tells this window of the new grid or textures.
     frmTeraSettings::Open(TeraSettingsTarget{sc.terrain, sc.doc, editor_.history, editor_.mesh, editor_.terrainSettings,
-                                             editor_.platform, editor_.image,
-                                             [this](bool cleared) {
-                                                 if (cleared) ResetCamera();
-                                                 LoadTerrainTextures();
-                                                 RefreshUI();
-                                             }},
+                                             editor_.platform, editor_.image, nullptr, this},
                           this);
 }
 
-GeneratorTarget frmMain::MakeGeneratorTarget(std::function<void()> afterChange) {
-    Scene& sc = editor_.scene;
-    return GeneratorTarget{sc.terrain,    editor_.mesh,          sc.doc, editor_.history, sc.track,
-                           editor_.trace, std::move(afterChange)};
+GeneratorTarget frmMain::MakeGeneratorTarget() {
+    return GeneratorTarget{editor_.Door(), editor_.scene.track, editor_.trace};
 }
+
+void frmMain::DocumentChanged(uint32_t what) {
+    const DocumentState& doc = editor_.scene.doc;
+    if (what & (ChangeTerrain | ChangeTextures)) LoadTerrainTextures();
+    if ((what & ChangeTerrain) && doc.TerrainPresent) ResetCamera();
+    if (what & (ChangeTrees | ChangeTrack)) RenderScene();
+    // Heights alone change nothing in the menus; the caller draws them.
+    if (what & ~static_cast<uint32_t>(ChangeHeights)) {
+        RefreshUI();
+    } else {
+        setWindowModified(doc.TerrainModified);
+    }
+    DocumentStateChanged();
+}
+
+void frmMain::DocumentStateChanged() {}
 
 // ------------------------------------------------------------ Edit
 
 void frmMain::mnuUndo_Click() {
-    UndoLast(editor_.history, editor_.scene.terrain, editor_.mesh);
+    UndoChange(editor_.Door());
     RefreshUI();
     RenderScene();
 }
 
 void frmMain::mnuRedo_Click() {
-    RedoLast(editor_.history, editor_.scene.terrain, editor_.mesh, editor_.scene.doc);
+    RedoChange(editor_.Door());
     RefreshUI();
     RenderScene();
 }
@@ -1142,9 +1130,9 @@ void frmMain::mnuCopy_Click() {
 
 void frmMain::mnuPaste_Click() {
     if (!mnuPaste->isEnabled()) return;
-    Scene& sc = editor_.scene;
-    PushUndo(editor_.history, sc.terrain, sc.doc);
-    PasteEffectArea(editor_.clipboard, sc.terrain, editor_.mesh, sc.doc, editor_.CursorPos);
+    EditHeights(editor_.Door(), [this](Terrain& terrain, TerrainMesh& mesh) {
+        PasteEffectArea(editor_.clipboard, terrain, mesh, editor_.scene.doc, editor_.CursorPos);
+    });
     RenderScene();
     RefreshUI();
 }
@@ -1180,8 +1168,7 @@ template <typename Tool>
 void RunEffectTool(frmMain& w, QAction* item, bool testItem, Tool tool) {
     if (testItem && !item->isEnabled()) return;
     Editor& e = w.editor();
-    PushUndo(e.history, e.scene.terrain, e.scene.doc);
-    tool(e);
+    EditHeights(e.Door(), [&](Terrain&, TerrainMesh&) { tool(e); });
     w.RenderScene();
     w.RefreshUI();
 }
@@ -1229,11 +1216,8 @@ void frmMain::mnuFlatten_Click() {
 // the window refreshes and redraws.
 TerrainEditTarget frmMain::MakeEditTarget() {
     Scene& sc = editor_.scene;
-    return TerrainEditTarget{
-        sc.terrain, editor_.mesh, sc.doc, editor_.history, editor_.CursorPos, editor_.sculpt.SculptSize, [this] {
-            RefreshUI();
-            RenderScene();
-        }};
+    (void)sc;
+    return TerrainEditTarget{editor_.Door(), editor_.CursorPos, editor_.sculpt.SculptSize};
 }
 
 void frmMain::mnuAdjustHeight_Click() {
@@ -1259,50 +1243,39 @@ bool frmMain::Confirm(const char* warning) {
 void frmMain::mnuTeraSettings_Click() { OpenTerrainSettings(); }
 
 void frmMain::mnuAutoGenerate_Click() {
-    frmGenerate dialog(MakeGeneratorTarget([this] {
-                           LoadTerrainTextures();
-                           RenderScene();
-                           RefreshUI();
-                           ResetCamera();
-                       }),
-                       this);
+    frmGenerate dialog(MakeGeneratorTarget(), this);
     dialog.exec();
 }
 
 void frmMain::mnuPlaceTrees_Click() {
     if (!mnuPlaceTrees->isEnabled()) return;
-    frmPlaceTrees dialog(MakeGeneratorTarget([this] { RenderScene(); }), this);
+    frmPlaceTrees dialog(MakeGeneratorTarget(), this);
     dialog.exec();
 }
 
 void frmMain::mnuCustomTexture_Click() {
     if (!mnuCustomTexture->isEnabled()) return;
-    frmCustomTexture dialog(MakeGeneratorTarget([this] {
-                                LoadTerrainTextures();
-                                RenderScene();
-                            }),
-                            editor_.platform, this);
+    frmCustomTexture dialog(MakeGeneratorTarget(), editor_.platform, this);
     dialog.exec();
 }
 
 void frmMain::mnuReset_Click() {
     if (!Confirm("Warning!  This will flatten all the terrain.")) return;
-    Scene& sc = editor_.scene;
-    PushUndo(editor_.history, sc.terrain, sc.doc);
-    ResetTerrain(sc.terrain, editor_.mesh, sc.doc);
-    RenderScene();  // the Edit menu shows the new level at the next RefreshUI
+    EditHeights(editor_.Door(),
+                [this](Terrain& terrain, TerrainMesh& mesh) { ResetTerrain(terrain, mesh, editor_.scene.doc); });
+    RenderScene();
 }
 
 void frmMain::mnuDelete_Click() {
     if (!Confirm("Warning!  This will completely remove the terrain structure!")) return;
-    DeleteTerrain(editor_.scene.doc, editor_.history);
+    RemoveTerrain(editor_.Door());
     RenderScene();
     RefreshUI();
 }
 
 void frmMain::mnuDeleteTrackData_Click() {
     if (!Confirm("Warning!  This will completely remove the track structure from the scene (including tress)!")) return;
-    DeleteTrackData(editor_.scene.doc);
+    RemoveTrackData(editor_.Door());
     RenderScene();
     RefreshUI();
 }

@@ -63,6 +63,7 @@ public:
     void LoadTerrainTextures() override;
     int16_t Ask(AskKind kind, int16_t& setting) override;
     void OpenTerrainSettings() override;
+    void DocumentChanged(uint32_t what) override;
     void UpdatePositionDisplay();
     void MouseFlyStep();
     int FramesDrawn() const { return framesDrawn_; }
@@ -211,12 +212,14 @@ private:
     void WithContext(const std::function<void()>& work);
     ImportTarget MakeImportTarget();
     TerrainEditTarget MakeEditTarget();
-    GeneratorTarget MakeGeneratorTarget(std::function<void()> afterChange);
+    GeneratorTarget MakeGeneratorTarget();
+    // After every change of the document or of its modified state.
+    void DocumentStateChanged();
     bool Confirm(const char* warning);
 
     Editor& editor_;
     MouseMachine mouse_;
-    QPointer<frmSplash> splash_;  // deletes itself when it closes
+    QPointer<frmSplash> splash_;                // deletes itself when it closes
     QPointer<frmKeyboardShortcuts> shortcuts_;  // deletes itself when it closes
     int framesDrawn_ = 0;
     bool glView_ = false;
@@ -224,7 +227,8 @@ private:
 };
 
 // "ZyntraQuarrex", then " - " and the track's file name without ".zytrack"
-// while a track is loaded, or " - [Terrain]" with only a terrain.
+// while a track is loaded, the terrain file's name without ".zytera" for a
+// saved terrain alone, or " - [Terrain]" for a terrain never saved.
 std::string MainWindowTitle(const DocumentState& doc);
 
 }  // namespace zq

@@ -58,12 +58,14 @@ void MoveTrackByMouse(Editor& editor, float dx, float dy) {
     const double s = CursorSpeed(editor.keys);
     const double yaw = editor.camera.CameraYaw * kDegToRadApprox;
     Scene& sc = editor.scene;
+    bool moved = false;
     if (dx != 0.0f)
-        MoveTrack(sc.track, editor.trace, sc.doc, static_cast<float>(dx * s * std::cos(yaw)), 0.0f,
-                  static_cast<float>(-dx * s * std::sin(yaw)));
+        moved |= MoveTrack(sc.track, editor.trace, sc.doc, static_cast<float>(dx * s * std::cos(yaw)), 0.0f,
+                           static_cast<float>(-dx * s * std::sin(yaw)));
     if (dy != 0.0f)
-        MoveTrack(sc.track, editor.trace, sc.doc, static_cast<float>(dy * s * std::sin(yaw)), 0.0f,
-                  static_cast<float>(dy * s * std::cos(yaw)));
+        moved |= MoveTrack(sc.track, editor.trace, sc.doc, static_cast<float>(dy * s * std::sin(yaw)), 0.0f,
+                           static_cast<float>(dy * s * std::cos(yaw)));
+    if (moved) TrackMoved(editor.Door());
 }
 
 }  // namespace
@@ -96,7 +98,7 @@ void MouseDown(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
         host.SetMouseFly(true);
     if (button == MouseLeft && (st == MouseTerrain || st == MouseTerrainWait)) {
         // Every sculpt stroke is one undo level, moved or not.
-        PushUndo(editor.history, editor.scene.terrain, editor.scene.doc);
+        BeginStroke(editor.Door());
         host.RefreshUI();
     }
 }
@@ -151,8 +153,8 @@ void MouseMove(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
             if (buttons == 0) {
                 MoveCursorByMouse(editor, dx, dy);
             } else if (buttons == MouseLeft && y != mouse.ReferenceY) {
-                SculptAtCursor(editor.scene.terrain, editor.mesh, editor.sculpt, editor.CursorPos,
-                               static_cast<float>((mouse.ReferenceY - y) * 0.1));
+                SculptStep(editor.Door(), editor.sculpt, editor.CursorPos,
+                           static_cast<float>((mouse.ReferenceY - y) * 0.1));
             }
             HoldCursor(editor.CursorPos, editor.scene.terrain);
             mouse.MouseState = MouseTerrainWait;
@@ -163,8 +165,9 @@ void MouseMove(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
             if (buttons == 0) {
                 MoveTrackByMouse(editor, dx, dy);
             } else if (buttons == MouseLeft && y != mouse.ReferenceY) {
-                MoveTrack(editor.scene.track, editor.trace, editor.scene.doc, 0.0f,
-                          static_cast<float>((mouse.ReferenceY - y) * 0.1), 0.0f);
+                if (MoveTrack(editor.scene.track, editor.trace, editor.scene.doc, 0.0f,
+                              static_cast<float>((mouse.ReferenceY - y) * 0.1), 0.0f))
+                    TrackMoved(editor.Door());
             }
             mouse.MouseState = MouseTrackWait;
             host.Recentre();

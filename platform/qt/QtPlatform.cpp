@@ -1,7 +1,5 @@
 #include "platform/qt/QtPlatform.h"
 
-#include "shell/FileDialogs.h"
-
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -12,6 +10,7 @@
 #include <QUrl>
 
 #include "platform/qt/QtPictures.h"
+#include "shell/FileDialogs.h"
 
 namespace zq {
 
@@ -121,6 +120,31 @@ MessageResult QtPlatform::ShowMessage(const std::string& text, const std::string
 MessageResult QtPlatform::ShowMessageWithDefault(const std::string& text, const std::string& title, MessageIcon icon,
                                                  MessageButtons buttons, MessageResult defaultButton) {
     return Run(Owner(), text, title, icon, buttons, ToQt(defaultButton));
+}
+
+MessageResult QtPlatform::ShowMessageWithDetails(const std::string& text, const std::string& details,
+                                                 const std::string& title, MessageIcon icon, MessageButtons buttons) {
+    QMessageBox box(ToQt(icon), Q(title), Q(text), ToQt(buttons), Owner());
+    box.setInformativeText(Q(details));
+    return FromQt(box.exec(), buttons);
+}
+
+SaveChoice QtPlatform::AskSaveChanges(const std::string& question, const std::string& details,
+                                      const std::string& title) {
+    QMessageBox box(QMessageBox::Warning, Q(title), Q(question),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, Owner());
+    box.setObjectName("msgSaveChanges");
+    box.setInformativeText(Q(details));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;
+    }
 }
 
 std::string QtPlatform::ShowOpenDialog(const FileDialogOptions& options) {

@@ -19,6 +19,10 @@ public:
                               MessageButtons buttons) override;
     MessageResult ShowMessageWithDefault(const std::string& text, const std::string& title, MessageIcon icon,
                                          MessageButtons buttons, MessageResult defaultButton) override;
+    MessageResult ShowMessageWithDetails(const std::string& text, const std::string& details, const std::string& title,
+                                         MessageIcon icon, MessageButtons buttons) override;
+    SaveChoice AskSaveChanges(const std::string& question, const std::string& details,
+                              const std::string& title) override;
     std::string ShowOpenDialog(const FileDialogOptions& options) override;
     std::string ShowSaveDialog(const FileDialogOptions& options) override;
     bool ChooseColour(int32_t& colour) override;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "CountingObserver.h"
 #include "EditFixture.h"
 #include "editing/frmAdjustHeight.h"
 
@@ -34,8 +35,8 @@ TEST(AdjustHeightForm, ModesLimitsAndText) {
         UndoHistory history;
         ResetHistory(history, doc);
         const Vector3D cursor{};
-        int refreshed = 0;
-        frmAdjustHeight f(TerrainEditTarget{terrain, mesh, doc, history, cursor, 1, [&] { ++refreshed; }}, nullptr);
+        fixture::CountingObserver observer;
+        frmAdjustHeight f(TerrainEditTarget{{terrain, mesh, doc, history, &observer}, cursor, 1}, nullptr);
         EXPECT_EQ(f.windowTitle(), "Adjust Height");
         EXPECT_TRUE(f.optMode[0]->isChecked());
         EXPECT_TRUE(f.txtHeight->text().isEmpty());
@@ -45,7 +46,8 @@ TEST(AdjustHeightForm, ModesLimitsAndText) {
         for (int z = 0; z < 3; ++z)
             for (int x = 0; x < 5; ++x) EXPECT_FLOAT_EQ(terrain.Heights(z, x), c.after) << c.mode << " " << c.text;
         EXPECT_EQ(history.undo.count, 1);
-        EXPECT_EQ(refreshed, 1);
+        EXPECT_EQ(observer.changes, 1);
+        EXPECT_TRUE(doc.TerrainModified);
         EXPECT_EQ(f.result(), QDialog::Accepted);
     }
 }
@@ -59,7 +61,7 @@ TEST(AdjustHeightForm, CancelChangesNothing) {
     UndoHistory history;
     ResetHistory(history, doc);
     const Vector3D cursor{};
-    frmAdjustHeight f(TerrainEditTarget{terrain, mesh, doc, history, cursor, 1, nullptr}, nullptr);
+    frmAdjustHeight f(TerrainEditTarget{{terrain, mesh, doc, history, nullptr}, cursor, 1}, nullptr);
     EXPECT_EQ(f.optMode[0]->text(), "Raise by this ammount");
     EXPECT_EQ(f.optMode[2]->text(), "Set to exactly this ammount");
     f.optMode[2]->setChecked(true);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "CountingObserver.h"
 #include "EditFixture.h"
 #include "editing/frmFilter.h"
 
@@ -20,7 +21,7 @@ struct FilterFormTest : ::testing::Test {
     DocumentState doc;
     UndoHistory history;
     Vector3D cursor{};
-    int afterChanges = 0;
+    fixture::CountingObserver observer;
 
     FilterFormTest() {
         doc.TerrainPresent = true;
@@ -28,7 +29,7 @@ struct FilterFormTest : ::testing::Test {
         ResetHistory(history, doc);
     }
     TerrainEditTarget Target(int32_t sculptSize = 1) {
-        return TerrainEditTarget{terrain, mesh, doc, history, cursor, sculptSize, [this] { ++afterChanges; }};
+        return TerrainEditTarget{{terrain, mesh, doc, history, &observer}, cursor, sculptSize};
     }
     static QStringList Matrix(const frmFilter& f) {
         QStringList out;
@@ -109,7 +110,7 @@ TEST_F(FilterFormTest, OkAppliesAndTakesOneUndoLevel) {
     EXPECT_FLOAT_EQ(terrain.Heights(0, 6), 60.0f);
     EXPECT_EQ(history.undo.count, 1);
     EXPECT_TRUE(doc.TerrainModified);
-    EXPECT_EQ(afterChanges, 1);
+    EXPECT_EQ(observer.changes, 1);
     EXPECT_FLOAT_EQ(mesh.Vertex(3, 3).y, 60.0f);
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "Chunk3DS.h"
+#include "CountingObserver.h"
 #include "Fixture.h"
 #include "exchange/frm3DSExport.h"
 #include "exchange/frmImportPicture.h"
@@ -56,14 +57,15 @@ struct Editorish {
     TerrainMesh mesh;
     DocumentState doc;
     UndoHistory history;
-    int imports = 0, closes = 0;
+    fixture::CountingObserver observer;
+    int closes = 0;
 
     Editorish() {
         terrain.GroundTexture = "teratextures\\Mine.jpg";
         terrain.GroundRepeats = 3;
     }
     ImportTarget Target() {
-        return ImportTarget{terrain, mesh, doc, history, [this] { ++imports; }, [this] { ++closes; }};
+        return ImportTarget{{terrain, mesh, doc, history, &observer}, [this] { ++closes; }};
     }
 };
 
@@ -110,7 +112,7 @@ TEST(frmImportTerragen, PreviewFollowsWaterAndOkBuildsTheTerrain) {
     EXPECT_FALSE(e.terrain.WaterTexture.empty());                  // defaults where empty
     EXPECT_TRUE(e.doc.TerrainPresent);
     EXPECT_EQ(e.mesh.PointsX, 3);
-    EXPECT_EQ(e.imports, 1);
+    EXPECT_EQ(e.observer.changes, 1);
     EXPECT_EQ(e.closes, 1);
     EXPECT_EQ(f.result(), QDialog::Accepted);
 }
@@ -121,7 +123,7 @@ TEST(frmImportTerragen, CancelLeavesTheTerrain) {
     f.btnMain[1]->click();
     EXPECT_EQ(e.terrain.PointsX, 0);
     EXPECT_FALSE(e.doc.TerrainPresent);
-    EXPECT_EQ(e.imports, 0);
+    EXPECT_EQ(e.observer.changes, 0);
     EXPECT_EQ(e.closes, 1);
 }
 
@@ -150,7 +152,7 @@ TEST(frmImportPicture, StructureWaterAndInvert) {
     EXPECT_EQ(e.terrain.PointsX, 409);
     EXPECT_FALSE(e.terrain.WaterEnabled);
     EXPECT_EQ(e.terrain.Heights(0, 0), 0.0f);  // white inverted, no water
-    EXPECT_EQ(e.imports, 1);
+    EXPECT_EQ(e.observer.changes, 1);
     EXPECT_EQ(e.closes, 1);
 }
 

@@ -142,8 +142,7 @@ TEST(TerrainGenerator, GeneratedHeightsConvertAsOkDoes) {
         {250.0f, true, 10, 150.0f},   // 240 clamped
         {120.0f, true, 100, 20.0f},
     };
-    for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(GeneratedHeight(c.map, c.water, c.shift, c.shift), c.height) << c.map;
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(GeneratedHeight(c.map, c.water, c.shift, c.shift), c.height) << c.map;
 }
 
 TEST(TerrainGenerator, OkReplacesTheTerrainWith256SquaredAtSpacing4) {
@@ -177,7 +176,7 @@ TEST(TerrainGenerator, OkReplacesTheTerrainWith256SquaredAtSpacing4) {
     }
     EXPECT_EQ(terrain.Heights(17, 33), GeneratedHeight(s.Map(33, 17), true, 100, 100));
     EXPECT_TRUE(doc.TerrainPresent);
-    EXPECT_FALSE(doc.TerrainModified);
+    EXPECT_TRUE(doc.TerrainModified);  // generated work is not saved yet
     EXPECT_FALSE(history.CanUndo);
     EXPECT_EQ(mesh.PointsX, 256);
 }
@@ -251,13 +250,12 @@ TEST(TerrainGenerator, PreviewColoursFollowTheWaterBox) {
         bool water;
         uint8_t r, g, b;
     } cases[] = {
-        {80.0f, true, 0, 0, 235},    // 20 under water: 255 - 10 * 2
-        {1.0f, true, 0, 0, 156},     // 99 under: 255 - 99
-        {110.0f, true, 0, 58, 0},    // land: d + 48
-        {250.0f, true, 0, 198, 0},
-        {255.0f, true, 0, 203, 0},
-        {80.0f, false, 0, 30, 0},    // against the shift at generation
-        {10.0f, false, 0, 0, 0},     // clamped at 0
+        {80.0f, true, 0, 0, 235},  // 20 under water: 255 - 10 * 2
+        {1.0f, true, 0, 0, 156},   // 99 under: 255 - 99
+        {110.0f, true, 0, 58, 0},  // land: d + 48
+        {250.0f, true, 0, 198, 0}, {255.0f, true, 0, 203, 0},
+        {80.0f, false, 0, 30, 0},  // against the shift at generation
+        {10.0f, false, 0, 0, 0},   // clamped at 0
     };
     for (const auto& c : cases) {
         s.Map(5, 7) = c.map;

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "CustomTextureFixture.h"
-#include "Fixture.h"
-#include "RunProcess.h"
-#include "generators/frmCustomTexture.h"
-#include "support/FakePlatform.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "CountingObserver.h"
+#include "CustomTextureFixture.h"
+#include "Fixture.h"
+#include "RunProcess.h"
+#include "generators/frmCustomTexture.h"
+#include "support/FakePlatform.h"
 
 namespace zq {
 namespace {
@@ -26,11 +26,9 @@ struct TextureEditor {
     TrackData track;
     TrackTrace trace;
     fixture::FakePlatform platform;
-    int changes = 0;
+    fixture::CountingObserver observer;
 
-    GeneratorTarget Target() {
-        return {terrain, mesh, doc, history, track, trace, [this] { ++changes; }};
-    }
+    GeneratorTarget Target() { return {{terrain, mesh, doc, history, &observer}, track, trace}; }
 
     void Flat(int32_t n, float height) {
         terrain.PointsX = terrain.PointsZ = n;
@@ -206,13 +204,14 @@ TEST(frmCustomTexture, SaveTextureWritesA512TargaAndMakesItTheGroundTexture) {
     EXPECT_EQ(form.pbOutput->pixmap().size(), QSize(512, 512));
 
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_EQ(e.changes, 1);
+    EXPECT_EQ(e.observer.changes, 1);
     EXPECT_EQ(e.terrain.GroundTexture, "TeraTextures\\Mine.tga");
     EXPECT_EQ(e.terrain.GroundRepeats, 1.0f);
     EXPECT_EQ(e.terrain.DetailTexture, "teratextures\\MultiDetail.jpg");
     EXPECT_EQ(e.terrain.DetailRepeats, 100.0f);
     EXPECT_EQ(e.terrain.Heights(7, 7), before);
-    EXPECT_FALSE(e.doc.TerrainModified);
+    EXPECT_TRUE(e.doc.TerrainModified);  // the new texture name is saved with the terrain
+    EXPECT_EQ(e.observer.last & ChangeTextures, static_cast<uint32_t>(ChangeTextures));
 
     if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no PIL";
     const auto r = fixture::RunProcess(
@@ -235,12 +234,12 @@ TEST(frmCustomTexture, AFailedOrCancelledSaveLeavesTheTerrainAlone) {
     EXPECT_EQ(e.platform.messages[0].title, "Error!");
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(e.terrain.GroundTexture, "teratextures\\GrassTerrain.jpg");
-    EXPECT_EQ(e.changes, 0);
+    EXPECT_EQ(e.observer.changes, 0);
 
     QTest::mouseClick(form.btnCancel, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(e.terrain.GroundTexture, "teratextures\\GrassTerrain.jpg");
-    EXPECT_EQ(e.changes, 0);
+    EXPECT_EQ(e.observer.changes, 0);
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "generators/TerrainGenerator.h"
-#include "generators/frmGenerate.h"
-#include "generators/frmPlaceTrees.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include "CountingObserver.h"
+#include "generators/TerrainGenerator.h"
+#include "generators/frmGenerate.h"
+#include "generators/frmPlaceTrees.h"
 
 namespace zq {
 namespace {
@@ -21,9 +22,9 @@ struct GeneratorEditor {
     UndoHistory history;
     TrackData track;
     TrackTrace trace;
-    int changes = 0;
+    fixture::CountingObserver observer;
 
-    GeneratorTarget Target() { return {terrain, mesh, doc, history, track, trace, [this] { ++changes; }}; }
+    GeneratorTarget Target() { return {{terrain, mesh, doc, history, &observer}, track, trace}; }
 };
 
 TEST(frmGenerate, OpensWithItsDefaults) {
@@ -65,7 +66,7 @@ TEST(frmGenerate, GenerateThenOkReplacesTheTerrain) {
     EXPECT_EQ(e.terrain.PointsX, 256);
     EXPECT_EQ(e.terrain.Heights(20, 10), GeneratedHeight(mapValue, true, 60, 60));
     EXPECT_TRUE(e.doc.TerrainPresent);
-    EXPECT_EQ(e.changes, 1);
+    EXPECT_EQ(e.observer.changes, 1);
 }
 
 TEST(frmGenerate, WaterBoxRecoloursWithoutChangingTheMap) {
@@ -90,7 +91,7 @@ TEST(frmGenerate, CancelLeavesTheTerrainAlone) {
     QTest::mouseClick(form.btnCancel, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(e.terrain.PointsX, 0);
-    EXPECT_EQ(e.changes, 0);
+    EXPECT_EQ(e.observer.changes, 0);
 }
 
 TEST(frmPlaceTrees, PerKindSlidersPlaceKindsInTurn) {
@@ -113,7 +114,7 @@ TEST(frmPlaceTrees, PerKindSlidersPlaceKindsInTurn) {
     ASSERT_EQ(e.track.Trees.size(), 15u);
     EXPECT_EQ(e.track.Trees[9].Kind, 1);
     EXPECT_EQ(e.track.Trees[10].Kind, 3);
-    EXPECT_EQ(e.changes, 1);
+    EXPECT_EQ(e.observer.changes, 1);
 }
 
 TEST(frmPlaceTrees, CancelKeepsTheTreeList) {
@@ -122,7 +123,7 @@ TEST(frmPlaceTrees, CancelKeepsTheTreeList) {
     frmPlaceTrees form(e.Target(), nullptr);
     QTest::mouseClick(form.btnCancel, Qt::LeftButton);
     EXPECT_EQ(e.track.Trees.size(), 2u);
-    EXPECT_EQ(e.changes, 0);
+    EXPECT_EQ(e.observer.changes, 0);
 }
 
 }  // namespace

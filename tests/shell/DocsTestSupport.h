@@ -40,6 +40,12 @@ public:
     void RenderScene() override { calls.push_back("RenderScene"); }
     void ResetCamera() override { calls.push_back("ResetCamera"); }
     void RefreshUI() override { calls.push_back("RefreshUI"); }
+    // The door's word of a change, with what changed.
+    std::vector<uint32_t> changes;
+    void DocumentChanged(uint32_t what) override {
+        calls.push_back("DocumentChanged");
+        changes.push_back(what);
+    }
 
     bool Called(const std::string& name) const {
         for (const std::string& c : calls)

@@ -14,6 +14,7 @@
 #include "scene/TrackFile.h"
 #include "shell/Documents.h"
 #include "shell/Editor.h"
+#include "shell/FileDialogs.h"
 #include "shell/RecentFiles.h"
 
 namespace zq {
@@ -28,6 +29,7 @@ protected:
         dir = fixture::TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         editor.scene.doc.AppFolder = dir + "/";
         editor.scene.doc.TrackFolder = dir + "/tracks";
+        editor.observer = &window;
     }
 
     std::string WriteTrack(const std::string& name, const fixture::TrackOptions& options = {}) {
@@ -77,7 +79,10 @@ TEST_F(DocumentsTest, RefusedOpensShowTheirWarningAndChangeNothing) {
         platform.messages.clear();
         OpenTrack(editor, window, c.path);
         ASSERT_EQ(platform.messages.size(), 1u) << c.path;
-        EXPECT_EQ(platform.messages[0].text, c.message);
+        // The message, then the file and the reason as its details.
+        const std::string& text = platform.messages[0].text;
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.message);
+        EXPECT_NE(text.find("\n" + FileNamePart(c.path) + ": "), std::string::npos) << text;
         EXPECT_EQ(platform.messages[0].title, "Warning");
         EXPECT_EQ(platform.messages[0].icon, MessageIcon::Exclamation);
         EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
@@ -101,8 +106,10 @@ TEST_F(DocumentsTest, UpperCaseExtensionOpensAndTheTrackIsTraced) {
     EXPECT_FALSE(editor.scene.doc.TerrainModified);
     EXPECT_TRUE(EditorHasTrackTerrain());  // the editor had none: loaded without asking
     EXPECT_TRUE(window.asked.empty());
-    EXPECT_EQ(window.calls,
-              (std::vector<std::string>{"LoadTerrainTextures", "RenderScene", "ResetCamera", "RefreshUI"}));
+    // The door says the fresh document is unmodified, then the design's steps.
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"DocumentChanged", "LoadTerrainTextures", "RenderScene",
+                                                      "ResetCamera", "RefreshUI"}));
+    EXPECT_EQ(window.changes, std::vector<uint32_t>{ChangeModified});
 }
 
 TEST_F(DocumentsTest, OpenDialogStartsInTheTrackFolderAndCancelDoesNothing) {
@@ -126,6 +133,7 @@ TEST_F(DocumentsTest, OpenDialogStartsInTheTrackFolderAndCancelDoesNothing) {
 TEST_F(DocumentsTest, OpeningTheSameTrackAgainMovesItsEntryToTheTop) {
     const std::string a = WriteTrack("a.zytrack");
     const std::string b = WriteTrack("b.zytrack");
+    editor.settings.AskLoadTrackTerrain = AskFirstChoice;  // each open takes its own terrain
     OpenTrack(editor, window, a);
     OpenTrack(editor, window, b);
     OpenTrack(editor, window, a);
@@ -232,12 +240,15 @@ TEST_P(TerrainDecision, FollowsTheTable) {
             break;
     }
     EXPECT_EQ(setting, c.settingAfter);
-    EXPECT_FALSE(editor.scene.doc.TerrainModified);
+    // Keeping the editor's terrain means the next save writes other terrain
+    // than the file holds: the document starts modified.
+    EXPECT_EQ(editor.scene.doc.TerrainModified, c.outcome == Outcome::EditorTerrain);
 
     // A remembered choice is taken silently the next time.
     if (c.dontAskAgain) {
         window.asked.clear();
         if (c.editorHas) GiveEditorTerrain();
+        platform.messageAnswers.push_back(MessageResult::No);  // discard, if the save question comes
         OpenTrack(editor, window, path);
         EXPECT_TRUE(window.asked.empty());
     }
@@ -267,6 +278,7 @@ TEST_F(DocumentsTest, LoadingTheTracksTerrainEmptiesTheHistoryOfTheOldOne) {
     PushUndo(editor.history, editor.scene.terrain, editor.scene.doc);
     ASSERT_TRUE(editor.history.CanUndo);
     editor.settings.AskLoadTrackTerrain = AskFirstChoice;
+    platform.messageAnswers.push_back(MessageResult::No);  // the edit is discarded
     OpenTrack(editor, window, WriteTrack("t.zytrack"));
     ASSERT_TRUE(EditorHasTrackTerrain());
     EXPECT_FALSE(editor.history.CanUndo);

@@ -44,6 +44,7 @@ protected:
     FakePlatform platform;
     Editor editor{platform};
     test::RecordingWindow window;
+    TerrainFilesTest() { editor.observer = &window; }
 };
 
 TEST_F(TerrainFilesTest, LowerCaseTagIsAcceptedAndFillsTheTerrainWithoutATrack) {
@@ -61,14 +62,18 @@ TEST_F(TerrainFilesTest, LowerCaseTagIsAcceptedAndFillsTheTerrainWithoutATrack) 
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_FALSE(editor.scene.doc.TrackLoaded);
     EXPECT_TRUE(editor.scene.doc.TerrainPresent);
-    EXPECT_FALSE(editor.scene.doc.TerrainModified);  // a fresh history
+    EXPECT_TRUE(editor.scene.doc.TerrainModified);  // the import is not saved yet
+    EXPECT_FALSE(editor.history.CanUndo);           // a fresh history
     const Terrain& t = editor.scene.terrain;
     EXPECT_EQ(t.PointsX, 4);
     EXPECT_EQ(t.PointsZ, 3);
     EXPECT_EQ(t.GroundTexture, "teratextures\\Sand.jpg");
     EXPECT_EQ(t.Heights(2, 3), 23.25f);
     EXPECT_EQ(editor.mesh.PointsX, 4);
-    EXPECT_TRUE(window.Called("LoadTerrainTextures") && window.Called("ResetCamera") && window.Called("RefreshUI"));
+    // The door tells the window the terrain was replaced (it then loads the
+    // textures, resets the camera and refreshes).
+    ASSERT_FALSE(window.changes.empty());
+    EXPECT_TRUE(window.changes.back() & ChangeTerrain);
 }
 
 TEST_F(TerrainFilesTest, AFileThatIsNotTerrainOrIsCutShortChangesNothing) {
@@ -136,8 +141,11 @@ TEST_F(TerrainFilesTest, FromTrackRefusals) {
         GiveEditorTerrain();
         PushUndo(editor.history, editor.scene.terrain, editor.scene.doc);
         platform.messages.clear();
+        platform.messageAnswers.push_back(MessageResult::No);  // discard the edit when asked to save it
         platform.openAnswers.push_back(c.path);
         ImportTerrainFromTrack(editor, window);
+        ASSERT_FALSE(platform.messages.empty());
+        platform.messages.erase(platform.messages.begin());  // the save question
         ExpectOneMessage(c.text, c.title, c.icon);
         EXPECT_TRUE(EditorTerrainUntouched()) << c.path;
         EXPECT_TRUE(editor.history.CanUndo) << c.path;

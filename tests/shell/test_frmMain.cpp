@@ -58,23 +58,26 @@ TEST_F(MainWindowTest, NothingLoadedOnlyTheStartingCommandsAct) {
     EXPECT_TRUE(w.btnToolbar[1]->isEnabled());
     EXPECT_FALSE(w.optMode[1]->isEnabled());
     EXPECT_FALSE(w.optMode[2]->isEnabled());
-    EXPECT_EQ(w.windowTitle(), "ZyntraQuarrex");
+    EXPECT_EQ(w.windowTitle(), "ZyntraQuarrex[*]");
 }
 
 TEST_F(MainWindowTest, WithTerrainTheToolsAct) {
     GiveTerrain();
     frmMain& w = *window;
     for (QAction* a : {w.mnuFlip, w.mnuMirror, w.mnuInvert, w.mnuFlattenToGround, w.mnuFlattenToWater, w.mnuFlatten,
-                       w.mnuAdjustHeight, w.mnuFilter, w.mnuCopy, w.mnuCustomTexture, w.mnuReset, w.mnuDelete})
+                       w.mnuAdjustHeight, w.mnuFilter, w.mnuCopy, w.mnuCustomTexture, w.mnuReset, w.mnuDelete,
+                       // a terrain alone is saved as a terrain file
+                       w.mnuSave, w.mnuSaveAs})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(w.mnuExport->menuAction()->isEnabled());
-    for (QAction* a : {w.mnuSave, w.mnuSaveAs, w.mnuPlaceTrees, w.mnuDeleteTrackData, w.mnuPaste, w.mnuUndo})
+    for (QAction* a : {w.mnuPlaceTrees, w.mnuDeleteTrackData, w.mnuPaste, w.mnuUndo})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (int i : {5, 7, 8, 9, 10, 11, 12, 14}) EXPECT_TRUE(w.btnToolbar[static_cast<std::size_t>(i)]->isEnabled()) << i;
-    for (int i : {2, 6, 13}) EXPECT_FALSE(w.btnToolbar[static_cast<std::size_t>(i)]->isEnabled()) << i;
+    for (int i : {2, 5, 7, 8, 9, 10, 11, 12, 14})
+        EXPECT_TRUE(w.btnToolbar[static_cast<std::size_t>(i)]->isEnabled()) << i;
+    for (int i : {6, 13}) EXPECT_FALSE(w.btnToolbar[static_cast<std::size_t>(i)]->isEnabled()) << i;
     EXPECT_TRUE(w.optMode[1]->isEnabled());
     EXPECT_FALSE(w.optMode[2]->isEnabled());
-    EXPECT_EQ(w.windowTitle(), "ZyntraQuarrex - [Terrain]");
+    EXPECT_EQ(w.windowTitle(), "ZyntraQuarrex - [Terrain][*]");
 }
 
 TEST_F(MainWindowTest, WithTrackSaveRideAndTrackModeAct) {
@@ -86,7 +89,7 @@ TEST_F(MainWindowTest, WithTrackSaveRideAndTrackModeAct) {
     EXPECT_TRUE(w.btnToolbar[13]->isEnabled());
     EXPECT_TRUE(w.optMode[2]->isEnabled());
     EXPECT_FALSE(w.mnuFlip->isEnabled());
-    EXPECT_EQ(w.windowTitle(), "ZyntraQuarrex - MyRide");  // the capital extension removed too
+    EXPECT_EQ(w.windowTitle(), "ZyntraQuarrex - MyRide[*]");  // the capital extension removed too
 }
 
 TEST(MainWindowTitle, FileNameWithoutEveryExtension) {
@@ -159,9 +162,8 @@ TEST_F(MainWindowTest, ResetOnYesFlattensWithOneUndoLevelShownLater) {
     window->mnuReset_Click();
     EXPECT_FLOAT_EQ(editor.scene.terrain.Heights(7, 9), 0.5f);
     EXPECT_EQ(editor.history.undo.count, 1);
-    EXPECT_FALSE(window->mnuUndo->isEnabled());  // until the next RefreshUI
-    window->RefreshUI();
-    EXPECT_TRUE(window->mnuUndo->isEnabled());
+    EXPECT_TRUE(window->mnuUndo->isEnabled());  // the door refreshed the menus
+    EXPECT_TRUE(window->isWindowModified());
     window->mnuUndo_Click();
     EXPECT_FLOAT_EQ(editor.scene.terrain.Heights(7, 9), 20.0f);
 }
@@ -279,22 +281,22 @@ TEST_F(MainWindowTest, PositionDisplayLabels) {
     EXPECT_EQ(window->findChild<QLabel*>("lblCursorPos2"), window->lblCursorPos[2]);
 }
 
-TEST_F(MainWindowTest, ClosingWithUnsavedChangesAnsweredNoStaysOpen) {
+TEST_F(MainWindowTest, ClosingWithUnsavedChangesAnsweredCancelStaysOpen) {
+    GiveTrack("/nowhere/MyRide.zytrack");
     GiveTerrain();
     window->show();
     editor.scene.doc.TerrainModified = true;
-    platform.messageAnswers = {MessageResult::No};
+    // The fake platform asks Save / Discard / Cancel as Yes / No / Cancel.
+    platform.messageAnswers = {MessageResult::Cancel};
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(platform.messages.size(), 1u);
     const fixture::MessageShown& m = platform.messages[0];
-    EXPECT_EQ(m.text, "There are unsaved changes to the terrain.\nAre you sure you wish to exit?");
-    EXPECT_EQ(m.title, "Are you sure?");
-    EXPECT_EQ(m.icon, MessageIcon::Question);
-    EXPECT_EQ(m.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(m.text.substr(0, m.text.find('\n')), "Save changes to MyRide before closing?");
+    EXPECT_EQ(m.buttons, MessageButtons::YesNoCancel);
     ASSERT_TRUE(m.hasDefault);
-    EXPECT_EQ(m.defaultButton, MessageResult::No);
-    platform.messageAnswers = {MessageResult::Yes};
+    EXPECT_EQ(m.defaultButton, MessageResult::Yes);
+    platform.messageAnswers = {MessageResult::No};  // Discard
     EXPECT_TRUE(window->close());
 }
 
@@ -392,7 +394,7 @@ TEST(MainWindowStartUp, MissingCommandLineFileStartsEmptyWithoutMessage) {
     EXPECT_TRUE(window.Form_Load({"\"/no/such/track.zytrack\""}));
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_FALSE(editor.scene.doc.TrackLoaded);
-    EXPECT_EQ(window.windowTitle(), "ZyntraQuarrex");
+    EXPECT_EQ(window.windowTitle(), "ZyntraQuarrex[*]");
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(MainWindowStartUp, QuotedCommandLineTrackIsOpened) {
     EXPECT_TRUE(f.editor.scene.doc.TerrainPresent);
     EXPECT_FALSE(f.editor.scene.doc.TerrainModified);
     EXPECT_FALSE(f.editor.history.CanUndo);
-    EXPECT_EQ(f.window->windowTitle(), "ZyntraQuarrex - MyRide");
+    EXPECT_EQ(f.window->windowTitle(), "ZyntraQuarrex - MyRide[*]");
     EXPECT_TRUE(f.window->mnuSave->isEnabled());
 }
 
