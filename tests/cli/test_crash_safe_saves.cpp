@@ -3,16 +3,20 @@
 // the call must say it failed. Then a save killed outright at random moments
 // must leave either the old file or the complete new one.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <ostream>
-#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -21,6 +25,7 @@
 
 #include "FileSizeLimit.h"
 #include "Fixture.h"
+#include "RunProcess.h"
 #include "exchange/BmpFile.h"
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
@@ -273,6 +278,147 @@ TEST(CrashSafeSaveKilled, TheTargetIsTheOldOrTheNewFileNeverATornOne) {
     RecordProperty("new", sawNew);
     std::cout << "killed saves: " << sawOld << " left the old file, " << sawNew << " the new one, " << leftovers
               << " left a temporary copy beside it\n";
+    fs::remove_all(dir);
+}
+
+// ------------------------------------------------------------ quarrex ended mid-save
+
+bool IsTemporaryName(const std::string& name) { return name.rfind(".zq-save-", 0) == 0; }
+
+int TemporaryFiles(const std::string& dir) {
+    int n = 0;
+    for (const std::string& name : Listing(dir)) n += IsTemporaryName(name);
+    return n;
+}
+
+// Starts quarrex with stderr to `errPath`; with `fileLimit` set, no file it
+// writes may grow past that many bytes (as after `ulimit -f`).
+pid_t StartQuarrex(const std::vector<std::string>& args, const std::string& errPath, rlim_t fileLimit = RLIM_INFINITY) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const int err = ::open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (err < 0 || null < 0 || ::dup2(err, 2) < 0 || ::dup2(null, 1) < 0) ::_exit(126);
+    if (fileLimit != RLIM_INFINITY) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = fileLimit;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    std::vector<char*> argv = {const_cast<char*>(QUARREX_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(QUARREX_EXE, argv.data());
+    ::_exit(127);
+}
+
+std::string Text(const std::string& path) {
+    const Bytes bytes = fixture::ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    const char* extension;  // what the long save writes
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalDuringSave : public ::testing::TestWithParam<SignalCase> {};
+
+// A conversion of a large terrain is ended by a signal the moment its
+// temporary file appears: the process ends by that signal, and leaves the
+// old file and no temporary one.
+TEST_P(SignalDuringSave, LeavesNoTemporaryAndTheOldFile) {
+    const std::string dir = fixture::TempDir(std::string("signal-") + GetParam().name);
+    const std::string out = dir + "/out";
+    fs::create_directories(out);
+    const std::string in = fixture::WriteFile(dir + "/Big.zytera", fixture::TerraChunk(1025, 1025).Serialize());
+    const std::string target = fixture::WriteFile(out + "/Big" + GetParam().extension, {'o', 'l', 'd'});
+
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
+    const pid_t child = StartQuarrex({"convert", in, target}, dir + "/err.txt");
+    ASSERT_GT(child, 0);
+
+    bool seen = false;
+    alignas(inotify_event) char events[4096];
+    for (int rounds = 0; !seen && rounds < 600; ++rounds) {  // a minute at most, should the save never start
+        pollfd p{watch, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const ssize_t got = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; got > 0 && at < got;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            if (e->len > 0 && IsTemporaryName(e->name)) seen = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(watch);
+    if (seen) ::kill(child, GetParam().signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(seen) << "no temporary file appeared: " << Text(dir + "/err.txt");
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before the signal came; exit "
+                                     << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_EQ(WTERMSIG(status), GetParam().signal);
+    EXPECT_EQ(TemporaryFiles(out), 0);
+    EXPECT_EQ(Listing(out), (std::set<std::string>{fs::path(target).filename().string()}));
+    EXPECT_EQ(fixture::ReadFile(target), (Bytes{'o', 'l', 'd'}));
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, SignalDuringSave,
+                         ::testing::Values(SignalCase{"Terminate", SIGTERM, ".obj"},
+                                           SignalCase{"Interrupt", SIGINT, ".obj"},
+                                           SignalCase{"HangUp", SIGHUP, ".obj"},
+                                           // the streamed 3DS file is written by a worker thread
+                                           SignalCase{"TerminateStreamed3DS", SIGTERM, ".3ds"}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+// `ulimit -f`: the write past the limit fails like a full disk would. Without
+// SIGXFSZ ignored the process would be killed with its temporary file left.
+TEST(FileSizeLimitInQuarrex, AWritePastTheLimitExitsTwoNamingTheFileAndLeavesNoTemporary) {
+    const std::string dir = fixture::TempDir("cli-file-limit");
+    fixture::TrackOptions options;
+    options.pointsX = 200;
+    options.pointsZ = 200;
+    const std::string track = fixture::WriteFile(dir + "/Big.zytrack", fixture::SampleTrack(options));
+    const std::string terrain = fixture::WriteFile(dir + "/Big.zytera", fixture::TerraChunk(200, 200).Serialize());
+    const std::string out = dir + "/out";
+    fs::create_directories(out);
+    const struct {
+        std::vector<std::string> args;  // the output last but for options
+        std::string target;
+    } cases[] = {
+        {{"resave", track, out + "/a.zytrack"}, out + "/a.zytrack"},
+        {{"resave", terrain, out + "/a.zytera"}, out + "/a.zytera"},
+        {{"edit", terrain, out + "/b.zytera", "raise=1"}, out + "/b.zytera"},
+        {{"convert", terrain, out + "/c.obj"}, out + "/c.obj"},
+        {{"convert", terrain, out + "/c.3ds"}, out + "/c.3ds"},
+        {{"convert", terrain, out + "/c.bmp"}, out + "/c.bmp"},
+        {{"generate", out + "/d.zytera", "--seed", "5"}, out + "/d.zytera"},
+        {{"texture", terrain, out + "/e.tga", "--seed", "5"}, out + "/e.tga"},
+    };
+    const Bytes old = {'o', 'l', 'd'};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.target);
+        fixture::WriteFile(c.target, old);
+        const std::string errPath = dir + "/err.txt";
+        const pid_t child = StartQuarrex(c.args, errPath, 32 * 1024);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        const std::string err = Text(errPath);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.rfind("quarrex: " + c.target + ": ", 0), 0u) << err;
+        EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+        EXPECT_EQ(fixture::ReadFile(c.target), old);
+        EXPECT_EQ(TemporaryFiles(out), 0);
+    }
     fs::remove_all(dir);
 }
 

@@ -188,6 +188,19 @@ TEST(AtomicFileWriter, ALinkThatLeadsInACircleIsRefusedAndCreatesNothing) {
     fs::remove_all(dir);
 }
 
+// The atomic replace gives the saved name a new file: other hard links
+// keep the old content (the README says so).
+TEST(AtomicFileWriter, AHardLinkedFileIsSplitFromItsOtherNames) {
+    const std::string dir = fixture::TempDir("atomic-hard-link");
+    const std::string saved = fixture::WriteFile(dir + "/saved.bin", {1, 1});
+    fs::create_hard_link(saved, dir + "/other.bin");
+    ASSERT_TRUE(WriteFileAtomic(saved, {2, 2, 2}));
+    EXPECT_EQ(fixture::ReadFile(saved), (Bytes{2, 2, 2}));
+    EXPECT_EQ(fixture::ReadFile(dir + "/other.bin"), (Bytes{1, 1}));
+    EXPECT_EQ(fs::hard_link_count(saved), 1u);
+    fs::remove_all(dir);
+}
+
 // Saving as root (a system service, sudo) must not hand the user's file to root.
 TEST(AtomicFileWriter, TheReplacedFileKeepsItsOwnerGroupAndMode) {
     if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process may keep another user's ownership";
