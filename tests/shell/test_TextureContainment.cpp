@@ -1,0 +1,86 @@
+// The editor loads textures only by names inside the application folder, so
+// the custom texture dialog must store such a name even when the user saves
+// the picture somewhere else.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "CountingObserver.h"
+#include "Fixture.h"
+#include "generators/frmCustomTexture.h"
+#include "render/AppPath.h"
+#include "render/mPictureLoader.h"
+#include "support/FakePlatform.h"
+
+namespace zq {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small flat terrain in an editor whose application folder is `app`.
+struct ContainedEditor {
+    Terrain terrain;
+    TerrainMesh mesh;
+    DocumentState doc;
+    UndoHistory history;
+    TrackData track;
+    TrackTrace trace;
+    fixture::FakePlatform platform;
+    fixture::CountingObserver observer;
+    std::string base = fixture::TempDir("ui-texture-containment");
+    std::string app = base + "/App/";
+
+    ContainedEditor() {
+        fs::create_directories(app);
+        terrain.PointsX = terrain.PointsZ = 16;
+        terrain.SpacingX = terrain.SpacingZ = 64.0f;
+        terrain.Heights.Allocate(16, 16);
+        terrain.GroundTexture = "teratextures\\GrassTerrain.jpg";
+        doc.TerrainPresent = true;
+        doc.AppFolder = app;
+        BuildTerrainMesh(terrain, mesh);
+    }
+    GeneratorTarget Target() { return {{terrain, mesh, doc, history, &observer}, track, trace}; }
+};
+
+TEST(TextureContainment, ACustomTextureSavedOutsideIsCopiedInAndStoredByItsRelativeName) {
+    ContainedEditor e;
+    fs::create_directories(e.base + "/Pictures");
+    const std::string saved = e.base + "/Pictures/Hills.tga";
+    frmCustomTexture form(e.Target(), e.platform, nullptr);
+    e.platform.saveAnswers = {saved};
+    QTest::mouseClick(form.btnSave, Qt::LeftButton);
+
+    ASSERT_TRUE(e.platform.messages.empty()) << e.platform.messages[0].text;
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(e.terrain.GroundTexture, "teratextures\\Hills.tga");
+    EXPECT_EQ(fixture::ReadFile(e.app + "teratextures/Hills.tga"), fixture::ReadFile(saved));
+    // The stored name is one the loader takes.
+    const std::string resolved = ResolveAppFile(e.doc.AppFolder, e.terrain.GroundTexture);
+    ASSERT_FALSE(resolved.empty());
+    cDIBSection image;
+    EXPECT_EQ(LoadImageFile(resolved, image, e.platform), LoadImageOk);
+    EXPECT_EQ(image.Width(), 512);
+}
+
+TEST(TextureContainment, ACopyThatCannotBeMadeIsReportedAndTheTerrainKeepsItsTexture) {
+    ContainedEditor e;
+    fixture::WriteFile(e.app + "teratextures", {1});  // a file where the folder belongs
+    frmCustomTexture form(e.Target(), e.platform, nullptr);
+    form.show();
+    e.platform.saveAnswers = {e.base + "/Hills.tga"};
+    QTest::mouseClick(form.btnSave, Qt::LeftButton);
+
+    ASSERT_EQ(e.platform.messages.size(), 1u);
+    EXPECT_EQ(e.platform.messages[0].title, "Error!");
+    EXPECT_NE(e.platform.messages[0].text.find("teratextures"), std::string::npos) << e.platform.messages[0].text;
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(e.terrain.GroundTexture, "teratextures\\GrassTerrain.jpg");
+    EXPECT_EQ(e.observer.changes, 0);
+}
+
+}  // namespace
+}  // namespace zq
