@@ -19,10 +19,6 @@
 namespace zq {
 namespace {
 
-void Warn(Platform& platform, const std::string& text) {
-    platform.ShowMessage(text, "Warning", MessageIcon::Exclamation, MessageButtons::Ok);
-}
-
 std::string FolderPart(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -287,6 +283,49 @@ bool SaveDocumentAs(Editor& editor, DocumentWindow& window) {
     std::string path = fields.FileName;
     if (!HasExtension(path, ".zytera")) path += ".zytera";
     return SaveTerrainDocument(editor, window, path);
+}
+
+bool RestoreRecoveredDocument(Editor& editor, DocumentWindow& window, const std::string& copyPath, bool isTrack,
+                              const std::string& originalPath) {
+    Scene& scene = editor.scene;
+    if (isTrack) {
+        TrackData restored;
+        const bool read = LoadTrack(copyPath, restored, editor.fileBuffer);
+        editor.fileBuffer.clear();
+        if (!read) return false;
+        TrackTrace trace;
+        const bool traced = TraceTrack(restored, trace);
+        scene.track = std::move(restored);
+        editor.trace = std::move(trace);
+        scene.doc.TrackPath = originalPath;
+        scene.doc.TrackFolder = FolderPart(originalPath);
+        scene.doc.TerrainPath.clear();
+        // The copy is the track with the terrain it had: always the track's.
+        scene.doc.TrackLoaded = true;
+        CopyChunkToTerrain(scene.doc, scene.track.Terra, scene.terrain);
+        scene.doc.TrackLoaded = traced;
+        ResetHistory(editor.history, scene.doc);
+        BuildTerrainMesh(scene.terrain, editor.mesh);
+    } else {
+        TerrainChunk chunk;
+        const bool read = ReadWholeFile(copyPath, editor.fileBuffer) &&
+                          ReadTerrainFileBytes(editor.fileBuffer, chunk) == TerraReadResult::Ok;
+        editor.fileBuffer.clear();
+        if (!read) return false;
+        scene.doc.TrackLoaded = false;
+        scene.doc.TerrainPath = originalPath;
+        scene.track.Terra = std::move(chunk);
+        ReplaceTerrain(editor.Door(), [&](Terrain& terrain) {
+            CopyChunkFieldsToTerrain(scene.track.Terra, terrain);
+            return true;
+        });
+    }
+    DocumentModified(editor.Door(), ChangeTerrain | ChangeTrack | ChangeTrees);
+    window.LoadTerrainTextures();
+    window.RenderScene();
+    window.ResetCamera();
+    window.RefreshUI();
+    return true;
 }
 
 bool DocumentBytes(Editor& editor, std::vector<uint8_t>& bytes, std::string& extension) {

@@ -76,6 +76,13 @@ bool SaveDocumentAs(Editor& editor, DocumentWindow& window);
 // becomes the document's terrain file and the document is saved.
 bool SaveTerrainDocument(Editor& editor, DocumentWindow& window, const std::string& path);
 
+// Opens a recovery copy (a track file or a terrain file, by `isTrack`) as a
+// modified document that belongs at `originalPath`, so Save writes the
+// original file. False, leaving the open document as it was, when the copy
+// does not read back.
+bool RestoreRecoveredDocument(Editor& editor, DocumentWindow& window, const std::string& copyPath, bool isTrack,
+                              const std::string& originalPath);
+
 // The bytes a save of the document would write now, and the extension of
 // its kind (".zytrack" or ".zytera"); false when there is nothing to save.
 bool DocumentBytes(Editor& editor, std::vector<uint8_t>& bytes, std::string& extension);

@@ -36,8 +36,10 @@
 #include "render/modOpenGL.h"
 #include "render/modRender.h"
 #include "scene/FileSystem.h"
+#include "scene/TrackFile.h"
 #include "shell/QtKeys.h"
 #include "shell/RecentFiles.h"
+#include "shell/Recovery.h"
 #include "shell/SettingsFile.h"
 #include "shell/TerrainFiles.h"
 #include "shell/ToolbarIcons.h"
@@ -45,6 +47,7 @@
 #include "shell/frmAsk.h"
 #include "shell/frmKeyboardShortcuts.h"
 #include "shell/frmOptions.h"
+#include "shell/frmRecover.h"
 #include "shell/frmSplash.h"
 #include "shell/mCamera.h"
 
@@ -246,6 +249,10 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
     tmrMouseMove->setObjectName("tmrMouseMove");
     tmrMouseMove->setInterval(kStepTimerMs);
     connect(tmrMouseMove, &QTimer::timeout, this, &frmMain::tmrMouseMove_Timer);
+    tmrRecovery = new QTimer(this);
+    tmrRecovery->setObjectName("tmrRecovery");
+    tmrRecovery->setSingleShot(true);
+    connect(tmrRecovery, &QTimer::timeout, this, &frmMain::WriteRecoveryCopy);
 
     // Key events reach the window wherever the focus is inside it.
     qApp->installEventFilter(this);
@@ -584,6 +591,8 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
         OpenTrack(editor_, *this, path);
     }
     ResetHistory(editor_.history, sc.doc);
+    recovery_ = std::make_unique<RecoveryWriter>(RecoveryFolder());
+    OfferRecovery();
     loaded_ = true;
     SetStatus("Ready.");
     if (splash_) splash_->CloseMe();
@@ -608,6 +617,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
     ReleaseMouse(mouse_, *this);
     tmrKeyboard->stop();
     tmrMouseMove->stop();
+    // A clean exit: whatever was unsaved was saved or discarded.
+    tmrRecovery->stop();
+    if (recovery_) recovery_->Remove();
     WithContext([this] { StopRenderer(editor_.render); });
     event->accept();
 }
@@ -1105,7 +1117,59 @@ void frmMain::DocumentChanged(uint32_t what) {
     DocumentStateChanged();
 }
 
-void frmMain::DocumentStateChanged() {}
+// While the document is modified a recovery copy follows it, at most every
+// RecoverySeconds after a change; once it is saved (or a fresh document
+// takes its place) the copy goes.
+void frmMain::DocumentStateChanged() {
+    if (!recovery_) return;
+    const int seconds = editor_.settings.RecoverySeconds;
+    if (editor_.scene.doc.TerrainModified && seconds > 0) {
+        if (!tmrRecovery->isActive()) tmrRecovery->start(seconds * 1000);
+        return;
+    }
+    tmrRecovery->stop();
+    if (recoveryOnDisk_) recovery_->Remove();
+    recoveryOnDisk_ = false;
+}
+
+void frmMain::WriteRecoveryCopy() {
+    if (!recovery_ || !editor_.scene.doc.TerrainModified) return;
+    RecoveryDocument copy;
+    if (!DocumentBytes(editor_, copy.bytes, copy.extension)) return;
+    const DocumentState& doc = editor_.scene.doc;
+    copy.originalPath = doc.TrackLoaded ? TrackSavePath(doc.TrackPath) : doc.TerrainPath;
+    copy.displayName = DocumentName(doc);
+    recovery_->Write(std::move(copy));
+    recoveryOnDisk_ = true;
+}
+
+void frmMain::OfferRecovery() {
+    if (!recovery_ || recovery_->Folder().empty()) return;
+    for (const RecoveryEntry& found : FindRecoverable(recovery_->Folder())) {
+        RecoveryEntry mine;
+        // Another editor starting now may have taken it first.
+        if (!ClaimRecovery(found, mine, recovery_->Pid())) continue;
+        switch (ShowRecoverDialog(mine, this)) {
+            case RecoverChoice::Restore:
+                if (RestoreRecoveredDocument(editor_, *this, mine.copyPath, mine.kind == RecoveryKind::Track,
+                                             mine.originalPath)) {
+                    // The claimed files are this editor's copy now.
+                    recoveryOnDisk_ = true;
+                    return;
+                }
+                editor_.platform.ShowMessage("The recovery copy of " + mine.displayName + " could not be read.",
+                                             "Recover Unsaved Work", MessageIcon::Exclamation, MessageButtons::Ok);
+                DiscardRecovery(mine);
+                break;
+            case RecoverChoice::Discard:
+                DiscardRecovery(mine);
+                break;
+            case RecoverChoice::Neither:
+                ReleaseRecovery(mine, found);
+                break;
+        }
+    }
+}
 
 // ------------------------------------------------------------ Edit
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "shell/Documents.h"
@@ -24,6 +25,7 @@ class QToolButton;
 namespace zq {
 
 class frmSplash;
+class RecoveryWriter;
 class frmKeyboardShortcuts;
 struct GeneratorTarget;
 struct ImportTarget;
@@ -66,6 +68,9 @@ public:
     void DocumentChanged(uint32_t what) override;
     void UpdatePositionDisplay();
     void MouseFlyStep();
+    // Writes a recovery copy of the document now (the timer's work).
+    void WriteRecoveryCopy();
+    RecoveryWriter* Recovery() const { return recovery_.get(); }
     int FramesDrawn() const { return framesDrawn_; }
     frmSplash* Splash() const;  // null once it has closed
 
@@ -86,6 +91,7 @@ public:
     QWidget* pbOpenGL = nullptr;
     QTimer* tmrKeyboard = nullptr;
     QTimer* tmrMouseMove = nullptr;
+    QTimer* tmrRecovery = nullptr;  // the next recovery copy of unsaved work
     QLabel* pbExporter = nullptr;
     QLabel* imgLogo = nullptr;
 
@@ -224,6 +230,9 @@ private:
     int framesDrawn_ = 0;
     bool glView_ = false;
     bool loaded_ = false;  // start-up ran: the settings are saved at exit
+    std::unique_ptr<RecoveryWriter> recovery_;
+    bool recoveryOnDisk_ = false;  // a copy may exist that a save or exit removes
+    void OfferRecovery();
 };
 
 // "ZyntraQuarrex", then " - " and the track's file name without ".zytrack"
