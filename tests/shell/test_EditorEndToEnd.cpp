@@ -148,6 +148,9 @@ TEST(EditorEndToEnd, InsideTheEditor) {
     QTest::mouseRelease(view, Qt::LeftButton, {}, centre);
     EXPECT_GT(editor.scene.terrain.Heights(z, c), before);
     EXPECT_TRUE(editor.scene.doc.TerrainModified);
+    // The title gains its "*" with the first stroke...
+    EXPECT_TRUE(window.isWindowModified());
+    EXPECT_EQ(window.windowTitle(), "ZyntraQuarrex - Ride[*]");
     QTest::mouseClick(view, Qt::RightButton, {}, centre);
     EXPECT_FALSE(window.mouse().Captured);
 
@@ -157,6 +160,7 @@ TEST(EditorEndToEnd, InsideTheEditor) {
     QTest::keyRelease(&window, Qt::Key_F2);
     QTest::qWait(100);
     EXPECT_FALSE(editor.scene.doc.TerrainModified);
+    EXPECT_FALSE(window.isWindowModified());  // ...and loses it with F2
     EXPECT_GT(window.FramesDrawn(), 0);
 }
 
