@@ -10,7 +10,9 @@
 #include "DocsTestSupport.h"
 #include "FakePlatform.h"
 #include "Fixture.h"
+#include "editing/DocumentChanges.h"
 #include "scene/FileSystem.h"
+#include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
 #include "shell/Documents.h"
 #include "shell/Editor.h"
@@ -505,6 +507,127 @@ TEST(SimulatorRunner, FoundOnTheSearchPathOnlyWhenExecutable) {
     const ProcessCommand command = SimulatorCommand(runner, "/app/ZyntraSimulator.exe", "/t/a \"b\".zytrack");
     EXPECT_EQ(command.arguments,
               (std::vector<std::string>{"/app/ZyntraSimulator.exe", "-s", "Z:\\t\\a \"b\".zytrack"}));
+}
+
+}  // namespace
+}  // namespace zq
+
+// ---------------------------------------------------------------- unsaved work
+
+namespace zq {
+namespace {
+
+// The save question, answered as the fake platform maps it: Save = Yes,
+// Discard = No, Cancel = Cancel.
+struct CloseCase {
+    const char* name;
+    MessageResult answer;
+    bool saveFails;  // the track belongs in a folder that is gone
+    bool goesOn;     // MayCloseDocument's answer
+    bool fileChanged;
+};
+
+class SaveQuestion : public DocumentsTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(SaveQuestion, GoesOnOnlyWhenNothingIsLost) {
+    const CloseCase& c = GetParam();
+    editor.settings.AskLoadTrackTerrain = AskFirstChoice;
+    const std::string path = WriteTrack("Demo.zytrack");
+    OpenTrack(editor, window, path);
+    const fixture::Bytes before = fixture::ReadFile(path);
+    EditHeights(editor.Door(), [](Terrain& t, TerrainMesh&) { t.Heights(1, 1) = 99.0f; });
+    ASSERT_TRUE(editor.scene.doc.TerrainModified);
+    if (c.saveFails) editor.scene.doc.TrackPath = dir + "/gone/Demo.zytrack";
+    platform.messageAnswers.push_back(c.answer);
+    platform.messages.clear();
+
+    EXPECT_EQ(MayCloseDocument(editor, window), c.goesOn);
+    ASSERT_FALSE(platform.messages.empty());
+    const std::string& question = platform.messages[0].text;
+    EXPECT_EQ(question.substr(0, question.find('\n')), "Save changes to Demo before closing?");
+    EXPECT_EQ(platform.messages[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(fixture::ReadFile(path) != before, c.fileChanged);
+    EXPECT_EQ(editor.scene.doc.TerrainModified, !c.fileChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestion,
+                         ::testing::Values(CloseCase{"Save", MessageResult::Yes, false, true, true},
+                                           CloseCase{"SaveFails", MessageResult::Yes, true, false, false},
+                                           CloseCase{"Discard", MessageResult::No, false, true, false},
+                                           CloseCase{"Cancel", MessageResult::Cancel, false, false, false}),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentsTest, UnmodifiedDocumentIsNeverAskedAbout) {
+    OpenTrack(editor, window, WriteTrack("Demo.zytrack"));
+    platform.messages.clear();
+    EXPECT_TRUE(MayCloseDocument(editor, window));
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(DocumentsTest, ReadOnlyTrackIsReplacedOnlyWhenTheUserSaysSo) {
+    editor.settings.AskLoadTrackTerrain = AskFirstChoice;
+    const std::string path = WriteTrack("Locked.zytrack");
+    OpenTrack(editor, window, path);
+    ::chmod(path.c_str(), 0444);
+    const fixture::Bytes before = fixture::ReadFile(path);
+    EditHeights(editor.Door(), [](Terrain& t, TerrainMesh&) { t.Heights(1, 1) = 42.0f; });
+
+    platform.messageAnswers.push_back(MessageResult::No);
+    EXPECT_FALSE(SaveDocument(editor, window));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "Locked.zytrack is read-only.\nReplace it anyway?");
+    EXPECT_EQ(fixture::ReadFile(path), before);
+    EXPECT_TRUE(editor.scene.doc.TerrainModified);
+
+    platform.messageAnswers.push_back(MessageResult::Yes);
+    EXPECT_TRUE(SaveDocument(editor, window));
+    EXPECT_NE(fixture::ReadFile(path), before);
+    EXPECT_FALSE(editor.scene.doc.TerrainModified);
+}
+
+TEST_F(DocumentsTest, TerrainAloneIsSavedAsATerrainFileThenSavedInPlace) {
+    GiveEditorTerrain();
+    EditHeights(editor.Door(), [](Terrain& t, TerrainMesh&) { t.Heights(2, 2) = 3.5f; });
+    platform.saveAnswers.push_back(dir + "/Hills");  // the save adds the extension
+    ASSERT_TRUE(SaveDocument(editor, window));
+    ASSERT_EQ(platform.saveDialogs.size(), 1u);
+    EXPECT_EQ(platform.saveDialogs[0].title, "Save Terrain As...");
+    EXPECT_EQ(platform.saveDialogs[0].filter, "Zyntra Terrain Files (*.zytera)|*.zytera");
+    EXPECT_EQ(editor.scene.doc.TerrainPath, dir + "/Hills.zytera");
+    EXPECT_EQ(DocumentName(editor.scene.doc), "Hills");
+    EXPECT_FALSE(editor.scene.doc.TerrainModified);
+
+    EditHeights(editor.Door(), [](Terrain& t, TerrainMesh&) { t.Heights(2, 2) = 4.5f; });
+    ASSERT_TRUE(SaveDocument(editor, window));
+    EXPECT_EQ(platform.saveDialogs.size(), 1u);  // no second dialog
+    TerrainChunk chunk;
+    ASSERT_EQ(ReadTerrainFileBytes(fixture::ReadFile(dir + "/Hills.zytera"), chunk), TerraReadResult::Ok);
+    EXPECT_EQ(chunk.Heights(2, 2), 4.5f);
+}
+
+TEST_F(DocumentsTest, RecoveredCopiesOpenAsModifiedDocumentsOfTheirOriginalFile) {
+    // A track copy: the track with its terrain, belonging elsewhere.
+    const std::string copy = WriteTrack("4242.zytrack");
+    ASSERT_TRUE(RestoreRecoveredDocument(editor, window, copy, true, "/home/u/Demo.zytrack"));
+    EXPECT_TRUE(editor.scene.doc.TrackLoaded);
+    EXPECT_EQ(editor.scene.doc.TrackPath, "/home/u/Demo.zytrack");
+    EXPECT_TRUE(editor.scene.doc.TerrainModified);
+    EXPECT_TRUE(EditorHasTrackTerrain());
+
+    // A terrain copy, and one that does not read back (nothing changes).
+    GiveEditorTerrain();
+    TerrainChunk chunk;
+    CopyTerrainToChunk(editor.scene.doc, editor.scene.terrain, chunk, true);
+    FileBuffer bytes;
+    ASSERT_TRUE(EncodeTerrainFile(chunk, bytes));
+    const std::string terrainCopy = fixture::WriteFile(dir + "/4243.zytera", bytes);
+    ASSERT_TRUE(RestoreRecoveredDocument(editor, window, terrainCopy, false, ""));
+    EXPECT_FALSE(editor.scene.doc.TrackLoaded);
+    EXPECT_TRUE(editor.scene.doc.TerrainModified);
+    EXPECT_EQ(DocumentName(editor.scene.doc), "Untitled");
+    EXPECT_FALSE(
+        RestoreRecoveredDocument(editor, window, fixture::WriteFile(dir + "/bad.zytrack", {1, 2}), true, "/x.zytrack"));
+    EXPECT_TRUE(EditorHasOwnTerrain());
 }
 
 }  // namespace
