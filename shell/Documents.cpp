@@ -217,8 +217,8 @@ std::string CommandLineTrackPath(const std::vector<std::string>& arguments) {
     return FileExists(path) ? path : std::string();
 }
 
-std::string SaveFailedMessage(const std::string& path, const std::string& reason) {
-    return "Error - The track file could not be saved.\n" + path + "\n" + reason +
+std::string SaveFailedMessage(const std::string& path, const std::string& reason, const char* what) {
+    return std::string("Error - The ") + what + " file could not be saved.\n" + path + "\n" + reason +
            "\nThe file on disk has not been changed.";
 }
 
@@ -247,9 +247,8 @@ bool SaveTerrainDocument(Editor& editor, DocumentWindow& window, const std::stri
     CopyTerrainToChunk(scene.doc, scene.terrain, scene.track.Terra, true);
     std::string error;
     if (!SaveTerrainFile(path, scene.track.Terra, editor.fileBuffer, &error)) {
-        editor.platform.ShowMessage("Error - The terrain file could not be saved.\n" + path + "\n" + error +
-                                        "\nThe file on disk has not been changed.",
-                                    "Error", MessageIcon::Stop, MessageButtons::Ok);
+        editor.platform.ShowMessage(SaveFailedMessage(path, error, "terrain"), "Error", MessageIcon::Stop,
+                                    MessageButtons::Ok);
         window.RefreshUI();
         return false;
     }
@@ -267,20 +266,34 @@ bool SaveDocument(Editor& editor, DocumentWindow& window) {
     return SaveTerrainDocument(editor, window, doc.TerrainPath);
 }
 
+namespace {
+
+// The save dialog of Save As: overwrite prompt, the first filter, the
+// document's file filled in; false when cancelled.
+bool AskSaveAsPath(Platform& platform, const char* title, const char* filter, const char* extension,
+                   const std::string& current, std::string& path) {
+    SaveDialogRequest request;
+    request.Title = title;
+    request.Filter = filter;
+    request.DefaultExtension = extension;
+    request.PromptOverwrite = true;
+    FileDialogFields fields;
+    fields.FileName = current;
+    fields.FilterIndex = 1;
+    if (!ShowSaveDialog(platform, request, fields)) return false;
+    path = fields.FileName;
+    return true;
+}
+
+}  // namespace
+
 bool SaveDocumentAs(Editor& editor, DocumentWindow& window) {
     const DocumentState& doc = editor.scene.doc;
     if (doc.TrackLoaded) return SaveTrackAs(editor, window);
     if (!doc.TerrainPresent) return false;
-    SaveDialogRequest request;
-    request.Title = "Save Terrain As...";
-    request.Filter = kTerrainFilter;
-    request.DefaultExtension = "zytera";
-    request.PromptOverwrite = true;
-    FileDialogFields fields;
-    fields.FileName = doc.TerrainPath;
-    fields.FilterIndex = 1;
-    if (!ShowSaveDialog(editor.platform, request, fields)) return false;
-    std::string path = fields.FileName;
+    std::string path;
+    if (!AskSaveAsPath(editor.platform, "Save Terrain As...", kTerrainFilter, "zytera", doc.TerrainPath, path))
+        return false;
     if (!HasExtension(path, ".zytera")) path += ".zytera";
     return SaveTerrainDocument(editor, window, path);
 }
@@ -348,19 +361,13 @@ bool DocumentBytes(Editor& editor, std::vector<uint8_t>& bytes, std::string& ext
 bool SaveTrackAs(Editor& editor, DocumentWindow& window) {
     Scene& scene = editor.scene;
     if (!scene.doc.TrackLoaded) return false;
-    SaveDialogRequest request;
-    request.Title = "Save Track As...";
-    request.Filter = kTrackFilter;
-    request.DefaultExtension = "zytrack";
-    request.PromptOverwrite = true;
-    FileDialogFields fields;
-    fields.FileName = scene.doc.TrackPath;
-    fields.FilterIndex = 1;
-    if (!ShowSaveDialog(editor.platform, request, fields)) return false;
+    std::string chosen;
+    if (!AskSaveAsPath(editor.platform, "Save Track As...", kTrackFilter, "zytrack", scene.doc.TrackPath, chosen))
+        return false;
     // The name of the file the save writes, so that it can be opened again;
     // the document keeps its old name when the save fails.
     const std::string previous = scene.doc.TrackPath;
-    scene.doc.TrackPath = TrackSavePath(fields.FileName);
+    scene.doc.TrackPath = TrackSavePath(chosen);
     if (SaveTrackDocument(editor, window, scene.doc.TrackPath)) return true;
     scene.doc.TrackPath = previous;
     window.RefreshUI();

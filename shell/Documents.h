@@ -108,8 +108,8 @@ bool SaveTrackDocument(Editor& editor, DocumentWindow& window, const std::string
 // when cancelled or the save failed.
 bool SaveTrackAs(Editor& editor, DocumentWindow& window);
 
-// The message a failed save shows.
-std::string SaveFailedMessage(const std::string& path, const std::string& reason);
+// The message a failed save of a `what` ("track", "terrain") file shows.
+std::string SaveFailedMessage(const std::string& path, const std::string& reason, const char* what = "track");
 
 // True when an import may replace the editor's terrain.
 bool ConfirmImportOverwrite(const DocumentState& doc, int16_t& askImportOverwrite, DocumentWindow& window);

@@ -104,10 +104,7 @@ void ExportTerrainFile(Editor& editor) {
     CopyTerrainToChunk(scene.doc, scene.terrain, scene.track.Terra, true);
     std::string error;
     if (!SaveTerrainFile(fields.FileName, scene.track.Terra, editor.fileBuffer, &error)) {
-        Tell(editor.platform,
-             "Error - The terrain file could not be saved.\n" + fields.FileName + "\n" + error +
-                 "\nThe file on disk has not been changed.",
-             "Error", MessageIcon::Stop);
+        Tell(editor.platform, SaveFailedMessage(fields.FileName, error, "terrain"), "Error", MessageIcon::Stop);
     }
 }
 

@@ -40,12 +40,6 @@ namespace {
 
 constexpr int32_t kPoints = 40;
 
-std::string SelfPath() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
-}
-
 const char* Dir() { return std::getenv("ZQ_DOC_E2E"); }
 
 // A track with a 40 x 40 terrain of gentle hills and two trees.
@@ -66,10 +60,10 @@ std::string WriteRideTrack(const std::string& dir) {
 // Runs the inner test `name` under a virtual X display with `dir` as its
 // folder and recovery state; returns its exit code (non-zero when killed).
 fixture::ProcessResult RunInside(const std::string& name, const std::string& dir) {
-    return fixture::RunProcess("/usr/bin/timeout",
-                               {"180", "/usr/bin/env", "QT_QPA_PLATFORM=xcb", "ZQ_DOC_E2E=" + dir,
-                                "XDG_STATE_HOME=" + dir + "/state", "/usr/bin/xvfb-run", "-a", "-s",
-                                "-screen 0 1280x1024x24", SelfPath(), "--gtest_filter=DocumentEndToEnd." + name});
+    return fixture::RunProcess(
+        "/usr/bin/timeout", {"180", "/usr/bin/env", "QT_QPA_PLATFORM=xcb", "ZQ_DOC_E2E=" + dir,
+                             "XDG_STATE_HOME=" + dir + "/state", "/usr/bin/xvfb-run", "-a", "-s",
+                             "-screen 0 1280x1024x24", fixture::SelfPath(), "--gtest_filter=DocumentEndToEnd." + name});
 }
 
 bool CanRunDisplay() { return FileExists("/usr/bin/xvfb-run") && FileExists("/usr/bin/timeout"); }

@@ -30,12 +30,6 @@ namespace {
 
 constexpr int32_t kPoints = 40;
 
-std::string SelfPath() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
-}
-
 // The big-endian bytes of a height grid, rows first, columns fastest.
 fixture::Bytes GridBytes(const Terrain& t) {
     fixture::Out o;
@@ -66,8 +60,8 @@ TEST(EditorEndToEnd, SculptAndSaveChangesOnlyTheHeights) {
 
     const fixture::ProcessResult run =
         fixture::RunProcess("/usr/bin/timeout", {"180", "/usr/bin/env", "QT_QPA_PLATFORM=xcb", "ZQ_E2E_TRACK=" + path,
-                                                 "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", SelfPath(),
-                                                 "--gtest_filter=EditorEndToEnd.InsideTheEditor"});
+                                                 "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
+                                                 fixture::SelfPath(), "--gtest_filter=EditorEndToEnd.InsideTheEditor"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     ASSERT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out << run.err;
 

@@ -15,6 +15,10 @@ struct ProcessResult {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args);
 
+// The test program itself, for tests that run one of their own inner tests
+// in another process (under a virtual display, say).
+std::string SelfPath();
+
 #ifdef QUARREX_EXE
 inline ProcessResult RunQuarrex(const std::vector<std::string>& args) { return RunProcess(QUARREX_EXE, args); }
 #endif
