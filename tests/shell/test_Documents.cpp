@@ -108,7 +108,7 @@ TEST_F(DocumentsTest, UpperCaseExtensionOpensAndTheTrackIsTraced) {
     EXPECT_FALSE(editor.scene.doc.TerrainModified);
     EXPECT_TRUE(EditorHasTrackTerrain());  // the editor had none: loaded without asking
     EXPECT_TRUE(window.asked.empty());
-    // The door says the fresh document is unmodified, then the design's steps.
+    // The door says the fresh document is unmodified, then the usual refreshes.
     EXPECT_EQ(window.calls, (std::vector<std::string>{"DocumentChanged", "LoadTerrainTextures", "RenderScene",
                                                       "ResetCamera", "RefreshUI"}));
     EXPECT_EQ(window.changes, std::vector<uint32_t>{ChangeModified});
