@@ -30,18 +30,6 @@ void WarnOpen(Platform& platform, const char* text, const std::string& path, con
                                     MessageButtons::Ok);
 }
 
-std::string WithoutExtension(std::string name, const std::string& extension) {
-    std::string lower = name;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    // Every occurrence, whatever its case, as the recent-files list shows it.
-    for (std::size_t at = lower.find(extension); at != std::string::npos; at = lower.find(extension)) {
-        name.erase(at, extension.size());
-        lower.erase(at, extension.size());
-    }
-    return name;
-}
-
 // A file the user may not write is replaced only when the user says so.
 bool MayWriteOver(Platform& platform, const std::string& path) {
     if (!IsReadOnlyFile(path)) return true;
@@ -106,8 +94,8 @@ bool ReconcileTerrain(Editor& editor, DocumentWindow& window) {
 }  // namespace
 
 std::string DocumentName(const DocumentState& doc) {
-    if (doc.TrackLoaded) return WithoutExtension(FileNamePart(doc.TrackPath), ".zytrack");
-    if (!doc.TerrainPath.empty()) return WithoutExtension(FileNamePart(doc.TerrainPath), ".zytera");
+    if (doc.TrackLoaded) return FileNameWithout(doc.TrackPath, ".zytrack");
+    if (!doc.TerrainPath.empty()) return FileNameWithout(doc.TerrainPath, ".zytera");
     return "Untitled";
 }
 
@@ -298,7 +286,7 @@ bool SaveDocumentAs(Editor& editor, DocumentWindow& window) {
     return SaveTerrainDocument(editor, window, path);
 }
 
-bool RestoreRecoveredDocument(Editor& editor, DocumentWindow& window, const std::string& copyPath, bool isTrack,
+bool RestoreRecoveredDocument(Editor& editor, const std::string& copyPath, bool isTrack,
                               const std::string& originalPath) {
     Scene& scene = editor.scene;
     if (isTrack) {
@@ -327,17 +315,11 @@ bool RestoreRecoveredDocument(Editor& editor, DocumentWindow& window, const std:
         if (!read) return false;
         scene.doc.TrackLoaded = false;
         scene.doc.TerrainPath = originalPath;
-        scene.track.Terra = std::move(chunk);
-        ReplaceTerrain(editor.Door(), [&](Terrain& terrain) {
-            CopyChunkFieldsToTerrain(scene.track.Terra, terrain);
-            return true;
-        });
+        ReplaceTerrainWithChunk(editor, std::move(chunk));  // marks the document and tells the window
+        return true;
     }
+    // The observer loads the textures, resets the camera and refreshes.
     DocumentModified(editor.Door(), ChangeTerrain | ChangeTrack | ChangeTrees);
-    window.LoadTerrainTextures();
-    window.RenderScene();
-    window.ResetCamera();
-    window.RefreshUI();
     return true;
 }
 

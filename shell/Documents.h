@@ -80,7 +80,7 @@ bool SaveTerrainDocument(Editor& editor, DocumentWindow& window, const std::stri
 // modified document that belongs at `originalPath`, so Save writes the
 // original file. False, leaving the open document as it was, when the copy
 // does not read back.
-bool RestoreRecoveredDocument(Editor& editor, DocumentWindow& window, const std::string& copyPath, bool isTrack,
+bool RestoreRecoveredDocument(Editor& editor, const std::string& copyPath, bool isTrack,
                               const std::string& originalPath);
 
 // The bytes a save of the document would write now, and the extension of

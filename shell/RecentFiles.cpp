@@ -18,8 +18,9 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string RecentFileDisplayName(const std::string& path) {
-    static const std::string extension = ".zytrack";
+std::string RecentFileDisplayName(const std::string& path) { return FileNameWithout(path, ".zytrack"); }
+
+std::string FileNameWithout(const std::string& path, const std::string& extension) {
     const std::string name = FileNamePart(path);
     std::string out;
     std::size_t i = 0;

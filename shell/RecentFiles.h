@@ -25,6 +25,10 @@ bool RecentFilePathAcceptable(const std::string& path);
 // The file-name part of the path with every ".zytrack" (any case) removed.
 std::string RecentFileDisplayName(const std::string& path);
 
+// The file-name part of `path` with every occurrence of `extension` (lower
+// case, ".zytrack") removed whatever its case.
+std::string FileNameWithout(const std::string& path, const std::string& extension);
+
 // Puts `path` in slot 0: an entry matching it without regard to case moves
 // up (taking the path as written now), otherwise the oldest entry drops out.
 // Does nothing when the list is not remembered or the path is not

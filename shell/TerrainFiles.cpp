@@ -28,9 +28,9 @@ bool ChooseFileToImport(Editor& editor, const char* title, const char* filter, c
     return true;
 }
 
-// The read chunk becomes the editor's terrain, whatever TrackLoaded says;
-// the door's observer loads its textures, redraws and resets the camera.
-void TakeImportedTerrain(Editor& editor, TerrainChunk&& chunk) {
+}  // namespace
+
+void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk) {
     Scene& scene = editor.scene;
     scene.track.Terra = std::move(chunk);
     ReplaceTerrain(editor.Door(), [&](Terrain& terrain) {
@@ -38,8 +38,6 @@ void TakeImportedTerrain(Editor& editor, TerrainChunk&& chunk) {
         return true;
     });
 }
-
-}  // namespace
 
 void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
     if (!MayReplaceTerrain(editor, window)) return;
@@ -55,7 +53,7 @@ void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
         return;
     }
     editor.fileBuffer.clear();
-    TakeImportedTerrain(editor, std::move(chunk));
+    ReplaceTerrainWithChunk(editor, std::move(chunk));
 }
 
 void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
@@ -74,7 +72,7 @@ void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
     editor.fileBuffer.clear();
     switch (result) {
         case TerraReadResult::Ok:
-            TakeImportedTerrain(editor, std::move(chunk));
+            ReplaceTerrainWithChunk(editor, std::move(chunk));
             return;
         case TerraReadResult::NoTerrain:
             Tell(editor.platform, kNoTerrainInTrack, "Notice", MessageIcon::Information);

@@ -14,6 +14,11 @@ inline constexpr const char* kTrackNotFound = "Error - Could not find track file
 inline constexpr const char* kNotTrackFile = "Error - File is not a valid Zyntra Track file.";
 inline constexpr const char* kNoTerrainInTrack = "Notice - The track file does not contain terrain data.";
 
+// A chunk read from a file becomes the editor's terrain (and the track's
+// chunk), whatever TrackLoaded says, through the document door: its
+// observer loads the textures, redraws and resets the camera.
+void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk);
+
 // "Import > From Terrain File..."
 void ImportTerrainFile(Editor& editor, DocumentWindow& window);
 

@@ -1151,7 +1151,7 @@ void frmMain::OfferRecovery() {
         if (!ClaimRecovery(found, mine, recovery_->Pid())) continue;
         switch (ShowRecoverDialog(mine, this)) {
             case RecoverChoice::Restore:
-                if (RestoreRecoveredDocument(editor_, *this, mine.copyPath, mine.kind == RecoveryKind::Track,
+                if (RestoreRecoveredDocument(editor_, mine.copyPath, mine.kind == RecoveryKind::Track,
                                              mine.originalPath)) {
                     // The claimed files are this editor's copy now.
                     recoveryOnDisk_ = true;

@@ -8,27 +8,18 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "CountingObserver.h"
 #include "CustomTextureFixture.h"
 #include "Fixture.h"
 #include "RunProcess.h"
+#include "generators/GeneratorFixture.h"
 #include "generators/frmCustomTexture.h"
 #include "support/FakePlatform.h"
 
 namespace zq {
 namespace {
 
-struct TextureEditor {
-    Terrain terrain;
-    TerrainMesh mesh;
-    DocumentState doc;
-    UndoHistory history;
-    TrackData track;
-    TrackTrace trace;
+struct TextureEditor : test::GeneratorPieces {
     fixture::FakePlatform platform;
-    fixture::CountingObserver observer;
-
-    GeneratorTarget Target() { return {{terrain, mesh, doc, history, &observer}, track, trace}; }
 
     void Flat(int32_t n, float height) {
         terrain.PointsX = terrain.PointsZ = n;

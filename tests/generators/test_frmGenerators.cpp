@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "CountingObserver.h"
+#include "generators/GeneratorFixture.h"
 #include "generators/TerrainGenerator.h"
 #include "generators/frmGenerate.h"
 #include "generators/frmPlaceTrees.h"
@@ -15,17 +15,7 @@
 namespace zq {
 namespace {
 
-struct GeneratorEditor {
-    Terrain terrain;
-    TerrainMesh mesh;
-    DocumentState doc;
-    UndoHistory history;
-    TrackData track;
-    TrackTrace trace;
-    fixture::CountingObserver observer;
-
-    GeneratorTarget Target() { return {{terrain, mesh, doc, history, &observer}, track, trace}; }
-};
+using GeneratorEditor = test::GeneratorPieces;
 
 TEST(frmGenerate, OpensWithItsDefaults) {
     GeneratorEditor e;

@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "Fixture.h"
+#include "HillyTrack.h"
 #include "RunProcess.h"
 #include "generators/frmPlaceTrees.h"
 #include "generators/frmTeraSettings.h"
@@ -44,14 +45,7 @@ const char* Dir() { return std::getenv("ZQ_DOC_E2E"); }
 
 // A track with a 40 x 40 terrain of gentle hills and two trees.
 std::string WriteRideTrack(const std::string& dir) {
-    fixture::TrackOptions options;
-    options.pointsX = kPoints;
-    options.pointsZ = kPoints;
-    TrackData decoded;
-    EXPECT_TRUE(DecodeTrack(fixture::SampleTrack(options), decoded));
-    for (int32_t z = 0; z < kPoints; ++z)
-        for (int32_t x = 0; x < kPoints; ++x)
-            decoded.Terra.Heights(z, x) = 10.0f + 0.5f * static_cast<float>((z * 3 + x) % 7);
+    TrackData decoded = test::HillyTrack(kPoints);
     FileBuffer bytes;
     EXPECT_TRUE(EncodeTrack(decoded, bytes));
     return fixture::WriteFile(dir + "/Ride.zytrack", bytes);

@@ -608,7 +608,7 @@ TEST_F(DocumentsTest, TerrainAloneIsSavedAsATerrainFileThenSavedInPlace) {
 TEST_F(DocumentsTest, RecoveredCopiesOpenAsModifiedDocumentsOfTheirOriginalFile) {
     // A track copy: the track with its terrain, belonging elsewhere.
     const std::string copy = WriteTrack("4242.zytrack");
-    ASSERT_TRUE(RestoreRecoveredDocument(editor, window, copy, true, "/home/u/Demo.zytrack"));
+    ASSERT_TRUE(RestoreRecoveredDocument(editor, copy, true, "/home/u/Demo.zytrack"));
     EXPECT_TRUE(editor.scene.doc.TrackLoaded);
     EXPECT_EQ(editor.scene.doc.TrackPath, "/home/u/Demo.zytrack");
     EXPECT_TRUE(editor.scene.doc.TerrainModified);
@@ -621,12 +621,12 @@ TEST_F(DocumentsTest, RecoveredCopiesOpenAsModifiedDocumentsOfTheirOriginalFile)
     FileBuffer bytes;
     ASSERT_TRUE(EncodeTerrainFile(chunk, bytes));
     const std::string terrainCopy = fixture::WriteFile(dir + "/4243.zytera", bytes);
-    ASSERT_TRUE(RestoreRecoveredDocument(editor, window, terrainCopy, false, ""));
+    ASSERT_TRUE(RestoreRecoveredDocument(editor, terrainCopy, false, ""));
     EXPECT_FALSE(editor.scene.doc.TrackLoaded);
     EXPECT_TRUE(editor.scene.doc.TerrainModified);
     EXPECT_EQ(DocumentName(editor.scene.doc), "Untitled");
     EXPECT_FALSE(
-        RestoreRecoveredDocument(editor, window, fixture::WriteFile(dir + "/bad.zytrack", {1, 2}), true, "/x.zytrack"));
+        RestoreRecoveredDocument(editor, fixture::WriteFile(dir + "/bad.zytrack", {1, 2}), true, "/x.zytrack"));
     EXPECT_TRUE(EditorHasOwnTerrain());
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "Fixture.h"
+#include "HillyTrack.h"
 #include "RunProcess.h"
 #include "platform/qt/QtPlatform.h"
 #include "scene/ChunkIO.h"
@@ -44,15 +45,7 @@ TEST(EditorEndToEnd, SculptAndSaveChangesOnlyTheHeights) {
 
     // The opened file is in the writer's canonical form, so a save that
     // changes nothing but heights is byte-identical elsewhere.
-    fixture::TrackOptions options;
-    options.pointsX = kPoints;
-    options.pointsZ = kPoints;
-    TrackData decoded;
-    ASSERT_TRUE(DecodeTrack(fixture::SampleTrack(options), decoded));
-    // Gentle hills well inside the sculpt limits.
-    for (int32_t z = 0; z < kPoints; ++z)
-        for (int32_t x = 0; x < kPoints; ++x)
-            decoded.Terra.Heights(z, x) = 10.0f + 0.5f * static_cast<float>((z * 3 + x) % 7);
+    TrackData decoded = test::HillyTrack(kPoints);
     FileBuffer original;
     ASSERT_TRUE(EncodeTrack(decoded, original));
     const std::string dir = fixture::TempDir("editor_e2e");

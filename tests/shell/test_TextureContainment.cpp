@@ -8,8 +8,8 @@
 #include <QTest>
 #include <filesystem>
 
-#include "CountingObserver.h"
 #include "Fixture.h"
+#include "generators/GeneratorFixture.h"
 #include "generators/frmCustomTexture.h"
 #include "render/AppPath.h"
 #include "render/mPictureLoader.h"
@@ -21,15 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A small flat terrain in an editor whose application folder is `app`.
-struct ContainedEditor {
-    Terrain terrain;
-    TerrainMesh mesh;
-    DocumentState doc;
-    UndoHistory history;
-    TrackData track;
-    TrackTrace trace;
+struct ContainedEditor : test::GeneratorPieces {
     fixture::FakePlatform platform;
-    fixture::CountingObserver observer;
     std::string base = fixture::TempDir("ui-texture-containment");
     std::string app = base + "/App/";
 
@@ -43,7 +36,6 @@ struct ContainedEditor {
         doc.AppFolder = app;
         BuildTerrainMesh(terrain, mesh);
     }
-    GeneratorTarget Target() { return {{terrain, mesh, doc, history, &observer}, track, trace}; }
 };
 
 TEST(TextureContainment, ACustomTextureSavedOutsideIsCopiedInAndStoredByItsRelativeName) {
