@@ -2,61 +2,48 @@
 
 #include <cstring>
 
+#include "scene/ByteIO.h"
+
 namespace zq {
-namespace {
-
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
-
-}  // namespace
 
 std::vector<uint8_t> EncodeBmp24(const cDIBSection& image) {
     const std::size_t stride = static_cast<std::size_t>(image.BytesPerScanLine());
     const std::size_t pixels = stride * static_cast<std::size_t>(image.Height());
     std::vector<uint8_t> b;
     b.reserve(54 + pixels);
-    b.push_back('B');
-    b.push_back('M');
-    Put32(b, static_cast<uint32_t>(54 + pixels));
-    Put32(b, 0);
-    Put32(b, 54);
-    Put32(b, 40);
-    Put32(b, static_cast<uint32_t>(image.Width()));
-    Put32(b, static_cast<uint32_t>(image.Height()));  // positive: bottom-up
-    Put16(b, 1);
-    Put16(b, 24);
-    Put32(b, 0);  // BI_RGB
-    Put32(b, static_cast<uint32_t>(pixels));
-    Put32(b, 2835);  // 72 dpi
-    Put32(b, 2835);
-    Put32(b, 0);
-    Put32(b, 0);
-    if (pixels) b.insert(b.end(), image.DIBSectionBitsPtr(), image.DIBSectionBitsPtr() + pixels);
+    LittleEndianWriter w(b);
+    w.Bytes("BM", 2);
+    w.U32(static_cast<uint32_t>(54 + pixels));
+    w.U32(0);
+    w.U32(54);
+    w.U32(40);
+    w.I32(image.Width());
+    w.I32(image.Height());  // positive: bottom-up
+    w.U16(1);
+    w.U16(24);
+    w.U32(0);  // BI_RGB
+    w.U32(static_cast<uint32_t>(pixels));
+    w.U32(2835);  // 72 dpi
+    w.U32(2835);
+    w.U32(0);
+    w.U32(0);
+    if (pixels) w.Bytes(image.DIBSectionBitsPtr(), pixels);
     return b;
 }
 
 bool DecodeBmp(const std::vector<uint8_t>& bytes, DecodedPicture& out) {
     if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return false;
     const uint8_t* h = bytes.data();
-    const uint32_t offset = Get32(h + 10);
-    const uint32_t infoSize = Get32(h + 14);
+    LittleEndianReader r(bytes);
+    r.Seek(10);
+    const uint32_t offset = r.U32();
+    const uint32_t infoSize = r.U32();
+    const int32_t width = r.I32();
+    const int32_t rawHeight = r.I32();
+    const uint32_t planes = r.U16(), bits = r.U16(), compression = r.U32();
+    r.Skip(12);  // image size and resolution
+    uint32_t colours = r.U32();
     if (infoSize < 40 || infoSize > bytes.size() - 14) return false;
-    const int32_t width = static_cast<int32_t>(Get32(h + 18));
-    const int32_t rawHeight = static_cast<int32_t>(Get32(h + 22));
-    const uint32_t planes = Get16(h + 26), bits = Get16(h + 28), compression = Get32(h + 30);
-    uint32_t colours = Get32(h + 46);
     if (planes != 1 || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return false;
     const bool topDown = rawHeight < 0;
     const int32_t height = topDown ? -rawHeight : rawHeight;
@@ -64,10 +51,9 @@ bool DecodeBmp(const std::vector<uint8_t>& bytes, DecodedPicture& out) {
     if (compression == 3) {
         // Only the layout every writer uses: blue in the low byte.
         const std::size_t masks = infoSize >= 52 ? 14 + 40 : 14 + infoSize;
-        if (bytes.size() < masks + 12) return false;
-        if (Get32(h + masks) != 0x00FF0000u || Get32(h + masks + 4) != 0x0000FF00u ||
-            Get32(h + masks + 8) != 0x000000FFu)
-            return false;
+        r.Seek(masks);
+        const uint32_t red = r.U32(), green = r.U32(), blue = r.U32();
+        if (!r.Ok() || red != 0x00FF0000u || green != 0x0000FF00u || blue != 0x000000FFu) return false;
     }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
 

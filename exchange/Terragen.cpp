@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "exchange/ExchangeMessages.h"
+#include "scene/ByteIO.h"
 #include "scene/FileSystem.h"
 
 namespace zq {
@@ -12,64 +13,25 @@ const char* const kTerragenErrorText =
 
 namespace {
 
-// Little-endian, bounds-checked: a read past the end fails the whole parse.
-class LeReader {
-public:
-    explicit LeReader(const std::vector<uint8_t>& b) : b_(b) {}
-
-    bool Take(std::size_t n, const uint8_t*& p) {
-        if (!ok_ || b_.size() - pos_ < n) return ok_ = false;
-        p = b_.data() + pos_;
-        pos_ += n;
-        return true;
-    }
-    bool Tag(char out[4]) {
-        const uint8_t* p;
-        if (!Take(4, p)) return false;
-        std::memcpy(out, p, 4);
-        return true;
-    }
-    int32_t I32() {
-        const uint8_t* p;
-        if (!Take(4, p)) return 0;
-        return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                    static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-    }
-    int16_t I16() {
-        const uint8_t* p;
-        if (!Take(2, p)) return 0;
-        return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-    }
-    void Skip(std::size_t n) {
-        const uint8_t* p;
-        Take(n, p);
-    }
-    std::size_t Left() const { return ok_ ? b_.size() - pos_ : 0; }
-    bool Ok() const { return ok_; }
-
-private:
-    const std::vector<uint8_t>& b_;
-    std::size_t pos_ = 0;
-    bool ok_ = true;
-};
-
 bool Is(const char tag[4], const char* name) { return std::memcmp(tag, name, 4) == 0; }
 
 }  // namespace
 
 bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid) {
-    LeReader r(bytes);
-    const uint8_t* header;
-    if (!r.Take(16, header) || std::memcmp(header, "TERRAGENTERRAIN", 15) != 0) return false;
+    LittleEndianReader r(bytes);
+    const uint8_t* header = r.Take(16);
+    if (!header || std::memcmp(header, "TERRAGENTERRAIN", 15) != 0) return false;
 
     // The published format fixes only SIZE and the final ALTW; the point
     // counts default to a square of SIZE + 1, and the planet chunks are often
     // left out, so chunks are taken by their tags rather than by position.
     int32_t size = -1, pointsX = 0, pointsZ = 0;
     bool haveX = false, haveZ = false;
-    char tag[4];
     for (;;) {
-        if (!r.Tag(tag)) return false;
+        const uint8_t* p = r.Take(4);
+        if (!p) return false;
+        char tag[4];
+        std::memcpy(tag, p, 4);
         if (Is(tag, "ALTW")) break;
         if (Is(tag, "SIZE")) {
             size = r.I16();
@@ -95,7 +57,7 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid) {
 
     r.Skip(4);  // height scale and base height: the raw grid keeps Terragen units
     const int64_t samples = static_cast<int64_t>(pointsX) * pointsZ;
-    if (!r.Ok() || static_cast<uint64_t>(samples) * 2 > r.Left()) return false;
+    if (!r.CanHold(samples, 2)) return false;
 
     ImportGrid read;
     read.ImportPointsX = pointsX;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "scene/ByteIO.h"
 #include "scene/FileSystem.h"
 
 namespace zq {
@@ -347,24 +348,6 @@ bool FitsCounts(const Object3DS& o) {
            o.SmoothingGroups.size() == o.Faces.size();
 }
 
-void Store16(uint8_t* d, uint16_t v) {
-    d[0] = static_cast<uint8_t>(v);
-    d[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Store32(uint8_t* d, uint32_t v) {
-    d[0] = static_cast<uint8_t>(v);
-    d[1] = static_cast<uint8_t>(v >> 8);
-    d[2] = static_cast<uint8_t>(v >> 16);
-    d[3] = static_cast<uint8_t>(v >> 24);
-}
-
-void StoreF32(uint8_t* d, float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    Store32(d, u);
-}
-
 // Little-endian output through a block that is handed to the sink whenever
 // it fills, so a file of any size is encoded in a small, warm buffer. After a
 // sink failure nothing more is passed on and Finish is false.
@@ -382,13 +365,13 @@ public:
         at_ += n;
         return d;
     }
-    void U16(uint16_t v) { Store16(Span(2), v); }
-    void U32(uint32_t v) { Store32(Span(4), v); }
-    void F32(float f) { StoreF32(Span(4), f); }
+    void U16(uint16_t v) { LittleEndian::Store<uint16_t>(Span(2), v); }
+    void U32(uint32_t v) { LittleEndian::Store<uint32_t>(Span(4), v); }
+    void F32(float f) { LittleEndian::Store<float>(Span(4), f); }
     void Header(uint16_t id, int64_t length) {
         uint8_t* d = Span(6);
-        Store16(d, id);
-        Store32(d + 2, static_cast<uint32_t>(length));
+        LittleEndian::Store<uint16_t>(d, id);
+        LittleEndian::Store<uint32_t>(d + 2, static_cast<uint32_t>(length));
     }
     void Name(const std::string& s) {  // the names written are short
         uint8_t* d = Span(s.size() + 1);
@@ -473,17 +456,17 @@ void WriteObject(LeWriter& w, const ObjectView& o) {
     w.Header(kVertexList, 8 + 12 * static_cast<int64_t>(v));
     w.U16(v);
     w.Each(o.Vertices, 12, [](uint8_t* d, const Vector3D& p) {  // Z up
-        StoreF32(d, Round6(p.x));
-        StoreF32(d + 4, Round6(-static_cast<double>(p.z)));
-        StoreF32(d + 8, Round6(p.y));
+        LittleEndian::Store<float>(d, Round6(p.x));
+        LittleEndian::Store<float>(d + 4, Round6(-static_cast<double>(p.z)));
+        LittleEndian::Store<float>(d + 8, Round6(p.y));
     });
     if (o.HasUVs) {
         const uint16_t u = static_cast<uint16_t>(o.UVs.size());
         w.Header(kTexCoords, 8 + 8 * static_cast<int64_t>(u));
         w.U16(u);
         w.Each(o.UVs, 8, [](uint8_t* d, const UV3DS& t) {
-            StoreF32(d, t.u);
-            StoreF32(d + 4, t.v);
+            LittleEndian::Store<float>(d, t.u);
+            LittleEndian::Store<float>(d + 4, t.v);
         });
     }
     w.Header(kLocalAxes, 54);
@@ -491,18 +474,18 @@ void WriteObject(LeWriter& w, const ObjectView& o) {
     w.Header(kFaceList, s.faceList);
     w.U16(f);
     w.Each(o.Faces, 8, [](uint8_t* d, const Face3DS& face) {
-        Store16(d, face.a);
-        Store16(d + 2, face.b);
-        Store16(d + 4, face.c);
-        Store16(d + 6, 7);
+        LittleEndian::Store<uint16_t>(d, face.a);
+        LittleEndian::Store<uint16_t>(d + 2, face.b);
+        LittleEndian::Store<uint16_t>(d + 4, face.c);
+        LittleEndian::Store<uint16_t>(d + 6, 7);
     });
     w.Header(kMaterialGroup, s.faceGroup);
     w.Name(o.Material);
     w.U16(f);
     uint16_t next = 0;
-    w.Each(o.Faces, 2, [&next](uint8_t* d, const Face3DS&) { Store16(d, next++); });
+    w.Each(o.Faces, 2, [&next](uint8_t* d, const Face3DS&) { LittleEndian::Store<uint16_t>(d, next++); });
     w.Header(kSmoothing, 6 + 4 * static_cast<int64_t>(f));
-    w.Each(o.SmoothingGroups, 4, [](uint8_t* d, uint32_t g) { Store32(d, g); });
+    w.Each(o.SmoothingGroups, 4, [](uint8_t* d, uint32_t g) { LittleEndian::Store<uint32_t>(d, g); });
 }
 
 }  // namespace
@@ -685,8 +668,8 @@ struct Stream3DSFile::State {
         if (!w.Finish()) return why = file.Error(), false;
         if (!sizedRight) return why = kMisSized, false;
         uint8_t length[4], editorLength[4];
-        Store32(length, static_cast<uint32_t>(size));
-        Store32(editorLength, static_cast<uint32_t>(size - 16));
+        LittleEndian::Store<uint32_t>(length, static_cast<uint32_t>(size));
+        LittleEndian::Store<uint32_t>(editorLength, static_cast<uint32_t>(size - 16));
         if (!file.WriteAt(kMainLengthAt, length, 4) || !file.WriteAt(kEditorLengthAt, editorLength, 4) ||
             !file.Commit())
             return why = file.Error(), false;

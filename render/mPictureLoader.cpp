@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "scene/ByteIO.h"
 #include "scene/FileSystem.h"
 
 namespace zq {
@@ -54,8 +55,8 @@ int16_t ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image) {
     uint8_t header[kTargaHeader] = {};  // a shorter file reads as zeros
     if (!file.empty()) std::memcpy(header, file.data(), std::min(file.size(), kTargaHeader));
     const uint8_t type = header[2];
-    const int32_t width = header[12] | (header[13] << 8);
-    const int32_t height = header[14] | (header[15] << 8);
+    const int32_t width = LittleEndian::Load<uint16_t>(header + 12);
+    const int32_t height = LittleEndian::Load<uint16_t>(header + 14);
     const int32_t bits = header[16];
     if (bits < 24) return LoadImageTooFewBits;
     if (type != 2 && type != 10) return LoadImageWrongType;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "scene/ByteIO.h"
 #include "scene/FileSystem.h"
 
 namespace zq {
@@ -9,11 +10,17 @@ namespace zq {
 std::vector<uint8_t> EncodeTGA(const std::vector<std::vector<uint8_t>>& rows, int32_t width, int32_t height) {
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(std::max(width, 0));
     const std::size_t h = static_cast<std::size_t>(std::max(height, 0));
-    std::vector<uint8_t> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                static_cast<uint8_t>(width & 0xFF), static_cast<uint8_t>((width >> 8) & 0xFF),
-                                static_cast<uint8_t>(height & 0xFF), static_cast<uint8_t>((height >> 8) & 0xFF),
-                                24, 0};
-    out.reserve(out.size() + rowBytes * h + 1);
+    std::vector<uint8_t> out;
+    out.reserve(18 + rowBytes * h + 1);
+    LittleEndianWriter w(out);
+    w.U8(0);  // no image ID
+    w.U8(0);  // no colour map
+    w.U8(2);  // uncompressed true colour
+    w.Zeros(9);  // colour map and origin
+    w.U16(static_cast<uint16_t>(width));
+    w.U16(static_cast<uint16_t>(height));
+    w.U8(24);
+    w.U8(0);  // bottom-left origin
     for (std::size_t r = 0; r < h; ++r) {
         const std::size_t have = r < rows.size() ? std::min(rows[r].size(), rowBytes) : 0;
         if (have) out.insert(out.end(), rows[r].begin(), rows[r].begin() + static_cast<std::ptrdiff_t>(have));
