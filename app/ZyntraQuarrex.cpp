@@ -6,7 +6,7 @@
 
 #include "platform/qt/GLView.h"
 #include "platform/qt/QtPlatform.h"
-#include "shell/Editor.h"
+#include "workflow/Editor.h"
 #include "shell/frmMain.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 #include "geometry/TrackTrace.h"
 #include "platform/qt/QtPictures.h"
 #include "render/TerrainMesh.h"
-#include "render/mPictureLoader.h"
+#include "picture/mPictureLoader.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"

@@ -12,7 +12,7 @@
 #include "generators/TerrainGenerator.h"
 #include "generators/TreePlacement.h"
 #include "geometry/TrackTrace.h"
-#include "render/AppPath.h"
+#include "picture/AppPath.h"
 #include "render/TerrainMesh.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"

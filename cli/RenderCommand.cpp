@@ -13,7 +13,7 @@
 #include "geometry/TrackTrace.h"
 #include "platform/qt/QtPictures.h"
 #include "render/EglOffscreen.h"
-#include "render/PngWrite.h"
+#include "picture/PngWrite.h"
 #include "render/Textures.h"
 #include "render/modRender.h"
 #include "scene/FileSystem.h"

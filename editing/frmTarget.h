@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "editing/DocumentChanges.h"
+#include "workflow/DocumentChanges.h"
 #include "scene/Vector3D.h"
 
 namespace zq {

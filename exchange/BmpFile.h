@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "render/cDIBSection.h"
+#include "picture/cDIBSection.h"
 
 namespace zq {
 

@@ -6,8 +6,8 @@
 
 #include "exchange/BmpFile.h"
 #include "exchange/ExchangeMessages.h"
-#include "render/mPictureLoader.h"
-#include "render/mSaveTGA.h"
+#include "picture/mPictureLoader.h"
+#include "picture/mSaveTGA.h"
 #include "scene/FileSystem.h"
 
 namespace zq {

@@ -10,7 +10,7 @@
 
 #include "exchange/ImportGrid.h"
 #include "platform/platform.h"
-#include "render/cDIBSection.h"
+#include "picture/cDIBSection.h"
 #include "scene/SceneModel.h"
 
 namespace zq {

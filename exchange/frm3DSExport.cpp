@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "render/mColorDialog.h"
+#include "picture/mColorDialog.h"
 
 namespace zq {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "editing/DocumentChanges.h"
+#include "workflow/DocumentChanges.h"
 
 namespace zq {
 

@@ -1,4 +1,4 @@
-// fuzz-libs: render scene
+// fuzz-libs: render picture scene
 // fuzz-sources: platform/qt/QtPictures.cpp
 // fuzz-qt
 // BMP, GIF and JPEG bytes through the platform's picture decoder into the
@@ -8,7 +8,7 @@
 
 #include "Invariants.h"
 #include "platform/qt/QtPictures.h"
-#include "render/cDIBSection.h"
+#include "picture/cDIBSection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);

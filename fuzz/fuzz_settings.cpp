@@ -1,5 +1,5 @@
-// fuzz-libs: scene render editing generators geometry
-// fuzz-sources: shell/SettingsFile.cpp shell/RecentFiles.cpp shell/FileDialogs.cpp
+// fuzz-libs: scene render picture editing generators geometry
+// fuzz-sources: workflow/SettingsFile.cpp workflow/RecentFiles.cpp workflow/FileDialogs.cpp
 // Settings text and custom-texture presets: read whatever the text holds,
 // and what is read writes out and reads back the same.
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "Invariants.h"
 #include "generators/CustomTexture.h"
 #include "scene/mINI.h"
-#include "shell/SettingsFile.h"
+#include "workflow/SettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

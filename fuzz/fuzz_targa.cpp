@@ -1,11 +1,11 @@
-// fuzz-libs: render scene
+// fuzz-libs: render picture scene
 // Targa bytes into the shared image.
 #include <cstdint>
 #include <vector>
 
 #include "Invariants.h"
-#include "render/cDIBSection.h"
-#include "render/mPictureLoader.h"
+#include "picture/cDIBSection.h"
+#include "picture/mPictureLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);

@@ -5,9 +5,9 @@
 
 #include "generators/TerrainSettings.h"
 #include "generators/TextNumbers.h"
-#include "render/cDIBSection.h"
-#include "render/mPictureLoader.h"
-#include "render/mSaveTGA.h"
+#include "picture/cDIBSection.h"
+#include "picture/mPictureLoader.h"
+#include "picture/mSaveTGA.h"
 #include "scene/mINI.h"
 
 namespace zq {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "editing/DocumentChanges.h"
+#include "workflow/DocumentChanges.h"
 #include "editing/History.h"
 #include "generators/RandomSource.h"
 #include "generators/RgbImage.h"

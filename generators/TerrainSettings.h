@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editing/DocumentChanges.h"
+#include "workflow/DocumentChanges.h"
 #include "editing/History.h"
 #include "platform/platform.h"
 #include "render/TerrainMesh.h"

@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "render/AppPath.h"
+#include "picture/AppPath.h"
 #include "render/TerrainMesh.h"
-#include "render/mColorDialog.h"
+#include "picture/mColorDialog.h"
 
 namespace zq {
 namespace {

@@ -4,7 +4,7 @@
 // (whose observer redraws and refreshes after each change), the track and
 // its trace.
 
-#include "editing/DocumentChanges.h"
+#include "workflow/DocumentChanges.h"
 #include "geometry/TrackTrace.h"
 
 namespace zq {

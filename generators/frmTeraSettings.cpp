@@ -16,7 +16,7 @@
 #include "generators/frmTeraCustom.h"
 #include "generators/frmViewTexture.h"
 #include "platform/qt/FormButtons.h"
-#include "render/AppPath.h"
+#include "picture/AppPath.h"
 
 namespace zq {
 namespace {

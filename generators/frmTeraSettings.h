@@ -12,7 +12,7 @@
 
 #include "generators/TerrainSettings.h"
 #include "platform/platform.h"
-#include "render/cDIBSection.h"
+#include "picture/cDIBSection.h"
 
 class QCheckBox;
 class QLabel;

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "render/AppPath.h"
-#include "render/mPictureLoader.h"
+#include "picture/AppPath.h"
+#include "picture/mPictureLoader.h"
 
 namespace zq {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "render/cDIBSection.h"
+#include "picture/cDIBSection.h"
 
 #include <QDialog>
 

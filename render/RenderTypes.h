@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "geometry/TrackTrace.h"
-#include "render/EditorColors.h"
+#include "picture/EditorColors.h"
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "render/AppPath.h"
-#include "render/mPictureLoader.h"
+#include "picture/AppPath.h"
+#include "picture/mPictureLoader.h"
 
 namespace zq {
 namespace {

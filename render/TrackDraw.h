@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "geometry/TrackTrace.h"
-#include "render/EditorColors.h"
+#include "picture/EditorColors.h"
 #include "render/RenderTypes.h"
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/Documents.h"
+#include "workflow/Documents.h"
 
 class QCheckBox;
 class QCloseEvent;

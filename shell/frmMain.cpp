@@ -38,10 +38,10 @@
 #include "scene/FileSystem.h"
 #include "scene/TrackFile.h"
 #include "shell/QtKeys.h"
-#include "shell/RecentFiles.h"
-#include "shell/Recovery.h"
-#include "shell/SettingsFile.h"
-#include "shell/TerrainFiles.h"
+#include "workflow/RecentFiles.h"
+#include "workflow/Recovery.h"
+#include "workflow/SettingsFile.h"
+#include "workflow/TerrainFiles.h"
 #include "shell/ToolbarIcons.h"
 #include "shell/frmAbout.h"
 #include "shell/frmAsk.h"
@@ -49,7 +49,7 @@
 #include "shell/frmOptions.h"
 #include "shell/frmRecover.h"
 #include "shell/frmSplash.h"
-#include "shell/mCamera.h"
+#include "workflow/mCamera.h"
 
 namespace zq {
 

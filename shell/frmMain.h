@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/Documents.h"
-#include "shell/Editor.h"
-#include "shell/mMouse.h"
+#include "workflow/Documents.h"
+#include "workflow/Editor.h"
+#include "workflow/mMouse.h"
 
 class QAction;
 class QLabel;

@@ -18,8 +18,8 @@
 #include <cmath>
 
 #include "scene/SceneModel.h"
-#include "shell/Editor.h"
-#include "shell/SettingsFile.h"
+#include "workflow/Editor.h"
+#include "workflow/SettingsFile.h"
 
 namespace zq {
 namespace {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "render/EditorColors.h"
+#include "picture/EditorColors.h"
 
 class QCheckBox;
 class QFrame;

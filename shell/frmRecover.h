@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "shell/Recovery.h"
+#include "workflow/Recovery.h"
 
 class QLabel;
 class QPushButton;

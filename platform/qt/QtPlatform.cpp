@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "platform/qt/QtPictures.h"
-#include "shell/FileDialogs.h"
+#include "workflow/FileDialogs.h"
 
 namespace zq {
 

@@ -31,9 +31,9 @@
 #include "exchange/PictureExchange.h"
 #include "exchange/mSave3DSObject.h"
 #include "render/TerrainMesh.h"
-#include "render/cDIBSection.h"
-#include "render/mPictureLoader.h"
-#include "render/mSaveTGA.h"
+#include "picture/cDIBSection.h"
+#include "picture/mPictureLoader.h"
+#include "picture/mSaveTGA.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
 

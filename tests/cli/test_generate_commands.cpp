@@ -6,8 +6,8 @@
 #include "Fixture.h"
 #include "RunProcess.h"
 #include "generators/CustomTexture.h"
-#include "render/AppPath.h"
-#include "render/mPictureLoader.h"
+#include "picture/AppPath.h"
+#include "picture/mPictureLoader.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
 

@@ -20,8 +20,8 @@
 #include "Fixture.h"
 #include "exchange/ImportGrid.h"
 #include "exchange/Terragen.h"
-#include "render/cDIBSection.h"
-#include "render/mPictureLoader.h"
+#include "picture/cDIBSection.h"
+#include "picture/mPictureLoader.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
 

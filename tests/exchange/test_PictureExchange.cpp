@@ -8,7 +8,7 @@
 #include "RunProcess.h"
 #include "exchange/BmpFile.h"
 #include "exchange/PictureExchange.h"
-#include "render/mPictureLoader.h"
+#include "picture/mPictureLoader.h"
 
 namespace zq {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/EditorColors.h"
+#include "picture/EditorColors.h"
 #include "render/modRender.h"
 
 namespace zq {

@@ -11,11 +11,11 @@
 #include "render/Textures.h"
 #include "Fixture.h"
 #include "RunProcess.h"
-#include "render/AppPath.h"
-#include "render/PngWrite.h"
-#include "render/mColorDialog.h"
-#include "render/mPictureLoader.h"
-#include "render/mSaveTGA.h"
+#include "picture/AppPath.h"
+#include "picture/PngWrite.h"
+#include "picture/mColorDialog.h"
+#include "picture/mPictureLoader.h"
+#include "picture/mSaveTGA.h"
 
 namespace zq {
 namespace {

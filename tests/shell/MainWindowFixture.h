@@ -10,7 +10,7 @@
 
 #include "FakePlatform.h"
 #include "editing/EditFixture.h"
-#include "shell/Editor.h"
+#include "workflow/Editor.h"
 #include "shell/frmMain.h"
 
 namespace zq::test {

@@ -31,8 +31,8 @@
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
-#include "shell/Editor.h"
-#include "shell/Recovery.h"
+#include "workflow/Editor.h"
+#include "workflow/Recovery.h"
 #include "shell/frmMain.h"
 #include "shell/frmRecover.h"
 

@@ -23,7 +23,7 @@
 #include "scene/ChunkIO.h"
 #include "scene/FileSystem.h"
 #include "scene/TrackFile.h"
-#include "shell/Editor.h"
+#include "workflow/Editor.h"
 #include "shell/frmMain.h"
 
 namespace zq {

@@ -11,8 +11,8 @@
 #include "Fixture.h"
 #include "generators/GeneratorFixture.h"
 #include "generators/frmCustomTexture.h"
-#include "render/AppPath.h"
-#include "render/mPictureLoader.h"
+#include "picture/AppPath.h"
+#include "picture/mPictureLoader.h"
 #include "support/FakePlatform.h"
 
 namespace zq {

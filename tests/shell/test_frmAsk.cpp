@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "shell/Editor.h"
+#include "workflow/Editor.h"
 #include "shell/frmAsk.h"
 
 namespace zq {

@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "MainWindowFixture.h"
-#include "shell/mCamera.h"
+#include "workflow/mCamera.h"
 
 namespace zq {
 namespace {

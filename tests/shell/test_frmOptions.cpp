@@ -17,8 +17,8 @@
 #include "FakePlatform.h"
 #include "Fixture.h"
 #include "scene/mINI.h"
-#include "shell/Editor.h"
-#include "shell/SettingsFile.h"
+#include "workflow/Editor.h"
+#include "workflow/SettingsFile.h"
 #include "shell/frmOptions.h"
 
 namespace zq {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "editing/DocumentChanges.h"
+#include "workflow/DocumentChanges.h"
 
 namespace zq::fixture {
 

@@ -1,0 +1,48 @@
+#pragma once
+
+// The editor's preferences as plain data with their defaults. Reading and
+// writing the settings file works on this struct; nothing here touches a file.
+
+#include <cstdint>
+
+#include "picture/EditorColors.h"
+#include "render/RenderTypes.h"
+
+namespace zq {
+
+// What the three ask dialogs do: ask, or answer with their first or second
+// button by themselves.
+enum AskChoices : int16_t { AskAlways = 0, AskFirstChoice = 1, AskSecondChoice = 2 };
+
+// How long a modified document may go without a recovery copy; an hour is as
+// much work as anyone would want to risk.
+constexpr int32_t kDefaultRecoverySeconds = 60;
+constexpr int32_t kMaxRecoverySeconds = 3600;
+
+struct Settings {
+    // View menu check marks and the drawing options (guide lines start off).
+    ViewOptions view = DefaultViewOptions();
+    bool StayAbove = true;  // "Keep Camera Above Ground"
+
+    EditorColorTable colors = DefaultEditorColors();
+
+    int16_t AskImportOverwrite = AskAlways;
+    int16_t AskLoadNoTerrain = AskAlways;
+    int16_t AskLoadTrackTerrain = AskAlways;
+
+    bool RmbrViews = true;
+    bool RmbrTools = true;
+    bool RmbrRecents = true;
+
+    // Seconds after a change before a recovery copy of a modified document is
+    // written, 0..kMaxRecoverySeconds; 0 writes none.
+    int32_t RecoverySeconds = kDefaultRecoverySeconds;
+
+    static ViewOptions DefaultViewOptions() {
+        ViewOptions v;
+        v.ViewGuidelines = false;
+        return v;
+    }
+};
+
+}  // namespace zq

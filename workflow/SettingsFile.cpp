@@ -1,0 +1,278 @@
+#include "workflow/SettingsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "scene/mINI.h"
+
+namespace zq {
+namespace {
+
+std::string WithSeparator(std::string folder) {
+    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+    return folder;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A value the file may hold outside its range (written by hand or by a
+// broken copy) would select an option that does not exist, or size a loop
+// or a colour beyond what the drawing code expects.
+int32_t WholeInRange(const std::string& text, int32_t lowest, int32_t highest, int32_t fallback) {
+    const int32_t value = IniWholeNumber(text);
+    return (value < lowest || value > highest) ? fallback : value;
+}
+
+int16_t ChoiceInRange(const std::string& text, int32_t lowest, int32_t highest, int16_t fallback) {
+    return static_cast<int16_t>(WholeInRange(text, lowest, highest, fallback));
+}
+
+// The range is checked on the stored 32-bit value; a number beyond what a
+// float holds is refused before it is narrowed.
+float RealInRange(const std::string& text, float lowest, float highest, float fallback) {
+    const double value = IniNumber(text);
+    if (!(std::fabs(value) <= static_cast<double>(FLT_MAX))) return fallback;
+    const auto stored = static_cast<float>(value);
+    return (stored < lowest || stored > highest) ? fallback : stored;
+}
+
+// Whether the text starts with a number at all (after spaces and a sign),
+// for settings where the 0 a missing number reads as would be a real choice.
+bool LeadsWithNumber(const std::string& text) {
+    std::size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos) return false;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    if (i < text.size() && text[i] == '.') ++i;
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
+void ReadBoolean(const std::string& text, const char* key, bool& value) {
+    IniParseBoolean(IniGetValue(text, key), value);
+}
+
+float ReadComponent(const std::string& text, const std::string& key, float fallback) {
+    return RealInRange(IniGetValue(text, key), 0.0f, 1.0f, fallback);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string AppSettingsFile(const std::string& appFolder) {
+    return WithSeparator(appFolder.empty() ? "." : appFolder) + kSettingsFileName;
+}
+
+bool MayWrite(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
+
+// Makes each missing folder of `folder` (mode 0700, like the user's other
+// configuration folders).
+bool MakeFolders(const std::string& folder, std::string* error) {
+    std::string partial;
+    std::size_t at = 0;
+    while (at <= folder.size()) {
+        const std::size_t next = folder.find('/', at);
+        partial = folder.substr(0, next == std::string::npos ? folder.size() : next);
+        if (!partial.empty() && ::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (error) *error = "cannot create the folder " + partial + ": " + std::strerror(errno);
+            return false;
+        }
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    return true;
+}
+
+struct ViewKey {
+    const char* key;
+    bool ViewOptions::*field;
+};
+
+// The Views section in its written order; StayAbove comes first and lives
+// outside ViewOptions.
+constexpr ViewKey kViewKeys[] = {
+    {"ViewTerrain", &ViewOptions::ViewTerrain},   {"ViewWater", &ViewOptions::ViewWater},
+    {"ViewSkybox", &ViewOptions::ViewSkybox},     {"ViewTextures", &ViewOptions::ViewTextures},
+    {"ViewTrack", &ViewOptions::ViewTrack},       {"ViewGuidelines", &ViewOptions::ViewGuidelines},
+    {"ViewSupports", &ViewOptions::ViewSupports}, {"ViewTrees", &ViewOptions::ViewTrees},
+    {"ClipTerrain", &ViewOptions::ClipTerrain},
+};
+
+std::string ColourKey(std::size_t index, const char* component) { return std::to_string(index) + component; }
+
+}  // namespace
+
+void SetAppFolders(DocumentState& doc, const std::string& applicationFolder) {
+    doc.AppFolder = WithSeparator(applicationFolder);
+    doc.TrackFolder = doc.AppFolder + "tracks";
+}
+
+std::string UserSettingsFolder() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return WithSeparator(xdg) + "ZyntraQuarrex/";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0') return WithSeparator(home) + ".config/ZyntraQuarrex/";
+    return {};
+}
+
+bool AppSettingsWritable(const std::string& appFolder) {
+    const std::string inApp = AppSettingsFile(appFolder);
+    const bool fileMissing = ::access(inApp.c_str(), F_OK) != 0 && errno == ENOENT;
+    return MayWrite(FolderOf(inApp)) && (fileMissing || MayWrite(inApp));
+}
+
+SettingsLocation ChooseSettingsLocation(const std::string& appFolder, bool appFileWritable) {
+    const std::string inApp = AppSettingsFile(appFolder);
+    const std::string userFolder = UserSettingsFolder();
+    if (appFileWritable || userFolder.empty()) return {inApp, inApp};
+    const std::string inUser = userFolder + kSettingsFileName;
+    const bool readApp = !IsRegularFile(inUser) && IsRegularFile(inApp);
+    return {readApp ? inApp : inUser, inUser};
+}
+
+std::string SettingsFilePath(const std::string& appFolder) {
+    return ChooseSettingsLocation(appFolder, AppSettingsWritable(appFolder)).write;
+}
+
+std::string SettingsReadPath(const std::string& appFolder) {
+    return ChooseSettingsLocation(appFolder, AppSettingsWritable(appFolder)).read;
+}
+
+void ResetSettings(SettingsParts parts) {
+    parts.settings = Settings{};
+    parts.sculpt = SculptSettings{};
+    ClearRecentFiles(parts.recents);
+}
+
+void ApplySettingsText(const std::string& text, SettingsParts parts) {
+    const Settings defaults;
+    Settings& s = parts.settings;
+    s.AskImportOverwrite = ChoiceInRange(IniGetValue(text, "AskImportOverwrite"), 0, 2, AskAlways);
+    s.AskLoadNoTerrain = ChoiceInRange(IniGetValue(text, "AskLoadNoTerrain"), 0, 2, AskAlways);
+    s.AskLoadTrackTerrain = ChoiceInRange(IniGetValue(text, "AskLoadTrackTerrain"), 0, 2, AskAlways);
+
+    if (IniHasKey(text, "UseWaterTrans")) {
+        ReadBoolean(text, "UseWaterTrans", s.view.UseWaterTrans);
+        // An opacity: the options slider gives 0..1.
+        s.view.WaterTrans = RealInRange(IniGetValue(text, "WaterTrans"), 0.0f, 1.0f, defaults.view.WaterTrans);
+    }
+    if (IniHasKey(text, "NoLights")) ReadBoolean(text, "NoLights", s.view.NoLights);
+    if (IniHasKey(text, "RecoverySeconds")) {
+        // 0 switches recovery copies off, so a value that is not a number
+        // must not read as 0.
+        const std::string seconds = IniGetValue(text, "RecoverySeconds");
+        s.RecoverySeconds = LeadsWithNumber(seconds)
+                                ? WholeInRange(seconds, 0, kMaxRecoverySeconds, kDefaultRecoverySeconds)
+                                : kDefaultRecoverySeconds;
+    }
+
+    ReadBoolean(text, "RmbrViews", s.RmbrViews);
+    if (s.RmbrViews) {
+        ReadBoolean(text, "StayAbove", s.StayAbove);
+        for (const ViewKey& v : kViewKeys) {
+            if (IniHasKey(text, v.key)) ReadBoolean(text, v.key, s.view.*v.field);
+        }
+    }
+
+    ReadBoolean(text, "RmbrTools", s.RmbrTools);
+    if (s.RmbrTools) {
+        const SculptSettings sculptDefaults;
+        parts.sculpt.SculptTool =
+            ChoiceInRange(IniGetValue(text, "SculptTool"), SculptSquare, SculptCurve, sculptDefaults.SculptTool);
+        parts.sculpt.SculptMode =
+            ChoiceInRange(IniGetValue(text, "SculptMode"), SculptRelational, SculptAbsolute, sculptDefaults.SculptMode);
+        // Radius 0 is the "Tiny" preset (a single control point), a choice the
+        // Sculpt menu offers, so it has to survive a restart.
+        parts.sculpt.SculptSize =
+            ChoiceInRange(IniGetValue(text, "SculptSize"), 0, kMaxSculptSize, sculptDefaults.SculptSize);
+    }
+
+    // A missing key still reads as 0; only what no colour can be is refused.
+    for (std::size_t i = 0; i < kUserColorCount; ++i) {
+        const EditorColor& fallback = defaults.colors[i];
+        s.colors[i] = {ReadComponent(text, ColourKey(i, "CR"), fallback.r),
+                       ReadComponent(text, ColourKey(i, "CG"), fallback.g),
+                       ReadComponent(text, ColourKey(i, "CB"), fallback.b)};
+    }
+    DeriveHalfColors(s.colors);
+
+    ReadBoolean(text, "RmbrRecents", s.RmbrRecents);
+    if (s.RmbrRecents) {
+        for (std::size_t i = 0; i < parts.recents.size(); ++i) {
+            const std::string path = IniGetValue(text, std::to_string(i) + "RF");
+            const bool keep = !path.empty() && RecentFilePathAcceptable(path);
+            parts.recents[i] = keep ? RecentFile{path, RecentFileDisplayName(path)} : RecentFile{};
+        }
+    }
+}
+
+void LoadSettings(const std::string& path, SettingsParts parts) {
+    ResetSettings(parts);
+    std::string text;
+    if (!IniLoad(path, text)) return;
+    ApplySettingsText(text, parts);
+}
+
+std::string SettingsText(const Settings& s, const SculptSettings& sculpt, const RecentFileList& recents) {
+    std::string text;
+    IniStart(text, std::string(kSettingsComment) + "\r\n");
+
+    IniAddSection(text, "General");
+    IniAddValue(text, "AskImportOverwrite", int32_t{s.AskImportOverwrite});
+    IniAddValue(text, "AskLoadNoTerrain", int32_t{s.AskLoadNoTerrain});
+    IniAddValue(text, "AskLoadTrackTerrain", int32_t{s.AskLoadTrackTerrain});
+    IniAddValue(text, "UseWaterTrans", s.view.UseWaterTrans);
+    IniAddValue(text, "WaterTrans", static_cast<double>(s.view.WaterTrans));
+    IniAddValue(text, "NoLights", s.view.NoLights);
+    IniAddValue(text, "RmbrViews", s.RmbrViews);
+    IniAddValue(text, "RmbrTools", s.RmbrTools);
+    IniAddValue(text, "RmbrRecents", s.RmbrRecents);
+    IniAddValue(text, "RecoverySeconds", s.RecoverySeconds);
+
+    if (s.RmbrViews) {
+        IniAddSection(text, "Views");
+        IniAddValue(text, "StayAbove", s.StayAbove);
+        for (const ViewKey& v : kViewKeys) IniAddValue(text, v.key, s.view.*v.field);
+    }
+    if (s.RmbrTools) {
+        IniAddSection(text, "Tools");
+        IniAddValue(text, "SculptTool", int32_t{sculpt.SculptTool});
+        IniAddValue(text, "SculptMode", int32_t{sculpt.SculptMode});
+        IniAddValue(text, "SculptSize", int32_t{sculpt.SculptSize});
+    }
+
+    IniAddSection(text, "Colors");
+    for (std::size_t i = 0; i < kUserColorCount; ++i) {
+        IniAddValue(text, ColourKey(i, "CR"), static_cast<double>(s.colors[i].r));
+        IniAddValue(text, ColourKey(i, "CG"), static_cast<double>(s.colors[i].g));
+        IniAddValue(text, ColourKey(i, "CB"), static_cast<double>(s.colors[i].b));
+    }
+
+    if (s.RmbrRecents) {
+        IniAddSection(text, "Recents");
+        for (std::size_t i = 0; i < recents.size(); ++i) IniAddValue(text, std::to_string(i) + "RF", recents[i].Path);
+    }
+    return text;
+}
+
+bool SaveSettings(const std::string& path, const Settings& settings, const SculptSettings& sculpt,
+                  const RecentFileList& recents, std::string* error) {
+    if (!MakeFolders(FolderOf(path), error)) return false;
+    return IniSave(path, SettingsText(settings, sculpt, recents), error);
+}
+
+std::string SettingsSaveFailedMessage(const std::string& path, const std::string& reason) {
+    return "Error - The settings could not be saved.\n" + path + "\n" + reason;
+}
+
+}  // namespace zq

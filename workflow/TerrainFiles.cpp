@@ -1,0 +1,109 @@
+#include "workflow/TerrainFiles.h"
+
+#include "editing/History.h"
+#include "render/TerrainMesh.h"
+#include "scene/FileSystem.h"
+#include "scene/TerrainChunkIO.h"
+#include "workflow/Editor.h"
+#include "workflow/FileDialogs.h"
+
+namespace zq {
+namespace {
+
+void Tell(Platform& platform, const std::string& text, const char* title, MessageIcon icon) {
+    platform.ShowMessage(text, title, icon, MessageButtons::Ok);
+}
+
+bool ChooseFileToImport(Editor& editor, const char* title, const char* filter, const char* extension,
+                        std::string& path) {
+    OpenDialogRequest request;
+    request.Title = title;
+    request.Filter = filter;
+    request.DefaultExtension = extension;
+    request.FileMustExist = true;
+    request.HideReadOnly = true;
+    FileDialogFields fields;
+    if (!ShowOpenDialog(editor.platform, request, fields)) return false;
+    path = fields.FileName;
+    return true;
+}
+
+}  // namespace
+
+void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk) {
+    Scene& scene = editor.scene;
+    scene.track.Terra = std::move(chunk);
+    ReplaceTerrain(editor.Door(), [&](Terrain& terrain) {
+        CopyChunkFieldsToTerrain(scene.track.Terra, terrain);
+        return true;
+    });
+}
+
+void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
+    if (!MayReplaceTerrain(editor, window)) return;
+    std::string path;
+    if (!ChooseFileToImport(editor, "Import Terrain File...", kTerrainFilter, "zytera", path)) return;
+
+    // Read into a chunk of our own: a refused or damaged file changes nothing.
+    TerrainChunk chunk;
+    if (!ReadWholeFile(path, editor.fileBuffer) ||
+        ReadTerrainFileBytes(editor.fileBuffer, chunk) != TerraReadResult::Ok) {
+        editor.fileBuffer.clear();
+        Tell(editor.platform, kNotTerrainFile, "Error", MessageIcon::Stop);
+        return;
+    }
+    editor.fileBuffer.clear();
+    ReplaceTerrainWithChunk(editor, std::move(chunk));
+}
+
+void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
+    if (!MayReplaceTerrain(editor, window)) return;
+    std::string path;
+    if (!ChooseFileToImport(editor, "Import Terrain from Track File...", kTrackFilter, "zytrack", path)) return;
+    if (!FileExists(path)) {
+        Tell(editor.platform, kTrackNotFound, "Error", MessageIcon::Stop);
+        return;
+    }
+
+    TerrainChunk chunk;
+    const TerraReadResult result = ReadWholeFile(path, editor.fileBuffer)
+                                       ? ReadTerrainFromTrackBytes(editor.fileBuffer, chunk)
+                                       : TerraReadResult::NotTerrain;
+    editor.fileBuffer.clear();
+    switch (result) {
+        case TerraReadResult::Ok:
+            ReplaceTerrainWithChunk(editor, std::move(chunk));
+            return;
+        case TerraReadResult::NoTerrain:
+            Tell(editor.platform, kNoTerrainInTrack, "Notice", MessageIcon::Information);
+            window.ResetCamera();
+            window.RefreshUI();
+            return;
+        case TerraReadResult::NotTerrain:
+        case TerraReadResult::Damaged:
+            // A terrain that runs past the end of the file is refused like a
+            // file that is no track at all.
+            Tell(editor.platform, kNotTrackFile, "Error", MessageIcon::Exclamation);
+            return;
+    }
+}
+
+void ExportTerrainFile(Editor& editor) {
+    Scene& scene = editor.scene;
+    if (!scene.doc.TerrainPresent) return;
+    SaveDialogRequest request;
+    request.Title = "Export Terrain File...";
+    request.Filter = kTerrainFilter;
+    request.DefaultExtension = "zytera";
+    request.PromptOverwrite = true;
+    FileDialogFields fields;
+    if (!ShowSaveDialog(editor.platform, request, fields)) return;
+
+    CopyTerrainToChunk(scene.doc, scene.terrain, scene.track.Terra, true);
+    std::string error;
+    if (!SaveTerrainFile(fields.FileName, scene.track.Terra, editor.fileBuffer, &error)) {
+        Tell(editor.platform, SaveFailedMessage(fields.FileName, error, "terrain"), "Error", MessageIcon::Stop);
+    }
+}
+
+}  // namespace zq

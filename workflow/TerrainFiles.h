@@ -1,0 +1,32 @@
+#pragma once
+
+// Moving the terrain alone between the editor and files: import from a
+// terrain file (.zytera) or from the terrain chunk of a track file, and
+// export to a terrain file. The rest of the scene is not touched.
+
+#include "workflow/Documents.h"
+
+namespace zq {
+
+inline constexpr const char* kTerrainFilter = "Zyntra Terrain Files (*.zytera)|*.zytera";
+inline constexpr const char* kNotTerrainFile = "Error - The file does not appear to be a valid Zyntra Terrain file.";
+inline constexpr const char* kTrackNotFound = "Error - Could not find track file.";
+inline constexpr const char* kNotTrackFile = "Error - File is not a valid Zyntra Track file.";
+inline constexpr const char* kNoTerrainInTrack = "Notice - The track file does not contain terrain data.";
+
+// A chunk read from a file becomes the editor's terrain (and the track's
+// chunk), whatever TrackLoaded says, through the document door: its
+// observer loads the textures, redraws and resets the camera.
+void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk);
+
+// "Import > From Terrain File..."
+void ImportTerrainFile(Editor& editor, DocumentWindow& window);
+
+// "Import > From Track File...": the terrain read from the first T,E,R,A
+// bytes after the file's first four (a byte scan, even inside a text).
+void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window);
+
+// "Export > To Terrain File..." (nothing, not even a dialog, without terrain).
+void ExportTerrainFile(Editor& editor);
+
+}  // namespace zq

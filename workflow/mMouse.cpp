@@ -1,0 +1,196 @@
+#include "workflow/mMouse.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editing/History.h"
+#include "editing/Sculpt.h"
+
+namespace zq {
+
+namespace {
+
+constexpr double kDegToRadApprox = 0.0174532925;
+constexpr float kTrackLimitXZ = 220.0f;
+constexpr float kTrackLowY = 1.0f;
+constexpr float kTrackHighY = 150.0f;
+
+bool Inside(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
+void Shift(Vector3D& p, float dx, float dy, float dz) {
+    p.x += dx;
+    p.y += dy;
+    p.z += dz;
+}
+
+bool TrackMoveFits(const TrackTrace& trace, float dx, float dy, float dz) {
+    for (const TracedSegment& seg : trace.Segments) {
+        const int32_t count = std::min<int32_t>(seg.PointCount, static_cast<int32_t>(seg.Points.size()));
+        for (int32_t i = 0; i <= count - 2; i += 2) {
+            const Vector3D& p = seg.Points[static_cast<std::size_t>(i)].Position;
+            const float x = static_cast<float>(static_cast<double>(p.x) + dx);
+            const float y = static_cast<float>(static_cast<double>(p.y) + dy);
+            const float z = static_cast<float>(static_cast<double>(p.z) + dz);
+            if (!Inside(x, -kTrackLimitXZ, kTrackLimitXZ) || !Inside(z, -kTrackLimitXZ, kTrackLimitXZ) ||
+                !Inside(y, kTrackLowY, kTrackHighY))
+                return false;
+        }
+    }
+    return true;
+}
+
+// States 3 and 5 move by the pointer's offset from the reference point.
+void MoveCursorByMouse(Editor& editor, float dx, float dy) {
+    const double s = CursorSpeed(editor.keys);
+    const double yaw = editor.camera.CameraYaw * kDegToRadApprox;
+    Vector3D& c = editor.CursorPos;
+    if (dx != 0.0f) {
+        c.x = static_cast<float>(c.x + dx * s * std::cos(yaw));
+        c.z = static_cast<float>(c.z - dx * s * std::sin(yaw));
+    }
+    if (dy != 0.0f) {
+        c.x = static_cast<float>(c.x + dy * s * std::sin(yaw));
+        c.z = static_cast<float>(c.z + dy * s * std::cos(yaw));
+    }
+}
+
+void MoveTrackByMouse(Editor& editor, float dx, float dy) {
+    const double s = CursorSpeed(editor.keys);
+    const double yaw = editor.camera.CameraYaw * kDegToRadApprox;
+    Scene& sc = editor.scene;
+    bool moved = false;
+    if (dx != 0.0f)
+        moved |= MoveTrack(sc.track, editor.trace, sc.doc, static_cast<float>(dx * s * std::cos(yaw)), 0.0f,
+                           static_cast<float>(-dx * s * std::sin(yaw)));
+    if (dy != 0.0f)
+        moved |= MoveTrack(sc.track, editor.trace, sc.doc, static_cast<float>(dy * s * std::sin(yaw)), 0.0f,
+                           static_cast<float>(dy * s * std::cos(yaw)));
+    if (moved) TrackMoved(editor.Door());
+}
+
+}  // namespace
+
+float CursorSpeed(const KeyDownTable& keys) {
+    if (keys[KeyShift]) return 0.5f;
+    if (keys[KeyControl]) return 0.05f;
+    return 0.25f;
+}
+
+void CaptureMouse(MouseMachine& mouse, MouseHost& host) {
+    if (mouse.Captured) return;
+    host.GrabPointer();
+    mouse.Captured = true;
+}
+
+void ReleaseMouse(MouseMachine& mouse, MouseHost& host) {
+    if (!mouse.Captured) return;
+    host.UngrabPointer();
+    mouse.Captured = false;
+}
+
+void MouseDown(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t button, float x, float y) {
+    mouse.ReferenceX = x;
+    mouse.ReferenceY = y;
+    mouse.PressButton = button;
+    mouse.LookFlag = false;
+    const int16_t st = mouse.MouseState;
+    if ((button == MouseLeft || button == MouseMiddle) && (st == MouseLook || st == MouseLookWait))
+        host.SetMouseFly(true);
+    if (button == MouseLeft && (st == MouseTerrain || st == MouseTerrainWait)) {
+        // Every sculpt stroke is one undo level, moved or not.
+        BeginStroke(editor.Door());
+        host.RefreshUI();
+    }
+}
+
+void MouseUp(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t button) {
+    if (button == MouseRight && mouse.PressButton == MouseRight) {
+        if (mouse.MouseState != MouseFree) {
+            ReleaseMouse(mouse, host);
+            mouse.MouseState = MouseFree;
+        } else if (editor.scene.doc.TerrainPresent || editor.scene.doc.TrackLoaded) {
+            CaptureMouse(mouse, host);
+            static constexpr int16_t kCapturedState[3] = {MouseLook, MouseTerrain, MouseTrack};
+            const int16_t mode = std::clamp<int16_t>(editor.EditMode, 0, 2);
+            mouse.MouseState = kCapturedState[mode];
+        }
+    }
+    host.SetMouseFly(false);
+}
+
+void HoldCursor(Vector3D& cursor, const Terrain& terrain) {
+    cursor.x = std::clamp(cursor.x, -512.0f, 512.0f - terrain.SpacingX);
+    const float floor = SculptFloor(terrain);
+    if (cursor.y < floor) cursor.y = floor;
+    if (cursor.y > 512.0f) cursor.y = 512.0f;
+    cursor.z = std::clamp(cursor.z, -512.0f, 512.0f - terrain.SpacingZ);
+    cursor.y = HeightUnder(terrain, cursor.x, cursor.z);
+}
+
+void MouseMove(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t buttons, float x, float y) {
+    const DocumentState& doc = editor.scene.doc;
+    const float dx = x - mouse.ReferenceX;
+    const float dy = y - mouse.ReferenceY;
+    switch (mouse.MouseState) {
+        case MouseFree:
+            return;
+        case MouseLookWait:
+        case MouseTerrainWait:
+        case MouseTrackWait:
+            // The movement the re-centring itself produced: only a new reference.
+            mouse.ReferenceX = x;
+            mouse.ReferenceY = y;
+            mouse.MouseState = static_cast<int16_t>(mouse.MouseState - 1);
+            return;
+        case MouseLook:
+            if (LookByMouse(editor.camera, mouse.ReferenceX - x, mouse.ReferenceY - y)) mouse.LookFlag = true;
+            mouse.MouseState = MouseLookWait;
+            host.Recentre();
+            host.KeyboardStep();
+            break;
+        case MouseTerrain:
+            if (!doc.TerrainPresent) return;
+            if (buttons == 0) {
+                MoveCursorByMouse(editor, dx, dy);
+            } else if (buttons == MouseLeft && y != mouse.ReferenceY) {
+                SculptStep(editor.Door(), editor.sculpt, editor.CursorPos,
+                           static_cast<float>((mouse.ReferenceY - y) * 0.1));
+            }
+            HoldCursor(editor.CursorPos, editor.scene.terrain);
+            mouse.MouseState = MouseTerrainWait;
+            host.Recentre();
+            break;
+        case MouseTrack:
+            if (!doc.TrackLoaded) return;
+            if (buttons == 0) {
+                MoveTrackByMouse(editor, dx, dy);
+            } else if (buttons == MouseLeft && y != mouse.ReferenceY) {
+                if (MoveTrack(editor.scene.track, editor.trace, editor.scene.doc, 0.0f,
+                              static_cast<float>((mouse.ReferenceY - y) * 0.1), 0.0f))
+                    TrackMoved(editor.Door());
+            }
+            mouse.MouseState = MouseTrackWait;
+            host.Recentre();
+            break;
+        default:
+            return;
+    }
+    if (!host.MouseFlyRunning()) host.DrawMovement();
+    mouse.LookFlag = false;
+}
+
+bool MoveTrack(TrackData& track, TrackTrace& trace, const DocumentState& doc, float dx, float dy, float dz) {
+    if (!doc.TrackLoaded) return false;
+    if (!TrackMoveFits(trace, dx, dy, dz)) return false;
+    for (BezierVertex& v : track.Vertices) {
+        Shift(v.Position, dx, dy, dz);
+        Shift(v.HandleIn, dx, dy, dz);
+        Shift(v.HandleOut, dx, dy, dz);
+    }
+    for (Foundation& f : track.Foundations) Shift(f.Position, dx, 0.0f, dz);  // foundations keep their height
+    for (FreeNode& n : track.FreeNodes) Shift(n.Position, dx, dy, dz);
+    TraceTrack(track, trace);
+    return true;
+}
+
+}  // namespace zq
