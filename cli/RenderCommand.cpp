@@ -17,6 +17,7 @@
 #include "render/Textures.h"
 #include "render/modRender.h"
 #include "scene/FileSystem.h"
+#include "scene/World.h"
 
 namespace zq::cli {
 namespace {
@@ -137,11 +138,11 @@ bool ParseOptions(CommandContext& ctx, RenderOptions& o) {
 CameraState OverviewCamera(int32_t width, int32_t height) {
     const double halfFov = std::tan(22.5 * 3.14159265358979 / 180.0);
     const double aspect = static_cast<double>(width) / height;
-    const double distance = 512.0 / (halfFov * std::min(1.0, aspect));
+    const double distance = kTerrainHalfSize / (halfFov * std::min(1.0, aspect));
     CameraState c;
     c.CameraPitch = -90.0f;
     c.CameraYaw = 0.0f;
-    c.CameraPos = {0.0f, static_cast<float>(distance * 1.02 + 150.0), 0.0f};
+    c.CameraPos = {0.0f, static_cast<float>(distance * 1.02 + kHeightCeiling), 0.0f};
     return c;
 }
 

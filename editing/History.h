@@ -10,11 +10,12 @@
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
+#include "scene/World.h"
 
 namespace zq {
 
 constexpr int32_t kHistoryLevels = 20;
-constexpr int32_t kHistorySide = 513;  // a level holds up to 513 x 513 control points
+constexpr int32_t kHistorySide = kMaxPointsPerSide + 1;  // a level holds the largest grid and its spare row and column
 
 // One saved state of the heights: Heights(row, col) of the editable points is
 // at heights[row * kHistorySide + col].

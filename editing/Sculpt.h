@@ -8,13 +8,13 @@
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
+#include "scene/World.h"
 
 namespace zq {
 
-// Height limits of sculpting and of the whole-terrain tools.
-constexpr float kHeightCeiling = 150.0f;
-constexpr float kHeightFloorWater = -10.0f;  // sculpt floor with water; adjust/filter floor always
-constexpr float kHeightFloorDry = 0.0f;      // sculpt floor without water
+// Sculpting stops at the height limits of scene/World.h: the ceiling, and the
+// floor with or without water; the whole-terrain tools and the filter keep to
+// the ceiling and the floor with water whatever the terrain.
 
 enum SculptModes : int16_t { SculptRelational = 0, SculptAbsolute = 1 };
 enum SculptTools : int16_t { SculptSquare = 0, SculptPyramid = 1, SculptCurve = 2 };

@@ -17,6 +17,7 @@
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
+#include "scene/World.h"
 
 namespace zq {
 
@@ -25,7 +26,7 @@ enum AdjustModes : int32_t { AdjustRaise = 0, AdjustLower = 1, AdjustSet = 2 };
 // Flatten to Ground / Reset level: 0.5 with water, 0.0 without.
 inline float GroundLevel(const Terrain& terrain) { return terrain.WaterEnabled ? 0.5f : 0.0f; }
 // Flatten to Water level: -10.0 with water, 0.0 without.
-inline float WaterLevel(const Terrain& terrain) { return terrain.WaterEnabled ? -10.0f : 0.0f; }
+inline float WaterLevel(const Terrain& terrain) { return terrain.WaterEnabled ? kHeightFloorWater : kHeightFloorDry; }
 
 // Reverses the rows (north-south) of the effect area within itself.
 void FlipEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,

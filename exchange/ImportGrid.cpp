@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scene/SceneModel.h"
+#include "scene/World.h"
 
 namespace zq {
 
@@ -19,7 +20,7 @@ void PreviewColour(double raw, bool water, double w, uint8_t rgb[3]) {
 
 float RawToTerrainHeight(double raw, double w) {
     double h = raw - w;
-    if (h < -10.0) h = -10.0;
+    if (h < kHeightFloorWater) h = kHeightFloorWater;
     if (h > 0.0) h = h / 1.7;
     return static_cast<float>(h);
 }

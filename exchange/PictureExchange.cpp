@@ -9,6 +9,7 @@
 #include "picture/mPictureLoader.h"
 #include "picture/mSaveTGA.h"
 #include "scene/FileSystem.h"
+#include "scene/World.h"
 
 namespace zq {
 namespace {
@@ -32,16 +33,17 @@ uint8_t GreyLevel(const uint8_t* bgr) {
 
 bool HeightMapToTerrain(const cDIBSection& picture, Terrain& terrain) {
     if (picture.Width() < 1 || picture.Height() < 1) return false;
-    terrain.PointsX = std::min(picture.Width(), 512);
-    terrain.PointsZ = std::min(picture.Height(), 512);
-    terrain.SpacingX = static_cast<float>(1024.0 / terrain.PointsX);
-    terrain.SpacingZ = static_cast<float>(1024.0 / terrain.PointsZ);
+    terrain.PointsX = std::min(picture.Width(), kMaxPointsPerSide);
+    terrain.PointsZ = std::min(picture.Height(), kMaxPointsPerSide);
+    terrain.SpacingX = static_cast<float>(kTerrainSize / terrain.PointsX);
+    terrain.SpacingZ = static_cast<float>(kTerrainSize / terrain.PointsZ);
     terrain.Heights.Allocate(terrain.PointsX, terrain.PointsZ);
     bool below = false;
     for (int32_t row = 0; row < terrain.PointsZ; ++row) {
         float* h = terrain.Heights.Row(static_cast<std::size_t>(row));
         for (int32_t col = 0; col < terrain.PointsX; ++col) {
-            const int32_t v = std::clamp(GreyLevel(PixelAt(picture, col, picture.Height() - 1 - row)) - 50, -10, 150);
+            const int32_t v = std::clamp(GreyLevel(PixelAt(picture, col, picture.Height() - 1 - row)) - 50,
+                                             static_cast<int32_t>(kHeightFloorWater), static_cast<int32_t>(kHeightCeiling));
             h[col] = static_cast<float>(v);
             below = below || v < 0;
         }
@@ -114,7 +116,7 @@ void PicturePreview(const ImportGrid& grid, int32_t N, bool water, int32_t water
 void PictureToTerrain(const ImportGrid& grid, int32_t N, bool water, int32_t waterHeight, bool invert,
                       Terrain& terrain) {
     terrain.PointsX = terrain.PointsZ = N;
-    terrain.SpacingX = terrain.SpacingZ = static_cast<float>(1024.0 / N);
+    terrain.SpacingX = terrain.SpacingZ = static_cast<float>(kTerrainSize / N);
     terrain.Heights.Allocate(N, N);
     terrain.WaterEnabled = water;
     const double w = water ? waterHeight : 0;

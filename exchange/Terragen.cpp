@@ -5,6 +5,7 @@
 #include "exchange/ExchangeMessages.h"
 #include "scene/ByteIO.h"
 #include "scene/FileSystem.h"
+#include "scene/World.h"
 
 namespace zq {
 
@@ -106,8 +107,8 @@ void TerragenPreview(const ImportGrid& grid, bool water, int32_t waterHeight, Pr
 void TerragenToTerrain(const ImportGrid& grid, bool water, int32_t waterHeight, Terrain& terrain) {
     terrain.PointsX = grid.ImportPointsX;
     terrain.PointsZ = grid.ImportPointsZ;
-    terrain.SpacingX = static_cast<float>(1024.0 / terrain.PointsX);
-    terrain.SpacingZ = static_cast<float>(1024.0 / terrain.PointsZ);
+    terrain.SpacingX = static_cast<float>(kTerrainSize / terrain.PointsX);
+    terrain.SpacingZ = static_cast<float>(kTerrainSize / terrain.PointsZ);
     terrain.Heights.Allocate(terrain.PointsX, terrain.PointsZ);
     terrain.WaterEnabled = water;
     const double w = water ? waterHeight : 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "generators/TerrainSettings.h"
+#include "scene/World.h"
 
 namespace zq {
 namespace {
@@ -103,8 +104,8 @@ void SetShiftedHeight(GeneratorState& state, int32_t x, int32_t y, float value, 
 }
 
 void CutTrackPath(GeneratorState& state, const TrackTrace& trace, bool trackLoaded, int32_t liveWaterShift) {
-    const float sx = 1024.0f / static_cast<float>(state.MapWidth);
-    const float sz = 1024.0f / static_cast<float>(state.MapHeight);
+    const float sx = static_cast<float>(kTerrainSize) / static_cast<float>(state.MapWidth);
+    const float sz = static_cast<float>(kTerrainSize) / static_cast<float>(state.MapHeight);
     if (!trackLoaded || !state.HasMap()) return;
     for (const TracedSegment& segment : trace.Segments)
         for (const TracePoint& point : segment.Points) {
@@ -165,8 +166,8 @@ float GeneratedHeight(float mapValue, bool waterChecked, int32_t waterShift, int
         h = static_cast<float>(static_cast<double>(mapValue) * 0.58 - shiftAtGenerate);
         if (h < 0.0f) h = 0.0f;
     }
-    if (h < -10.0f) h = -10.0f;
-    if (h > 150.0f) h = 150.0f;
+    if (h < kHeightFloorWater) h = kHeightFloorWater;
+    if (h > kHeightCeiling) h = kHeightCeiling;
     return h;
 }
 
@@ -190,8 +191,8 @@ bool ApplyGeneratedTerrain(GeneratorState& state, bool waterChecked, int32_t wat
 void FillGeneratedTerrain(const GeneratorState& state, bool waterChecked, Terrain& terrain) {
     terrain.PointsX = state.MapWidth;
     terrain.PointsZ = state.MapHeight;
-    terrain.SpacingX = 1024.0f / static_cast<float>(terrain.PointsX);
-    terrain.SpacingZ = 1024.0f / static_cast<float>(terrain.PointsZ);
+    terrain.SpacingX = static_cast<float>(kTerrainSize) / static_cast<float>(terrain.PointsX);
+    terrain.SpacingZ = static_cast<float>(kTerrainSize) / static_cast<float>(terrain.PointsZ);
     ApplyDefaultTextures(terrain);
     terrain.Heights.Allocate(terrain.PointsX, terrain.PointsZ);
     terrain.WaterEnabled = waterChecked;

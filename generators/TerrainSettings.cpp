@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "generators/TextNumbers.h"
+#include "scene/World.h"
 
 namespace zq {
 namespace {
@@ -225,8 +226,8 @@ bool ApplyTerrainSettings(const TerrainSettingsValues& values, TerrainSettingsSh
         [&](Terrain& t) {
             t.PointsX = cx;
             t.PointsZ = cz;
-            t.SpacingX = 1024.0f / static_cast<float>(cx);
-            t.SpacingZ = 1024.0f / static_cast<float>(cz);
+            t.SpacingX = static_cast<float>(kTerrainSize) / static_cast<float>(cx);
+            t.SpacingZ = static_cast<float>(kTerrainSize) / static_cast<float>(cz);
             applyTextures(t);
             t.Heights.Allocate(cx, cz);
             const float level = t.WaterEnabled ? 1.0f : 0.0f;
@@ -290,7 +291,7 @@ void CustomSliderChanged(CustomCounts& counts, int32_t index) {
 
 std::string CustomDistanceText(int32_t points) {
     if (points < 1) return "0";
-    const double d = 1024.0 / points;
+    const double d = kTerrainSize / points;
     return ShortestNumber(RoundHalfEven(d * 100.0) / 100.0);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"
+#include "scene/World.h"
 
 namespace zq {
 
@@ -25,7 +26,7 @@ enum TerrainStructures : int32_t {
 };
 
 constexpr int32_t kCustomPointsMin = 32;
-constexpr int32_t kCustomPointsMax = 512;
+constexpr int32_t kCustomPointsMax = kMaxPointsPerSide;
 
 struct LandPreset {
     const char* caption;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/World.h"
+
 namespace zq {
 namespace {
 
 float DrawCoordinate(RandomSource& random) {
-    const double v = static_cast<double>(random.NextSingle()) * 440.0 - 220.0;
+    const double v = static_cast<double>(random.NextSingle()) * kSceneAreaSize - kSceneAreaHalf;
     return static_cast<float>(RoundHalfEven(v * 100.0) / 100.0);
 }
 
@@ -27,8 +29,8 @@ bool CollidesWithTrack(const TrackTrace& trace, float x, float z) {
 // The ground height under (x, z). A terrain whose spacing does not span the
 // 1024 m square could put the point outside the grid; it is clamped onto it.
 float GroundHeightAt(const Terrain& terrain, float x, float z) {
-    const double cx = RoundHalfEven(static_cast<double>(x) + 512.0) / static_cast<double>(terrain.SpacingX);
-    const double cz = RoundHalfEven(static_cast<double>(z) + 512.0) / static_cast<double>(terrain.SpacingZ);
+    const double cx = RoundHalfEven(static_cast<double>(x) + kTerrainHalfSize) / static_cast<double>(terrain.SpacingX);
+    const double cz = RoundHalfEven(static_cast<double>(z) + kTerrainHalfSize) / static_cast<double>(terrain.SpacingZ);
     const int32_t col = std::clamp(RoundHalfEven(static_cast<float>(cx)), 0, std::max(terrain.PointsX - 1, 0));
     const int32_t row = std::clamp(RoundHalfEven(static_cast<float>(cz)), 0, std::max(terrain.PointsZ - 1, 0));
     if (static_cast<std::size_t>(row) >= terrain.Heights.StorageRows() ||

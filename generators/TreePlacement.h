@@ -11,10 +11,11 @@
 #include "generators/RandomSource.h"
 #include "geometry/TrackTrace.h"
 #include "scene/SceneModel.h"
+#include "scene/World.h"
 
 namespace zq {
 
-constexpr float kTreeAreaHalf = 220.0f;     // trees stay within +-220 on X and Z
+constexpr float kTreeAreaHalf = static_cast<float>(kSceneAreaHalf);  // trees stay within the scene area
 constexpr float kTreeTrackKeepOut = 8.0f;   // half side of the square kept clear around a trace point
 
 // The controls of frmPlaceTrees.

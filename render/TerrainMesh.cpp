@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "scene/World.h"
+
 namespace zq {
 namespace {
 
@@ -171,8 +173,8 @@ CellRange DrawnCellRange(const Terrain& terrain, bool clipTerrain) {
     const int32_t R = terrain.PointsZ;
     CellRange range{1, C - 1, 0, R - 2};
     if (!clipTerrain) return range;
-    const int32_t nx = RoundHalfEven(440.0 / terrain.SpacingX);
-    const int32_t nz = RoundHalfEven(440.0 / terrain.SpacingZ);
+    const int32_t nx = RoundHalfEven(kSceneAreaSize / terrain.SpacingX);
+    const int32_t nz = RoundHalfEven(kSceneAreaSize / terrain.SpacingZ);
     const int32_t x1 = RoundHalfEven((static_cast<double>(C) - nx) * 0.5);
     const int32_t z1 = RoundHalfEven((static_cast<double>(R) - nz) * 0.5);
     // A file's own spacings can ask for more than the grid holds: cut to it.

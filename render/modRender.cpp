@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "render/TrackDraw.h"
+#include "scene/World.h"
 
 namespace zq {
 
@@ -107,8 +108,8 @@ void ResetCamera(CameraState& camera, const Terrain& terrain, const DocumentStat
         camera.CameraPos.y = 10.0f;
         return;
     }
-    const int32_t col = RoundHalfEven(512.0 / terrain.SpacingX);
-    const int32_t row = RoundHalfEven(512.0 / terrain.SpacingZ);
+    const int32_t col = RoundHalfEven(kTerrainHalfSize / terrain.SpacingX);
+    const int32_t row = RoundHalfEven(kTerrainHalfSize / terrain.SpacingZ);
     float ground = 0.0f;
     const bool inside = col >= 0 && row >= 0 && col < terrain.PointsX && row < terrain.PointsZ &&
                         static_cast<std::size_t>(col) < terrain.Heights.StorageCols() &&

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "scene/World.h"
+
 namespace zq {
 
 void CopyTerrainFields(const Terrain& from, Terrain& to) {
@@ -42,7 +44,7 @@ int32_t RoundHalfEven(double value) {
 }
 
 int32_t WorldToControlPoint(float world, float spacing) {
-    const double shifted = RoundHalfEven(static_cast<double>(world) + 512.0);
+    const double shifted = RoundHalfEven(static_cast<double>(world) + kTerrainHalfSize);
     return RoundHalfEven(shifted / spacing);
 }
 

@@ -6,14 +6,15 @@
 
 #include "geometry/mMath3D.h"
 #include "geometry/mMatrix3D.h"
+#include "scene/World.h"
 
 namespace zq {
 
 namespace {
 
 constexpr double kDegToRadApprox = 0.0174532925;  // the strafe and cursor rules use this constant
-constexpr float kWorldLow = -512.0f;
-constexpr float kWorldHigh = 512.0f;
+constexpr float kWorldLow = -static_cast<float>(kTerrainHalfSize);
+constexpr float kWorldHigh = static_cast<float>(kTerrainHalfSize);
 
 constexpr std::array<int32_t, 18> kOneShotKeys = {KeySpace, 49,   50,   51,   52,   53,   54,    KeyEnter, KeyZ,
                                                   KeyX,     KeyC, KeyV, KeyF, KeyM, KeyI, KeyF5, KeyF2,    KeyF12};
@@ -117,7 +118,7 @@ float HeightUnder(const Terrain& terrain, float x, float z) {
 void HoldCamera(CameraState& camera, const Terrain& terrain, const DocumentState& doc, bool stayAbove) {
     Vector3D& p = camera.CameraPos;
     p.x = Clamp(p.x, kWorldLow, kWorldHigh - terrain.SpacingX);
-    p.y = Clamp(p.y, -10.0f, 512.0f);
+    p.y = Clamp(p.y, kHeightFloorWater, kViewCeiling);
     p.z = Clamp(p.z, kWorldLow, kWorldHigh - terrain.SpacingZ);
     if (doc.TerrainPresent && stayAbove) {
         float floor = static_cast<float>(static_cast<double>(HeightUnder(terrain, p.x, p.z)) + 5.0);
@@ -179,7 +180,7 @@ void MoveCursorIntoView(Vector3D& cursor, const CameraState& camera, const Terra
     cursor.x = static_cast<float>(camera.CameraPos.x - 50.0 * std::sin(yaw));
     cursor.z = static_cast<float>(camera.CameraPos.z - 50.0 * std::cos(yaw));
     cursor.x = Clamp(cursor.x, kWorldLow, kWorldHigh - terrain.SpacingX);
-    cursor.y = Clamp(cursor.y, -10.0f, 512.0f);
+    cursor.y = Clamp(cursor.y, kHeightFloorWater, kViewCeiling);
     cursor.z = Clamp(cursor.z, kWorldLow, kWorldHigh - terrain.SpacingZ);
     cursor.y = HeightUnder(terrain, cursor.x, cursor.z);
 }

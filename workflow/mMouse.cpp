@@ -5,15 +5,16 @@
 
 #include "editing/History.h"
 #include "editing/Sculpt.h"
+#include "scene/World.h"
 
 namespace zq {
 
 namespace {
 
 constexpr double kDegToRadApprox = 0.0174532925;
-constexpr float kTrackLimitXZ = 220.0f;
+constexpr float kTrackLimitXZ = static_cast<float>(kSceneAreaHalf);
 constexpr float kTrackLowY = 1.0f;
-constexpr float kTrackHighY = 150.0f;
+constexpr float kTrackHighY = kHeightCeiling;
 
 bool Inside(float v, float lo, float hi) { return v >= lo && v <= hi; }
 
@@ -119,11 +120,12 @@ void MouseUp(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t butto
 }
 
 void HoldCursor(Vector3D& cursor, const Terrain& terrain) {
-    cursor.x = std::clamp(cursor.x, -512.0f, 512.0f - terrain.SpacingX);
+    const float half = static_cast<float>(kTerrainHalfSize);
+    cursor.x = std::clamp(cursor.x, -half, half - terrain.SpacingX);
     const float floor = SculptFloor(terrain);
     if (cursor.y < floor) cursor.y = floor;
-    if (cursor.y > 512.0f) cursor.y = 512.0f;
-    cursor.z = std::clamp(cursor.z, -512.0f, 512.0f - terrain.SpacingZ);
+    if (cursor.y > kViewCeiling) cursor.y = kViewCeiling;
+    cursor.z = std::clamp(cursor.z, -half, half - terrain.SpacingZ);
     cursor.y = HeightUnder(terrain, cursor.x, cursor.z);
 }
 
