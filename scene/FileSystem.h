@@ -1,6 +1,9 @@
 #pragma once
 
-// Whole-file reads and crash-safe whole-file writes (POSIX).
+// Whole-file reads and crash-safe whole-file writes, and every other call the
+// editor makes on the file system and on processes (POSIX): no other file
+// talks to the system directly. Where a call fails, errno says why for the
+// caller's message.
 
 #include <cstdint>
 #include <string>
@@ -12,7 +15,48 @@ namespace zq {
 // before a byte of it is read.
 constexpr uint64_t kMaxReadBytes = uint64_t{256} << 20;
 
+// True when `path` names a regular file (links followed).
 bool FileExists(const std::string& path);
+
+// True when `path` names a folder (links followed).
+bool IsFolder(const std::string& path);
+
+// True when `path` is a regular file this process may run.
+bool IsExecutableFile(const std::string& path);
+
+// True when this process may write `path` (a file or a folder), judged with
+// its effective user and group.
+bool MayWriteTo(const std::string& path);
+
+// True when nothing at all is at `path` (ENOENT); an unreadable folder on the
+// way does not count as missing.
+bool PathMissing(const std::string& path);
+
+// True when something is at `path` (a broken link counts as nothing).
+bool PathExists(const std::string& path);
+
+// The size of the regular file at `path`; false when it is not one.
+bool RegularFileSize(const std::string& path, uint64_t& size);
+
+// Makes the folder `path` private to the user (0700); true when it was made
+// or was already there.
+bool MakePrivateFolder(const std::string& path);
+
+// Renames `from` to `to` in one step, replacing `to`.
+bool RenamePath(const std::string& from, const std::string& to);
+
+// Removes the file at `path`; true when it is gone (or was never there).
+bool RemoveFile(const std::string& path);
+
+// The names in `folder` (without "." and ".."); false when it cannot be read.
+bool ListFolder(const std::string& folder, std::vector<std::string>& names);
+
+// This process's ID.
+int32_t CurrentProcessId();
+
+// True when a process with ID `pid` runs, as any user (0 and negative IDs
+// name process groups, never a process).
+bool ProcessExists(int32_t pid);
 
 // Reads the whole file; false (and `error` set) when it cannot be opened or
 // read, or when it holds more than `maxBytes` ("file is larger than 256 MB",

@@ -1,8 +1,5 @@
 #include "workflow/Documents.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "editing/History.h"
@@ -36,11 +33,6 @@ bool MayWriteOver(Platform& platform, const std::string& path) {
     return platform.ShowMessageWithDefault(FileNamePart(path) + " is read-only.\nReplace it anyway?", "Warning",
                                            MessageIcon::Exclamation, MessageButtons::YesNo,
                                            MessageResult::No) == MessageResult::Yes;
-}
-
-bool IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
 // The track's terrain replaces the editor's. The undo levels belong to the

@@ -1,10 +1,5 @@
 #include "workflow/Recovery.h"
 
-#include <dirent.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -21,7 +16,7 @@ namespace {
 constexpr const char* kInfoHeader = "[ZyntraQuarrex Recovery]";
 constexpr const char* kInfoExtension = ".info";
 // A side file is a few short lines; anything larger is not one of ours.
-constexpr off_t kInfoMaxBytes = 64 * 1024;
+constexpr uint64_t kInfoMaxBytes = 64 * 1024;
 const char* const kCopyExtensions[] = {kRecoverTrackExtension, kRecoverTerrainExtension};
 
 std::string WithSlash(std::string folder) {
@@ -50,12 +45,11 @@ bool MakeFolders(const std::string& folder, std::string* error) {
     const std::string path = WithSlash(folder);
     for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
         const std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        if (MakePrivateFolder(part)) continue;
         SetError(error, ErrnoText("cannot create " + part));
         return false;
     }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!IsFolder(path)) {
         errno = ENOTDIR;
         SetError(error, ErrnoText("cannot create " + path));
         return false;
@@ -195,8 +189,8 @@ bool InfoFilePid(const std::string& name, int32_t& pid) {
 }
 
 bool ReadSmallFile(const std::string& path, std::string& text) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kInfoMaxBytes) return false;
+    uint64_t size = 0;
+    if (!RegularFileSize(path, size) || size > kInfoMaxBytes) return false;
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, bytes)) return false;
     text.assign(bytes.begin(), bytes.end());
@@ -207,9 +201,8 @@ bool ReadSmallFile(const std::string& path, std::string& text) {
 bool MatchingCopy(const std::string& folder, int32_t pid, const Info& info, std::string& path, RecoveryKind& kind) {
     for (const char* extension : kCopyExtensions) {
         const std::string candidate = FilePath(folder, pid, extension);
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (static_cast<uint64_t>(st.st_size) != info.size) continue;
+        uint64_t size = 0;
+        if (!RegularFileSize(candidate, size) || size != info.size) continue;
         std::vector<uint8_t> bytes;
         if (!ReadWholeFile(candidate, bytes) || Checksum(bytes) != info.checksum) continue;
         path = candidate;
@@ -224,9 +217,9 @@ const char* ExtensionOf(const RecoveryEntry& entry) {
 }
 
 bool AnyOwnFile(const std::string& folder, int32_t pid) {
-    if (::access(FilePath(folder, pid, kInfoExtension).c_str(), F_OK) == 0) return true;
+    if (PathExists(FilePath(folder, pid, kInfoExtension))) return true;
     for (const char* extension : kCopyExtensions)
-        if (::access(FilePath(folder, pid, extension).c_str(), F_OK) == 0) return true;
+        if (PathExists(FilePath(folder, pid, extension))) return true;
     return false;
 }
 
@@ -241,7 +234,7 @@ std::string RecoveryFolderFor(const char* xdgStateHome, const char* home) {
 
 std::string RecoveryFolder() { return RecoveryFolderFor(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")); }
 
-int32_t OwnProcessId() { return static_cast<int32_t>(::getpid()); }
+int32_t OwnProcessId() { return CurrentProcessId(); }
 
 bool WriteRecoveryCopy(const std::string& folder, const RecoveryDocument& document, int32_t pid, std::string* error) {
     if (folder.empty()) {
@@ -272,14 +265,14 @@ bool WriteRecoveryCopy(const std::string& folder, const RecoveryDocument& docume
         return false;
     }
     for (const char* other : kCopyExtensions)
-        if (other != extension) ::unlink(FilePath(folder, pid, other).c_str());
+        if (other != extension) RemoveFile(FilePath(folder, pid, other));
     return true;
 }
 
 void RemoveRecoveryFiles(const std::string& folder, int32_t pid) {
     if (folder.empty()) return;
-    ::unlink(FilePath(folder, pid, kInfoExtension).c_str());
-    for (const char* extension : kCopyExtensions) ::unlink(FilePath(folder, pid, extension).c_str());
+    RemoveFile(FilePath(folder, pid, kInfoExtension));
+    for (const char* extension : kCopyExtensions) RemoveFile(FilePath(folder, pid, extension));
 }
 
 // ------------------------------------------------------------------ writer
@@ -349,24 +342,18 @@ void RecoveryWriter::Run() {
 
 // ------------------------------------------------------------------ finding and claiming
 
-bool ProcessRunning(int32_t pid) {
-    // 0 and negative IDs name process groups, not a process.
-    if (pid <= 0) return false;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0) return true;
-    return errno != ESRCH;  // EPERM: it runs, as another user
-}
+bool ProcessRunning(int32_t pid) { return ProcessExists(pid); }
 
 std::vector<RecoveryEntry> FindRecoverable(const std::string& folder) {
     std::vector<RecoveryEntry> found;
     if (folder.empty()) return found;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return found;
+    std::vector<std::string> names;
+    if (!ListFolder(folder, names)) return found;
     std::vector<int32_t> pids;
-    while (const dirent* item = ::readdir(dir)) {
+    for (const std::string& name : names) {
         int32_t pid = 0;
-        if (InfoFilePid(item->d_name, pid)) pids.push_back(pid);
+        if (InfoFilePid(name, pid)) pids.push_back(pid);
     }
-    ::closedir(dir);
 
     for (int32_t pid : pids) {
         if (ProcessRunning(pid)) continue;
@@ -404,13 +391,13 @@ bool ClaimRecovery(const RecoveryEntry& entry, RecoveryEntry& claimed, int32_t p
     // Renaming the side file is the claim itself: of several editors doing
     // it at once exactly one succeeds, and the others find it gone (ENOENT)
     // and leave the copy alone.
-    if (::rename(entry.infoPath.c_str(), claimed.infoPath.c_str()) != 0) {
+    if (!RenamePath(entry.infoPath, claimed.infoPath)) {
         SetError(error, ErrnoText(entry.infoPath));
         return false;
     }
-    if (::rename(entry.copyPath.c_str(), claimed.copyPath.c_str()) != 0) {
+    if (!RenamePath(entry.copyPath, claimed.copyPath)) {
         SetError(error, ErrnoText(entry.copyPath));
-        ::rename(claimed.infoPath.c_str(), entry.infoPath.c_str());
+        RenamePath(claimed.infoPath, entry.infoPath);
         return false;
     }
     return true;
@@ -419,21 +406,21 @@ bool ClaimRecovery(const RecoveryEntry& entry, RecoveryEntry& claimed, int32_t p
 bool ReleaseRecovery(const RecoveryEntry& claimed, const RecoveryEntry& original, std::string* error) {
     if (claimed.infoPath == original.infoPath) return true;
     // The copy goes back before the side file that makes it visible.
-    if (::rename(claimed.copyPath.c_str(), original.copyPath.c_str()) != 0) {
+    if (!RenamePath(claimed.copyPath, original.copyPath)) {
         SetError(error, ErrnoText(claimed.copyPath));
         return false;
     }
-    if (::rename(claimed.infoPath.c_str(), original.infoPath.c_str()) != 0) {
+    if (!RenamePath(claimed.infoPath, original.infoPath)) {
         SetError(error, ErrnoText(claimed.infoPath));
-        ::rename(original.copyPath.c_str(), claimed.copyPath.c_str());
+        RenamePath(original.copyPath, claimed.copyPath);
         return false;
     }
     return true;
 }
 
 void DiscardRecovery(const RecoveryEntry& entry) {
-    ::unlink(entry.infoPath.c_str());
-    ::unlink(entry.copyPath.c_str());
+    RemoveFile(entry.infoPath);
+    RemoveFile(entry.copyPath);
 }
 
 std::string RecoveryTimeText(int64_t time) {

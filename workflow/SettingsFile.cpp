@@ -1,15 +1,12 @@
 #include "workflow/SettingsFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "scene/FileSystem.h"
 #include "scene/mINI.h"
 
 namespace zq {
@@ -64,16 +61,9 @@ float ReadComponent(const std::string& text, const std::string& key, float fallb
     return RealInRange(IniGetValue(text, key), 0.0f, 1.0f, fallback);
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 std::string AppSettingsFile(const std::string& appFolder) {
     return WithSeparator(appFolder.empty() ? "." : appFolder) + kSettingsFileName;
 }
-
-bool MayWrite(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
 
 // Makes each missing folder of `folder` (mode 0700, like the user's other
 // configuration folders).
@@ -83,7 +73,7 @@ bool MakeFolders(const std::string& folder, std::string* error) {
     while (at <= folder.size()) {
         const std::size_t next = folder.find('/', at);
         partial = folder.substr(0, next == std::string::npos ? folder.size() : next);
-        if (!partial.empty() && ::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (!partial.empty() && !MakePrivateFolder(partial)) {
             if (error) *error = "cannot create the folder " + partial + ": " + std::strerror(errno);
             return false;
         }
@@ -127,8 +117,7 @@ std::string UserSettingsFolder() {
 
 bool AppSettingsWritable(const std::string& appFolder) {
     const std::string inApp = AppSettingsFile(appFolder);
-    const bool fileMissing = ::access(inApp.c_str(), F_OK) != 0 && errno == ENOENT;
-    return MayWrite(FolderOf(inApp)) && (fileMissing || MayWrite(inApp));
+    return MayWriteTo(FolderOf(inApp)) && (PathMissing(inApp) || MayWriteTo(inApp));
 }
 
 SettingsLocation ChooseSettingsLocation(const std::string& appFolder, bool appFileWritable) {
@@ -136,7 +125,7 @@ SettingsLocation ChooseSettingsLocation(const std::string& appFolder, bool appFi
     const std::string userFolder = UserSettingsFolder();
     if (appFileWritable || userFolder.empty()) return {inApp, inApp};
     const std::string inUser = userFolder + kSettingsFileName;
-    const bool readApp = !IsRegularFile(inUser) && IsRegularFile(inApp);
+    const bool readApp = !FileExists(inUser) && FileExists(inApp);
     return {readApp ? inApp : inUser, inUser};
 }
 

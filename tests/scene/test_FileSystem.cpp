@@ -406,5 +406,98 @@ TEST(ReadWholeFile, TheLimitHoldsAtItsEdgeAndForFilesWithoutASize) {
     fs::remove_all(dir);
 }
 
+// What each kind of path answers: a file, a folder, a link to each, a
+// broken link and nothing at all.
+TEST(FileSystemQueries, EachKindOfPathAnswersAsItIs) {
+    const std::string dir = fixture::TempDir("fs-queries");
+    fixture::WriteFile(dir + "/file", Bytes{1, 2, 3, 4, 5});
+    fs::create_directory(dir + "/folder");
+    fs::create_symlink(dir + "/file", dir + "/to-file");
+    fs::create_symlink(dir + "/folder", dir + "/to-folder");
+    fs::create_symlink(dir + "/gone", dir + "/broken");
+    struct Case {
+        const char* name;
+        bool file, folder, exists, missing;
+    };
+    const Case cases[] = {
+        {"file", true, false, true, false},     {"folder", false, true, true, false},
+        {"to-file", true, false, true, false},  {"to-folder", false, true, true, false},
+        {"broken", false, false, false, true},  {"nothing", false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        EXPECT_EQ(FileExists(path), c.file) << c.name;
+        EXPECT_EQ(IsFolder(path), c.folder) << c.name;
+        EXPECT_EQ(PathExists(path), c.exists) << c.name;
+        EXPECT_EQ(PathMissing(path), c.missing) << c.name;
+        uint64_t size = 99;
+        EXPECT_EQ(RegularFileSize(path, size), c.file) << c.name;
+        if (c.file) {
+            EXPECT_EQ(size, 5u) << c.name;
+        }
+    }
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_FALSE(IsFolder(""));
+    // A file below something that is not a folder is not missing: the path
+    // cannot exist at all (ENOTDIR), which callers must not take for absent.
+    EXPECT_FALSE(PathMissing(dir + "/file/below"));
+}
+
+TEST(FileSystemQueries, ExecutableAndWritableFollowTheModeBits) {
+    const std::string dir = fixture::TempDir("fs-modes");
+    const std::string tool = dir + "/tool";
+    fixture::WriteFile(tool, Bytes{'#', '!'});
+    EXPECT_FALSE(IsExecutableFile(tool));
+    ::chmod(tool.c_str(), 0755);
+    EXPECT_TRUE(IsExecutableFile(tool));
+    EXPECT_FALSE(IsExecutableFile(dir));  // a folder's x bit is not a program
+    EXPECT_TRUE(MayWriteTo(tool));
+    EXPECT_TRUE(MayWriteTo(dir));
+    EXPECT_FALSE(MayWriteTo(dir + "/missing/file"));
+}
+
+TEST(FileSystemChanges, FoldersRenamesRemovalsAndListings) {
+    const std::string dir = fixture::TempDir("fs-changes");
+    const std::string sub = dir + "/private";
+    ASSERT_TRUE(MakePrivateFolder(sub));
+    EXPECT_TRUE(MakePrivateFolder(sub));  // already there
+    struct stat st {};
+    ASSERT_EQ(::stat(sub.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_FALSE(MakePrivateFolder(dir + "/no/such/parent"));
+
+    fixture::WriteFile(sub + "/a", Bytes{'a'});
+    fixture::WriteFile(sub + "/b", Bytes{'b'});
+    std::vector<std::string> names;
+    ASSERT_TRUE(ListFolder(sub, names));
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"a", "b"}));
+    EXPECT_FALSE(ListFolder(sub + "/a", names));
+    EXPECT_TRUE(names.empty());
+
+    ASSERT_TRUE(RenamePath(sub + "/a", sub + "/b"));  // replaces b
+    EXPECT_EQ(fixture::ReadFile(sub + "/b"), Bytes{'a'});
+    EXPECT_FALSE(RenamePath(sub + "/a", sub + "/c"));
+    EXPECT_EQ(errno, ENOENT);
+
+    EXPECT_TRUE(RemoveFile(sub + "/b"));
+    EXPECT_TRUE(RemoveFile(sub + "/b"));  // gone already counts as gone
+    EXPECT_FALSE(PathExists(sub + "/b"));
+    EXPECT_FALSE(RemoveFile(sub));  // a folder is not removed as a file
+    EXPECT_TRUE(IsFolder(sub));
+}
+
+TEST(FileSystemProcesses, OnlyARealProcessIdNamesARunningProcess) {
+    EXPECT_EQ(CurrentProcessId(), static_cast<int32_t>(::getpid()));
+    EXPECT_TRUE(ProcessExists(CurrentProcessId()));
+    EXPECT_TRUE(ProcessExists(1));  // init runs as another user: still running
+    EXPECT_FALSE(ProcessExists(0));
+    EXPECT_FALSE(ProcessExists(-1));
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(ProcessExists(static_cast<int32_t>(child)));
+}
+
 }  // namespace
 }  // namespace zq
