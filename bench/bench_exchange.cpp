@@ -142,7 +142,21 @@ int main() {
         const double scanBuildMs = MedianMillis(1, [&] { zq::Build3DSModel(snap, options, scanModel, nullptr); });
         std::printf("3DS model 409^2 alone: indexed pool vs scan ours %.2f ms other %.2f ms ratio %.1fx\n", buildMs,
                     scanBuildMs, scanBuildMs / buildMs);
-        // The export streams: encoding and writing run beside the model.
+        // What streaming buys: the same export with the model built first and
+        // the file encoded and written after it.
+        const std::string whole = (dir / "whole.3ds").string();
+        double streamedMs = 0, sequentialMs = 0;
+        for (int round = 0; round < 3; ++round) {  // interleaved: a busy machine moves both alike
+            streamedMs += MedianMillis(7, [&] { zq::Export3DSToFile(terrain, false, noTrack, options, ours3ds, model); });
+            sequentialMs += MedianMillis(7, [&] {
+                const zq::Export3DSSnapshot s = zq::Take3DSSnapshot(terrain, false, noTrack, options);
+                zq::Build3DSModel(s, options, model, nullptr);
+                zq::Write3DSFile(model, whole);
+            });
+        }
+        std::printf("3DS export 409^2: streamed vs built, then written ours %.2f ms other %.2f ms ratio %.2fx\n",
+                    streamedMs / 3, sequentialMs / 3, sequentialMs / streamedMs);
+        // The export streams: each object is encoded and written when it is done.
         std::printf(
             "3DS export phases, each alone: snapshot %.2f ms, model %.2f ms, encode %.2f ms, write %.2f ms "
             "(%zu bytes)\n",

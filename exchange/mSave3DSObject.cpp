@@ -1,19 +1,12 @@
 #include "exchange/mSave3DSObject.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
-#include <system_error>
-#include <thread>
-#include <type_traits>
 
 #include "scene/ByteIO.h"
 #include "scene/FileSystem.h"
@@ -300,8 +293,7 @@ const std::string& MaterialNameOf(const Model3DS& model, const Object3DS& o) {
 }
 
 // What the writer reads of an object: its names and its lists, where the
-// object keeps them. The lists stay put while the model's object list grows,
-// so a view can be written while the next object is built.
+// object keeps them.
 struct ObjectView {
     std::string Name;
     std::string Material;
@@ -311,9 +303,6 @@ struct ObjectView {
     std::span<const Face3DS> Faces;
     std::span<const uint32_t> SmoothingGroups;
 };
-
-static_assert(std::is_nothrow_move_constructible_v<Object3DS>,
-              "a growing object list must move the lists, never copy them");
 
 ObjectView ViewOf(const Model3DS& model, const Object3DS& o) {
     ObjectView v;
@@ -566,15 +555,15 @@ bool Write3DSFile(const Model3DS& model, const std::string& path, std::string* e
 
 // ------------------------------------------------------------ streamed file
 
-// The objects are encoded and written by a worker thread while the caller
-// builds the next one; the head is written before the worker starts and the
-// ending after it stopped, so the file and its writer have one user at a time.
+// Each object is encoded and written as it is handed over, on the caller's
+// thread. (A worker thread that wrote one object while the next was built
+// was measured on the 409 x 409 export: about 3 ms of 26 saved, 10 to 14 %,
+// since the time goes to the disk; it did not pay for a second thread.)
 struct Stream3DSFile::State {
     explicit State(const std::string& p)
         : path(p), file(p), w([this](const uint8_t* d, std::size_t n) { return file.Write(d, n); }) {
         opened = file.Ok();
     }
-    ~State() { Stop(); }
 
     std::string path;
     AtomicFileWriter file;
@@ -582,17 +571,10 @@ struct Stream3DSFile::State {
     bool opened = false;
     bool headWritten = false;
     bool fits = true;
+    bool writeFailed = false;
     std::size_t materials = 0;
     std::size_t objects = 0;
     int64_t size = 0;  // of everything handed over so far
-
-    std::thread worker;
-    bool workerTried = false;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<ObjectView> queue;
-    bool closing = false;
-    std::atomic<bool> writeFailed{false};
 
     void Head(const Model3DS& model) {
         if (headWritten) return;
@@ -602,61 +584,20 @@ struct Stream3DSFile::State {
         size = HeadSize(model);
     }
 
-    void Hand(ObjectView view) {
-        if (!workerTried) {
-            workerTried = true;
-            try {
-                worker = std::thread([this] { Run(); });
-            } catch (const std::system_error&) {  // no threads to be had: write here
-            }
-        }
-        if (!worker.joinable()) {
-            WriteObject(w, view);
-            if (!w.Ok()) writeFailed = true;
-            return;
-        }
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            queue.push_back(std::move(view));
-        }
-        wake.notify_one();
-    }
-
-    void Run() {
-        for (;;) {
-            ObjectView view;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [this] { return closing || !queue.empty(); });
-                if (queue.empty()) return;
-                view = std::move(queue.front());
-                queue.pop_front();
-            }
-            if (writeFailed) continue;  // nothing more reaches the file
-            try {
-                WriteObject(w, view);
-                if (!w.Ok()) writeFailed = true;
-            } catch (...) {
-                writeFailed = true;
-            }
-        }
-    }
-
-    // Waits until every object handed over is written.
-    void Stop() {
-        if (!worker.joinable()) return;
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            closing = true;
-        }
-        wake.notify_one();
-        worker.join();
+    void Hand(const ObjectView& view) {
+        WriteObject(w, view);
+        if (!w.Ok()) writeFailed = true;
     }
 
     bool Finish(const Model3DS& model, std::string& why) {
-        Stop();
-        if (!file.Ok()) return why = file.Error(), false;
-        if (!fits) return why = kTooLarge, false;
+        if (!file.Ok()) {
+            why = file.Error();
+            return false;
+        }
+        if (!fits) {
+            why = kTooLarge;
+            return false;
+        }
         Head(model);
         // A model changed behind the stream (materials added after the first
         // object, objects flushed elsewhere) is written again from scratch.
@@ -665,14 +606,22 @@ struct Stream3DSFile::State {
             return Write3DSFile(model, path, &why);
         }
         const bool sizedRight = w.Written() == static_cast<uint64_t>(size);
-        if (!w.Finish()) return why = file.Error(), false;
-        if (!sizedRight) return why = kMisSized, false;
+        if (!w.Finish()) {
+            why = file.Error();
+            return false;
+        }
+        if (!sizedRight) {
+            why = kMisSized;
+            return false;
+        }
         uint8_t length[4], editorLength[4];
         LittleEndian::Store<uint32_t>(length, static_cast<uint32_t>(size));
         LittleEndian::Store<uint32_t>(editorLength, static_cast<uint32_t>(size - 16));
         if (!file.WriteAt(kMainLengthAt, length, 4) || !file.WriteAt(kEditorLengthAt, editorLength, 4) ||
-            !file.Commit())
-            return why = file.Error(), false;
+            !file.Commit()) {
+            why = file.Error();
+            return false;
+        }
         return true;
     }
 };
@@ -693,13 +642,13 @@ void Stream3DSFile::Add(const Model3DS& model, const Object3DS& object) {
         s.fits = false;
         return;
     }
-    ObjectView view = ViewOf(model, object);
+    const ObjectView view = ViewOf(model, object);
     s.size += SizesOf(view).named;
     if (s.size > 0xFFFFFFFFll) {
         s.fits = false;
         return;
     }
-    s.Hand(std::move(view));
+    s.Hand(view);
 }
 
 bool Stream3DSFile::Finish(const Model3DS& model, std::string* error) {

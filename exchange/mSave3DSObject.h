@@ -138,10 +138,10 @@ bool Encode3DSFile(const Model3DS& model, std::vector<uint8_t>& out);
 // not fit the format or the file cannot be written.
 bool Write3DSFile(const Model3DS& model, const std::string& path, std::string* error = nullptr);
 
-// Writes a model's file while the model is being built, so the disk works
-// while the next group is filled: the head goes out with the first object
-// (every material must be added by then), each object as Add is given it,
-// and Finish fills in the two enclosing lengths and puts the file in place.
+// Writes a model's file while the model is being built, each object's bytes
+// going to the file as soon as it is done: the head goes out with the first
+// object (every material must be added by then), each object as Add is given
+// it, and Finish fills in the two enclosing lengths and puts the file in place.
 // The file is byte for byte what Write3DSFile writes for the finished model
 // (a model that changed behind the stream is written by Write3DSFile
 // instead). Without a successful Finish no file is left behind.

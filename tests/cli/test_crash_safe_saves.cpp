@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, SignalDuringSave,
                          ::testing::Values(SignalCase{"Terminate", SIGTERM, ".obj"},
                                            SignalCase{"Interrupt", SIGINT, ".obj"},
                                            SignalCase{"HangUp", SIGHUP, ".obj"},
-                                           // the streamed 3DS file is written by a worker thread
+                                           // the 3DS file is streamed while its model is built
                                            SignalCase{"TerminateStreamed3DS", SIGTERM, ".3ds"}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 

@@ -98,9 +98,19 @@ private:
             } while (Eat(','));
             return Eat(']');
         }
-        if (c == '"') return v.kind = Json::String, Str(v.text);
-        if (Word("true")) return v.kind = Json::Bool, v.boolean = true, true;
-        if (Word("false")) return v.kind = Json::Bool, true;
+        if (c == '"') {
+            v.kind = Json::String;
+            return Str(v.text);
+        }
+        if (Word("true")) {
+            v.kind = Json::Bool;
+            v.boolean = true;
+            return true;
+        }
+        if (Word("false")) {
+            v.kind = Json::Bool;
+            return true;
+        }
         if (Word("null")) return true;
         v.kind = Json::Number;
         while (at_ < s_.size() && std::strchr("+-0123456789.eE", s_[at_])) v.text += s_[at_++];
