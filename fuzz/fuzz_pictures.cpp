@@ -1,6 +1,3 @@
-// fuzz-libs: render picture scene
-// fuzz-sources: platform/qt/QtPictures.cpp
-// fuzz-qt
 // BMP, GIF and JPEG bytes through the platform's picture decoder into the
 // shared image, as LoadImageFile takes them.
 #include <cstdint>

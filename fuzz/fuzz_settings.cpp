@@ -1,5 +1,3 @@
-// fuzz-libs: scene render picture editing generators geometry
-// fuzz-sources: workflow/SettingsFile.cpp workflow/RecentFiles.cpp workflow/FileDialogs.cpp
 // Settings text and custom-texture presets: read whatever the text holds,
 // and what is read writes out and reads back the same.
 #include <cstdint>

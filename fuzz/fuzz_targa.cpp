@@ -1,4 +1,3 @@
-// fuzz-libs: render picture scene
 // Targa bytes into the shared image.
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,3 @@
-// fuzz-libs: exchange render picture scene
 // Terragen .ter bytes into the import grid.
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,3 @@
-// fuzz-libs: scene
 // Terrain file bytes (.zytera) and the byte scan that takes a terrain out of
 // a track file; the first input byte picks which.
 #include <cstdint>

@@ -1,4 +1,3 @@
-// fuzz-libs: scene
 // Track file bytes: decode, and whatever decodes must encode and decode again
 // to the same bytes.
 #include <cstdint>
