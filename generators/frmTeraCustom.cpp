@@ -96,7 +96,8 @@ void frmTeraCustom::hsSize_Change(int index) {
             hsSize[i]->setValue(value);
         }
         lblSize[i]->setText(QString::number(value));
-        lblDistance[i]->setText(QString::fromStdString(CustomDistanceText(value)));
+        // A distance always shows its unit, as the design caption "5.00 meters" does.
+        lblDistance[i]->setText(QString::fromStdString(CustomDistanceText(value)) + " meters");
     }
 }
 

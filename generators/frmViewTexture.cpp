@@ -48,8 +48,12 @@ void frmViewTexture::Form_Load() {
     LoadResult = LoadImageFile(path_, image_, platform_);
     if (LoadResult < 0) {
         pbView->hide();
+        Label1->show();
         return;
     }
+    // The window is cut to the picture; a small picture would still show
+    // the label across it.
+    Label1->hide();
     const DecodedPicture picture = image_.ToPicture();
     const QImage shown(picture.rgb.data(), picture.width, picture.height, picture.width * 3, QImage::Format_RGB888);
     pbView->setGeometry(0, 0, picture.width, picture.height);

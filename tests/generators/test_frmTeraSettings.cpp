@@ -392,7 +392,7 @@ TEST(frmTeraSettings, ViewShowsTheBoxTextureAtItsOwnSize) {
     frmTeraSettings form(e.Target(), nullptr);
     form.txtGround->setText("teratextures\\Small.tga");
     QSize pictureSize, windowSize;
-    bool pictureShown = false;
+    bool pictureShown = false, labelShown = true;
     const bool opened = WithModal(
         [&](QWidget* w) {
             auto* viewer = qobject_cast<frmViewTexture*>(w);
@@ -401,6 +401,7 @@ TEST(frmTeraSettings, ViewShowsTheBoxTextureAtItsOwnSize) {
             pictureSize = viewer->pbView->size();
             windowSize = viewer->size();
             pictureShown = viewer->pbView->isVisible();
+            labelShown = viewer->Label1->isVisible();
             QTest::mouseClick(viewer->pbView, Qt::LeftButton);
         },
         [&] { QTest::mouseClick(form.btnGround[1], Qt::LeftButton); });
@@ -409,6 +410,7 @@ TEST(frmTeraSettings, ViewShowsTheBoxTextureAtItsOwnSize) {
     EXPECT_EQ(pictureSize, QSize(3, 2));
     EXPECT_EQ(windowSize, QSize(3, 2));
     EXPECT_TRUE(pictureShown);
+    EXPECT_FALSE(labelShown);
     EXPECT_EQ(e.image.Width(), 3);  // loaded into the shared image
 }
 
@@ -438,12 +440,12 @@ TEST(frmTeraCustom, SlidersLabelsAndTheEqualBox) {
     fresh.hsSize[1]->setValue(512);
     EXPECT_EQ(fresh.hsSize[0]->value(), 512);
     EXPECT_EQ(fresh.lblSize[0]->text(), "512");
-    EXPECT_EQ(fresh.lblDistance[1]->text(), "2");
+    EXPECT_EQ(fresh.lblDistance[1]->text(), "2 meters");
     ClickBox(fresh.chkSame);
     fresh.hsSize[0]->setValue(205);
     fresh.hsSize[1]->setValue(228);
-    EXPECT_EQ(fresh.lblDistance[0]->text(), "5");
-    EXPECT_EQ(fresh.lblDistance[1]->text(), "4.49");
+    EXPECT_EQ(fresh.lblDistance[0]->text(), "5 meters");
+    EXPECT_EQ(fresh.lblDistance[1]->text(), "4.49 meters");
     ClickBox(fresh.chkSame);
     EXPECT_EQ(fresh.hsSize[1]->value(), 205);
     EXPECT_EQ(fresh.lblSize[1]->text(), "205");
@@ -455,7 +457,7 @@ TEST(frmTeraCustom, SlidersLabelsAndTheEqualBox) {
     EXPECT_FALSE(custom.chkSame->isChecked());
     EXPECT_EQ(custom.hsSize[0]->value(), 100);
     EXPECT_EQ(custom.hsSize[1]->value(), 300);
-    EXPECT_EQ(custom.lblDistance[0]->text(), "10.24");
+    EXPECT_EQ(custom.lblDistance[0]->text(), "10.24 meters");
 }
 
 TEST(frmTeraCustom, OkMarksAChangeOnlyForOtherCountsAndCancelKeepsEverything) {
