@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -110,11 +111,13 @@ frmOptions::frmOptions(Editor& editor, std::string settingsPath, std::function<v
     menu->addStretch();
 
     QWidget* tabs[3] = {BuildWarningsTab(), BuildColorsTab(), BuildMiscellaneousTab()};
-    auto* pages = new QVBoxLayout;
+    // One tab shows at a time in room for the largest, so the dialog keeps
+    // its size whichever tab is chosen.
+    pages_ = new QStackedLayout;
     for (int i = 0; i < 3; ++i) {
         fmeTab[i] = static_cast<QFrame*>(tabs[i]);
         fmeTab[i]->setObjectName(QString("fmeTab%1").arg(i));
-        pages->addWidget(fmeTab[i]);
+        pages_->addWidget(fmeTab[i]);
     }
 
     btnOkay = new QPushButton("OK", this);
@@ -131,7 +134,7 @@ frmOptions::frmOptions(Editor& editor, std::string settingsPath, std::function<v
 
     auto* body = new QHBoxLayout;
     body->addLayout(menu);
-    body->addLayout(pages, 1);
+    body->addLayout(pages_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
     layout->addLayout(buttons);
@@ -144,7 +147,7 @@ QWidget* frmOptions::BuildWarningsTab() {
     auto* tab = new QFrame(this);
     auto* layout = new QVBoxLayout(tab);
     static const char* const loadTrack[3] = {
-        "Ask Me What To Do", "Always Load The Terrain With The Track Overwritting Terrain In The Editor",
+        "Ask Me What To Do", "Always Load The Terrain With The Track Overwriting Terrain In The Editor",
         "Always Keep The Terrain In The Editor And Ignore Terrain In Track File"};
     static const char* const loadNone[3] = {"Ask Me What To Do", "Always Remove The Terrain From The Editor",
                                             "Always Keep The Terrain In The Editor"};
@@ -298,8 +301,13 @@ void frmOptions::lblMenu_Click(int index) {
         palette.setColor(QPalette::Window, palette.color(chosen ? QPalette::Highlight : QPalette::Base));
         palette.setColor(QPalette::WindowText, palette.color(chosen ? QPalette::HighlightedText : QPalette::Text));
         lblMenu[i]->setPalette(palette);
-        fmeTab[i]->setVisible(chosen);
     }
+    // The old tab goes before the new one shows: two tabs shown at once, even
+    // for a moment, would grow the dialog to hold both.
+    for (int i = 0; i < 3; ++i)
+        if (i != index) fmeTab[i]->hide();
+    pages_->setCurrentIndex(index);
+    fmeTab[index]->show();
 }
 
 void frmOptions::lblColors_Click(int index) {

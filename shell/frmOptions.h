@@ -20,6 +20,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QSpinBox;
+class QStackedLayout;
 
 namespace zq {
 
@@ -79,6 +80,7 @@ private:
     std::function<void(bool)> applyLighting_;
     std::array<int32_t, kUserColorCount> swatch_{};
     std::array<int32_t, kUserColorCount> shownAtOpen_{};
+    QStackedLayout* pages_ = nullptr;
     int selectedTab_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // never drift, the water slider, the recovery interval and the tabs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -74,6 +75,8 @@ TEST_F(OptionsTest, OpeningShowsTheSettings) {
     EXPECT_EQ(dialog.SwatchColour(ColorLift), 0xFFFFFF);
     EXPECT_EQ(dialog.SwatchColour(ColorStation), 0xFF8000);  // (1, 0.5, 0): 127.5 to even
     EXPECT_EQ(dialog.lblClrName[ColorTerrainCursor]->text(), "Terrain-Cursor");
+    EXPECT_EQ(dialog.optAskLoadTrackTerrain[1]->text(),
+              "Always Load The Terrain With The Track Overwriting Terrain In The Editor");
     EXPECT_EQ(dialog.SelectedTab(), 0);
     EXPECT_FALSE(dialog.fmeTab[0]->isHidden());
     EXPECT_TRUE(dialog.fmeTab[1]->isHidden());
@@ -176,6 +179,22 @@ TEST_F(OptionsTest, TabLabelsSwitchTheFrames) {
     EXPECT_FALSE(dialog.fmeTab[0]->isVisible());
     EXPECT_FALSE(dialog.fmeTab[1]->isVisible());
     EXPECT_EQ(dialog.lblMenu[2]->palette().color(QPalette::Window), dialog.palette().color(QPalette::Highlight));
+}
+
+TEST_F(OptionsTest, SwitchingTabsNeverResizesTheDialogAndEveryTabFits) {
+    frmOptions dialog(editor, path, {});
+    dialog.show();
+    QApplication::processEvents();
+    const QSize opened = dialog.size();
+    // Each way between the tabs, the small one first and last.
+    for (int tab : {2, 0, 1, 0, 2, 1, 2, 0}) {
+        QTest::mouseClick(dialog.lblMenu[tab], Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.size(), opened) << "after tab " << tab;
+        const QFrame* shown = dialog.fmeTab[static_cast<std::size_t>(tab)];
+        EXPECT_GE(shown->width(), shown->minimumSizeHint().width()) << tab;
+        EXPECT_GE(shown->height(), shown->minimumSizeHint().height()) << tab;
+    }
 }
 
 TEST_F(OptionsTest, AFailedSaveIsReported) {
