@@ -44,10 +44,14 @@ frmImportPicture::frmImportPicture(ImportGrid grid, ImportTarget target, QWidget
     Label1 = new QLabel("Water Height:", Frame2);
     Label1->setObjectName("Label1");
     hsWaterHeight = NewWaterHeightBar(Frame2);
+    lblWaterHeight = NewWaterHeightLabel(hsWaterHeight, Frame2);
     auto* water = new QVBoxLayout(Frame2);
     water->addWidget(chkWater);
     water->addWidget(Label1);
-    water->addWidget(hsWaterHeight);
+    auto* height = new QHBoxLayout;
+    height->addWidget(hsWaterHeight, 1);
+    height->addWidget(lblWaterHeight);
+    water->addLayout(height);
 
     chkInvert = new QCheckBox("Invert Map", this);
     chkInvert->setObjectName("chkInvert");

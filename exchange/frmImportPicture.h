@@ -30,6 +30,7 @@ public:
     QGroupBox* Frame2 = nullptr;
     QCheckBox* chkWater = nullptr;
     QScrollBar* hsWaterHeight = nullptr;
+    QLabel* lblWaterHeight = nullptr;  // the water height as a number
     QLabel* Label1 = nullptr;
     QCheckBox* chkInvert = nullptr;
     QPushButton* btnMain[2] = {};

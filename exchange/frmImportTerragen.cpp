@@ -24,6 +24,7 @@ frmImportTerragen::frmImportTerragen(ImportGrid grid, ImportTarget target, QWidg
     Label1 = new QLabel("Water Height:", this);
     Label1->setObjectName("Label1");
     hsWaterHeight = NewWaterHeightBar(this);
+    lblWaterHeight = NewWaterHeightLabel(hsWaterHeight, this);
     chkWater = new QCheckBox("Enable Water", this);
     chkWater->setObjectName("chkWater");
     chkWater->setChecked(true);
@@ -33,6 +34,7 @@ frmImportTerragen::frmImportTerragen(ImportGrid grid, ImportTarget target, QWidg
     auto* water = new QHBoxLayout;
     water->addWidget(Label1);
     water->addWidget(hsWaterHeight, 1);
+    water->addWidget(lblWaterHeight);
     water->addWidget(chkWater);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pbMain, 1);

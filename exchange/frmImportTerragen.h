@@ -25,6 +25,7 @@ public:
     PreviewBox* pbMain = nullptr;
     QLabel* Label1 = nullptr;
     QScrollBar* hsWaterHeight = nullptr;
+    QLabel* lblWaterHeight = nullptr;  // the water height as a number
     QCheckBox* chkWater = nullptr;
     QPushButton* btnMain[2] = {};
 

@@ -42,6 +42,18 @@ QScrollBar* NewWaterHeightBar(QWidget* parent) {
     return bar;
 }
 
+QLabel* NewWaterHeightLabel(QScrollBar* bar, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName("lblWaterHeight");
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Room for the widest value, so the bar does not move as the number changes.
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::number(bar->maximum())) + 4);
+    const auto show = [label](int value) { label->setText(QString::number(value)); };
+    show(bar->value());
+    QObject::connect(bar, &QScrollBar::valueChanged, label, show);
+    return label;
+}
+
 void CloseImportDialog(QDialog& dialog, const ImportTarget& target, int index) {
     if (target.afterClose) target.afterClose();
     if (index == 0)

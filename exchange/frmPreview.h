@@ -26,6 +26,10 @@ private:
 // Water height 0..128, a page of 10, starting at 0.
 QScrollBar* NewWaterHeightBar(QWidget* parent);
 
+// The bar's value as a number beside it (`lblWaterHeight`), following every
+// change of the bar.
+QLabel* NewWaterHeightLabel(QScrollBar* bar, QWidget* parent);
+
 // After either button: the owner's afterClose, then the dialog ends as OK
 // (index 0) or Cancel.
 void CloseImportDialog(QDialog& dialog, const ImportTarget& target, int index);

@@ -156,6 +156,39 @@ TEST(frmImportPicture, StructureWaterAndInvert) {
     EXPECT_EQ(e.closes, 1);
 }
 
+// Both import dialogs show the water height as a number beside the bar, and
+// the number follows the bar however it is moved.
+TEST(ImportDialogs, TheWaterHeightShowsAsANumberBesideTheBar) {
+    Editorish e;
+    frmImportTerragen terragen(RawGrid(2, 2, {1, 2, 3, 4}), e.Target(), nullptr);
+    frmImportPicture picture(RawGrid(2, 2, {1, 2, 3, 4}), e.Target(), nullptr);
+    for (QDialog* dialog : {static_cast<QDialog*>(&terragen), static_cast<QDialog*>(&picture)}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        auto* bar = dialog->findChild<QScrollBar*>("hsWaterHeight");
+        auto* number = dialog->findChild<QLabel*>("lblWaterHeight");
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(number, nullptr);
+        EXPECT_TRUE(number->isVisible());
+        EXPECT_EQ(number->parentWidget(), bar->parentWidget());
+        EXPECT_EQ(number->text(), "0");
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_PageDown);  // a page of 10
+        EXPECT_EQ(number->text(), "10");
+        bar->setValue(128);
+        EXPECT_EQ(number->text(), "128");
+        bar->setValue(37);
+        EXPECT_EQ(number->text(), "37");
+        // The number sits beside the bar, not over it.
+        const QRect barArea(bar->mapTo(dialog, QPoint(0, 0)), bar->size());
+        const QRect numberArea(number->mapTo(dialog, QPoint(0, 0)), number->size());
+        EXPECT_FALSE(barArea.intersects(numberArea));
+        dialog->hide();
+    }
+    EXPECT_EQ(terragen.lblWaterHeight->text(), "37");
+    EXPECT_EQ(picture.lblWaterHeight->text(), "37");
+}
+
 struct frm3DSExportTest : ::testing::Test {
     Terrain terrain;
     DocumentState doc;
