@@ -1,6 +1,10 @@
 #include "editing/frmFilter.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QValidator>
 #include <QVBoxLayout>
 #include <array>
 #include <string>
@@ -17,6 +23,39 @@
 #include "platform/qt/FormButtons.h"
 
 namespace zq {
+namespace {
+
+// The characters of `text` a key press in a matrix box would take (editing
+// keys such as backspace insert nothing).
+QString MatrixKeysOf(const QString& text) {
+    QString kept;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20 && AcceptMatrixKey(c.unicode())) kept += c;
+    return kept;
+}
+
+// Text that reaches a matrix box by any other way than a typed key (dragged
+// in, middle-click pasted) keeps only what typing could have put there.
+class MatrixKeysOnly final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const QString kept = MatrixKeysOf(input);
+        if (kept != input) {
+            pos = static_cast<int>(MatrixKeysOf(input.left(pos)).size());
+            input = kept;
+        }
+        return Acceptable;
+    }
+};
+
+// A paste filters the clipboard first and then fills the box up to its
+// length, as typing the same characters would.
+void PasteMatrixKeys(QLineEdit* box) {
+    if (const QClipboard* clipboard = QGuiApplication::clipboard()) box->insert(MatrixKeysOf(clipboard->text()));
+}
+
+}  // namespace
 
 frmFilter::frmFilter(TerrainEditTarget target, QWidget* owner) : QDialog(owner), target_(std::move(target)) {
     setObjectName("frmFilter");
@@ -45,6 +84,7 @@ frmFilter::frmFilter(TerrainEditTarget target, QWidget* owner) : QDialog(owner),
             bold.setBold(true);
             box->setFont(bold);
         }
+        box->setValidator(new MatrixKeysOnly(box));
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this, i] { txtMatrix_Change(i); });
         grid->addWidget(box, i / 3, i % 3);
@@ -136,8 +176,29 @@ void frmFilter::btnMain_Click(int index) {
 }
 
 bool frmFilter::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box || box == txtFactor) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::ContextMenu) {
+        // The box's own menu, with its Paste going through the same filter.
+        // Its Paste entry is known by the shortcut shown after its caption.
+        QMenu* menu = box->createStandardContextMenu();
+        const QString pasteKey = "\t" + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* action : menu->actions()) {
+            if (!action->text().endsWith(pasteKey)) continue;
+            action->setObjectName("edit-paste");
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, box, [box] { PasteMatrixKeys(box); });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste)) {
+            PasteMatrixKeys(box);
+            return true;
+        }
         const QString text = key->text();
         // Only typed characters are filtered; editing keys (arrows, delete) pass.
         if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && !AcceptMatrixKey(text.at(0).unicode())) return true;

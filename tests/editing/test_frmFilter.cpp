@@ -1,12 +1,19 @@
 // frmFilter offscreen: presets, the Auto factor, the key filter, OK and Cancel.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "CountingObserver.h"
 #include "EditFixture.h"
@@ -99,6 +106,60 @@ TEST_F(FilterFormTest, AutoFactorFollowsTypingAndTheKeyFilter) {
     EXPECT_EQ(f.txtFactor->text(), "11");
     f.txtMatrix[1]->setText("1");
     EXPECT_EQ(f.txtFactor->text(), "2");
+}
+
+// Pasted text obeys the rule of typed keys: only digits and the minus sign
+// get in, and the box still holds at most two of them.
+TEST_F(FilterFormTest, PastedTextKeepsOnlyWhatTypingWouldTake) {
+    frmFilter f(Target(), nullptr);
+    f.show();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_NE(clipboard, nullptr);
+    struct Case {
+        const char* clipboard;
+        const char* box;
+    } cases[] = {
+        {"7", "7"}, {"1a2", "12"}, {"x-5", "-5"}, {" 4\t", "4"}, {"abc", ""}, {"123", "12"}, {"\b9", "9"},
+    };
+    QLineEdit* box = f.txtMatrix[2];
+    for (const Case& c : cases) {
+        clipboard->setText(QString::fromLatin1(c.clipboard));
+        box->clear();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), c.box) << "Ctrl+V of " << c.clipboard;
+        box->clear();
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(box->text(), c.box) << "Shift+Insert of " << c.clipboard;
+    }
+
+    // The box's own menu pastes through the same rule.
+    clipboard->setText("q8z");
+    box->clear();
+    QAction* pasted = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || pasted) return;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == "edit-paste") pasted = a;
+        if (pasted) pasted->trigger();
+        menu->close();
+    });
+    poll.start(5);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(box, &menuEvent);
+    for (int i = 0; i < 100 && !pasted; ++i) QTest::qWait(5);
+    poll.stop();
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(box->text(), "8");
+
+    // Text that arrives any other way (dragged in) is filtered as well.
+    box->clear();
+    box->insert("5y");
+    EXPECT_EQ(box->text(), "5");
+    // The Auto factor follows what the box holds.
+    EXPECT_EQ(f.txtFactor->text(), QString::number(9 + 5));
 }
 
 TEST_F(FilterFormTest, OkAppliesAndTakesOneUndoLevel) {
