@@ -22,8 +22,8 @@ frmAdjustHeight::frmAdjustHeight(TerrainEditTarget target, QWidget* owner)
     auto* frame = new QGroupBox("Adjust Height", this);
     frame->setObjectName("Frame1");
     auto* frameLayout = new QVBoxLayout(frame);
-    static const char* const kCaptions[3] = {"Raise by this ammount", "Lower by this ammount",
-                                             "Set to exactly this ammount"};
+    static const char* const kCaptions[3] = {"Raise by this amount", "Lower by this amount",
+                                             "Set to exactly this amount"};
     for (int i = 0; i < 3; ++i) {
         optMode[i] = new QRadioButton(kCaptions[i], frame);
         optMode[i]->setObjectName(QString("optMode%1").arg(i));

@@ -51,6 +51,9 @@ frmGenerate::frmGenerate(GeneratorTarget target, QWidget* owner) : QDialog(owner
     auto* maxRow = new QHBoxLayout;
     maxRow->addWidget(hsMaxHeight);
     maxRow->addWidget(lblMaxHeight);
+    lblMaxHeightUnit = new QLabel("meters", generator);
+    lblMaxHeightUnit->setObjectName("lblMaxHeightUnit");
+    maxRow->addWidget(lblMaxHeightUnit);
     auto* gLayout = new QVBoxLayout(generator);
     gLayout->addWidget(new QLabel("Maximum Land Shift:", generator));
     gLayout->addLayout(maxRow);
@@ -68,6 +71,9 @@ frmGenerate::frmGenerate(GeneratorTarget target, QWidget* owner) : QDialog(owner
     auto* waterRow = new QHBoxLayout;
     waterRow->addWidget(hsWater);
     waterRow->addWidget(lblWater);
+    lblWaterUnit = new QLabel("meters", modifiers);
+    lblWaterUnit->setObjectName("lblWaterUnit");
+    waterRow->addWidget(lblWaterUnit);
     auto* mLayout = new QVBoxLayout(modifiers);
     mLayout->addWidget(chkWater);
     mLayout->addWidget(new QLabel("Water Shift:", modifiers));

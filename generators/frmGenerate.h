@@ -28,12 +28,14 @@ public:
     QLabel* pbMain = nullptr;
     QScrollBar* hsMaxHeight = nullptr;
     QLabel* lblMaxHeight = nullptr;
+    QLabel* lblMaxHeightUnit = nullptr;  // "meters"
     QCheckBox* chkSoften = nullptr;
     QCheckBox* chkCutTrack = nullptr;
     QPushButton* btnGenerate = nullptr;
     QCheckBox* chkWater = nullptr;
     QScrollBar* hsWater = nullptr;
     QLabel* lblWater = nullptr;
+    QLabel* lblWaterUnit = nullptr;  // "meters"
     QPushButton* btnMods[3] = {};
     QPushButton* btnOkay = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -32,8 +32,8 @@ frmPlaceTrees::frmPlaceTrees(GeneratorTarget target, QWidget* owner) : QDialog(o
 
     auto* trees = new QGroupBox("Trees", this);
     auto* grid = new QGridLayout(trees);
-    optTrees[0] = new QRadioButton("Place Tree's of Randomly Selected Type", trees);
-    optTrees[1] = new QRadioButton("Place Specific Number of Tree's per Type", trees);
+    optTrees[0] = new QRadioButton("Place Trees of Randomly Selected Type", trees);
+    optTrees[1] = new QRadioButton("Place Specific Number of Trees per Type", trees);
     for (int i = 0; i < 2; ++i) {
         optTrees[i]->setObjectName(QString("optTrees%1").arg(i));
         connect(optTrees[i], &QRadioButton::clicked, this, &frmPlaceTrees::optTrees_Click);
@@ -61,7 +61,7 @@ frmPlaceTrees::frmPlaceTrees(GeneratorTarget target, QWidget* owner) : QDialog(o
     }
 
     auto* placement = new QGroupBox("Placement", this);
-    chkNearTrack = new QCheckBox("Do Not Place Tree's Where They Would Collide With Track", placement);
+    chkNearTrack = new QCheckBox("Do Not Place Trees Where They Would Collide With Track", placement);
     chkNearTrack->setObjectName("chkNearTrack");
     chkNearTrack->setChecked(true);
     hsGround = Slider(placement, "hsGround", 100, 1);
@@ -69,10 +69,12 @@ frmPlaceTrees::frmPlaceTrees(GeneratorTarget target, QWidget* owner) : QDialog(o
     lblGround->setObjectName("lblGround");
     connect(hsGround, &QScrollBar::valueChanged, this, &frmPlaceTrees::UpdateTreeLabels);
     auto* groundRow = new QHBoxLayout;
-    groundRow->addWidget(new QLabel("Do Not Place Tree's Below", placement));
+    groundRow->addWidget(new QLabel("Do Not Place Trees Below", placement));
     groundRow->addWidget(hsGround);
     groundRow->addWidget(lblGround);
-    groundRow->addWidget(new QLabel("Meters", placement));
+    lblGroundUnit = new QLabel("Meters", placement);
+    lblGroundUnit->setObjectName("lblGroundUnit");
+    groundRow->addWidget(lblGroundUnit);
     auto* pLayout = new QVBoxLayout(placement);
     pLayout->addWidget(chkNearTrack);
     pLayout->addLayout(groundRow);

@@ -32,6 +32,7 @@ public:
     QCheckBox* chkNearTrack = nullptr;
     QScrollBar* hsGround = nullptr;
     QLabel* lblGround = nullptr;
+    QLabel* lblGroundUnit = nullptr;  // "Meters"
     QPushButton* btnOkay = nullptr;
     QPushButton* btnCancel = nullptr;
 

@@ -26,16 +26,16 @@ AskTexts TextsFor(AskKind kind) {
         case AskKind::LoadTrackTerrain:
             return {"frmAskLoadTrackTerrain",
                     "Track Contains Terrain Data...",
-                    "This track already contains terrain data.  Would you like to load this tracks terrain loosing "
-                    "the current terrain in the editor.  Or merge this track with the current terrain?",
-                    "Load Tracks Terrain",
+                    "This track already contains terrain data.  Would you like to load this track's terrain, losing "
+                    "the current terrain in the editor?  Or merge this track with the current terrain?",
+                    "Load Track's Terrain",
                     "Merge Track with Current Terrain",
                     QStyle::SP_MessageBoxQuestion};
         case AskKind::LoadNoTerrain:
             return {"frmAskLoadNoTerrain",
                     "Track Does Not Have Terrain...",
                     "This track does not have any terrain, but there is terrain in the editor.  Would you like to "
-                    "remove the current terrain.  Or keep the terrain and merge it with this track?",
+                    "remove the current terrain?  Or keep the terrain and merge it with this track?",
                     "Remove Terrain",
                     "Keep Terrain",
                     QStyle::SP_MessageBoxQuestion};
@@ -44,7 +44,7 @@ AskTexts TextsFor(AskKind kind) {
     }
     return {"frmAskImportOverwrite",
             "Overwrite Current Terrain...",
-            "Importing terrain will overwrite the terrain currently in the editor.  Are you sue you wish to continue?",
+            "Importing terrain will overwrite the terrain currently in the editor.  Are you sure you wish to continue?",
             "Yes",
             "No",
             QStyle::SP_MessageBoxWarning};

@@ -62,8 +62,8 @@ TEST(AdjustHeightForm, CancelChangesNothing) {
     ResetHistory(history, doc);
     const Vector3D cursor{};
     frmAdjustHeight f(TerrainEditTarget{{terrain, mesh, doc, history, nullptr}, cursor, 1}, nullptr);
-    EXPECT_EQ(f.optMode[0]->text(), "Raise by this ammount");
-    EXPECT_EQ(f.optMode[2]->text(), "Set to exactly this ammount");
+    EXPECT_EQ(f.optMode[0]->text(), "Raise by this amount");
+    EXPECT_EQ(f.optMode[2]->text(), "Set to exactly this amount");
     f.optMode[2]->setChecked(true);
     f.txtHeight->setText("99");
     f.btnCancel->click();

@@ -35,6 +35,44 @@ TEST(frmGenerate, OpensWithItsDefaults) {
     EXPECT_TRUE(withTrack.chkCutTrack->isEnabled());
 }
 
+// A distance's unit sits right beside its number, on the same line.
+void ExpectUnitBeside(QWidget* dialog, const char* number, const char* unit, const char* caption) {
+    SCOPED_TRACE(number);
+    auto* value = dialog->findChild<QLabel*>(number);
+    auto* shown = dialog->findChild<QLabel*>(unit);
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), caption);
+    EXPECT_TRUE(shown->isVisible());
+    const QRect v(value->mapTo(dialog, QPoint(0, 0)), value->size());
+    const QRect u(shown->mapTo(dialog, QPoint(0, 0)), shown->size());
+    EXPECT_GE(u.left(), v.right());
+    EXPECT_LT(std::abs(u.center().y() - v.center().y()), v.height());
+}
+
+TEST(GeneratorDialogs, DistancesShowTheirUnit) {
+    GeneratorEditor e;
+    frmGenerate generate(e.Target(), nullptr);
+    generate.show();
+    ExpectUnitBeside(&generate, "lblMaxHeight", "lblMaxHeightUnit", "meters");
+    ExpectUnitBeside(&generate, "lblWater", "lblWaterUnit", "meters");
+    generate.hsWater->setValue(60);
+    EXPECT_EQ(generate.lblWater->text(), "60");  // the number alone, as the generator reads it
+
+    frmPlaceTrees trees(e.Target(), nullptr);
+    trees.show();
+    ExpectUnitBeside(&trees, "lblGround", "lblGroundUnit", "Meters");
+}
+
+TEST(frmPlaceTrees, CaptionsAreSpelledRight) {
+    GeneratorEditor e;
+    frmPlaceTrees form(e.Target(), nullptr);
+    EXPECT_EQ(form.optTrees[0]->text(), "Place Trees of Randomly Selected Type");
+    EXPECT_EQ(form.optTrees[1]->text(), "Place Specific Number of Trees per Type");
+    EXPECT_EQ(form.chkNearTrack->text(), "Do Not Place Trees Where They Would Collide With Track");
+    for (const QLabel* label : form.findChildren<QLabel*>()) EXPECT_FALSE(label->text().contains("Tree's"));
+}
+
 TEST(frmGenerate, GenerateThenOkReplacesTheTerrain) {
     GeneratorEditor e;
     frmGenerate form(e.Target(), nullptr);

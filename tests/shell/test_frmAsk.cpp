@@ -21,16 +21,18 @@ struct AskTexts {
     const char* caption;
     const char* button0;
     const char* button1;
-    const char* messageStart;
+    const char* message;
 };
 
 const AskTexts kAsks[] = {
-    {AskKind::LoadTrackTerrain, "frmAskLoadTrackTerrain", "Track Contains Terrain Data...", "Load Tracks Terrain",
-     "Merge Track with Current Terrain", "This track already contains terrain data.  Would you like to load"},
+    {AskKind::LoadTrackTerrain, "frmAskLoadTrackTerrain", "Track Contains Terrain Data...", "Load Track's Terrain",
+     "Merge Track with Current Terrain", "This track already contains terrain data.  Would you like to load this track's terrain, losing the current "
+     "terrain in the editor?  Or merge this track with the current terrain?"},
     {AskKind::LoadNoTerrain, "frmAskLoadNoTerrain", "Track Does Not Have Terrain...", "Remove Terrain", "Keep Terrain",
-     "This track does not have any terrain, but there is terrain in the editor."},
+     "This track does not have any terrain, but there is terrain in the editor.  Would you like to remove the "
+     "current terrain?  Or keep the terrain and merge it with this track?"},
     {AskKind::ImportOverwrite, "frmAskImportOverwrite", "Overwrite Current Terrain...", "Yes", "No",
-     "Importing terrain will overwrite the terrain currently in the editor.  Are you sue you wish to continue?"},
+     "Importing terrain will overwrite the terrain currently in the editor.  Are you sure you wish to continue?"},
 };
 
 TEST(frmAsk, EachDialogShowsItsTexts) {
@@ -42,7 +44,7 @@ TEST(frmAsk, EachDialogShowsItsTexts) {
         EXPECT_EQ(dialog.btnMain[0]->text(), t.button0);
         EXPECT_EQ(dialog.btnMain[1]->text(), t.button1);
         EXPECT_EQ(dialog.chkDontAskAgain->text(), "Don't Ask Me Again.");
-        EXPECT_TRUE(dialog.lblMessage->text().startsWith(t.messageStart)) << t.objectName;
+        EXPECT_EQ(dialog.lblMessage->text(), t.message) << t.objectName;
     }
 }
 
