@@ -22,8 +22,7 @@ const std::vector<Command>& Commands() {
         {"heights", "FILE", "print the terrain's heights as CSV, row 0 first", RunHeights},
         {"resave", "IN OUT", "load a track or terrain file and save it again", RunResave},
         {"edit", "IN OUT OP...",
-         "apply terrain operations in order and save: raise|lower|set=A, reset, filter=NAME|matrix=M0,...,M8:F[@X,Z,R], "
-         "flip|mirror|invert|flatten-ground|flatten-water@X,Z,R, flatten@X,Z,R[:absolute], sculpt@X,Z,R:D[:absolute][xN]",
+         "apply terrain operations in order and save (quarrex edit --help lists them)",
          RunEdit},
         {"convert", "IN OUT [--heightmap | --picture] [--structure low|normal|high] [--invert] [--water H | --no-water] [--no-uv] [--track TRACK] [--terrain-colors A,D,S] [--track-colors A,D,S] [--into TRACK]", "move terrain between formats by extension: IN .zytrack/.zytera/.ter/.bmp/.gif/.jpg/.tga, OUT .zytera/.bmp/.tga/.obj/.3ds/.zytrack (colours RRGGBB hex)", RunConvert},
         {"trace", "FILE [--samples N]", "print the track's trace and rail samples as JSON", RunTrace},
@@ -44,37 +43,35 @@ void PrintHelp(std::ostream& out) {
         if (head.size() < 30) head.resize(30, ' ');
         out << head << "  " << c.summary << "\n";
     }
-    out << "\nExit codes: 0 success, 2 a file could not be loaded or written, 64 bad usage.\n";
+    out << "\nquarrex COMMAND --help describes a command and its options.\n"
+           "Exit codes: 0 success, 2 a file could not be loaded or written, 64 bad usage.\n";
 }
 
 }  // namespace
 
-int UsageError(CommandContext& ctx, const Command& cmd) {
-    ctx.err << "usage: quarrex " << cmd.name << " " << cmd.usage << "\n";
+int UsageError(CommandContext& ctx, const std::string& problem) {
+    if (ctx.command) {
+        ctx.err << "quarrex " << ctx.command->name << ": " << problem << " (usage: quarrex " << ctx.command->name
+                << " " << ctx.command->usage << ")\n";
+    } else {
+        ctx.err << "quarrex: " << problem << " (usage: quarrex COMMAND [ARGS]; see quarrex --help)\n";
+    }
     return kExitUsage;
 }
 
 int RunQuarrex(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) {
-        err << "usage: quarrex COMMAND [ARGS] (see quarrex --help)\n";
-        return kExitUsage;
-    }
+    CommandContext top{{}, out, err};
+    if (args.empty()) return UsageError(top, "no command given");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintHelp(out);
         return kExitOk;
     }
     for (const Command& c : Commands()) {
         if (args[0] != c.name) continue;
-        CommandContext ctx{std::vector<std::string>(args.begin() + 1, args.end()), out, err};
-        for (const std::string& a : ctx.args)
-            if (a == "--help") {
-                out << "usage: quarrex " << c.name << " " << c.usage << "\n" << c.summary << "\n";
-                return kExitOk;
-            }
+        CommandContext ctx{std::vector<std::string>(args.begin() + 1, args.end()), out, err, &c};
         return c.run(ctx);
     }
-    err << "usage: quarrex COMMAND [ARGS] (unknown command '" << args[0] << "'; see quarrex --help)\n";
-    return kExitUsage;
+    return UsageError(top, "unknown command '" + args[0] + "'");
 }
 
 namespace {
@@ -96,25 +93,30 @@ bool IsFolder(const std::string& path) {
     return path.back() == '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
+bool HasOneOf(const std::string& path, std::initializer_list<const char*> extensions) {
+    for (const char* e : extensions)
+        if (HasExtension(path, e)) return true;
+    return false;
+}
+
+std::string WrongKind(std::initializer_list<const char*> extensions, const std::string& wrongExtension) {
+    return wrongExtension.empty() ? "not a " + ExtensionList(extensions) + " file" : wrongExtension;
+}
+
 }  // namespace
+
+int CheckInputFile(CommandContext& ctx, const std::string& path, std::initializer_list<const char*> extensions,
+                   const std::string& wrongExtension) {
+    if (path.empty()) return UsageError(ctx, "the input file name is empty");
+    if (!HasOneOf(path, extensions)) return UsageError(ctx, path + ": " + WrongKind(extensions, wrongExtension));
+    return kExitOk;
+}
 
 int CheckOutputFile(CommandContext& ctx, const std::string& path, std::initializer_list<const char*> extensions,
                     const std::string& wrongExtension) {
-    if (path.empty()) {
-        ctx.err << "quarrex: the output file name is empty\n";
-        return kExitUsage;
-    }
-    if (IsFolder(path)) {
-        ctx.err << "quarrex: " << path << ": names a folder, not a file to write\n";
-        return kExitUsage;
-    }
-    bool known = false;
-    for (const char* e : extensions) known = known || HasExtension(path, e);
-    if (!known) {
-        ctx.err << "quarrex: " << path << ": "
-                << (wrongExtension.empty() ? "not a " + ExtensionList(extensions) + " file" : wrongExtension) << "\n";
-        return kExitUsage;
-    }
+    if (path.empty()) return UsageError(ctx, "the output file name is empty");
+    if (IsFolder(path)) return UsageError(ctx, path + ": names a folder, not a file to write");
+    if (!HasOneOf(path, extensions)) return UsageError(ctx, path + ": " + WrongKind(extensions, wrongExtension));
     if (IsReadOnlyFile(path)) {
         ctx.err << "quarrex: " << path << ": the file is read-only; not replaced\n";
         return kExitLoadFailed;

@@ -17,10 +17,13 @@ constexpr int kExitOk = 0;
 constexpr int kExitLoadFailed = 2;  // a file could not be read, decoded or written
 constexpr int kExitUsage = 64;
 
+struct Command;
+
 struct CommandContext {
     std::vector<std::string> args;  // after the command name
     std::ostream& out;
     std::ostream& err;
+    const Command* command = nullptr;  // the command being run
 };
 
 struct Command {
@@ -30,14 +33,23 @@ struct Command {
     std::function<int(CommandContext&)> run;
 };
 
-// Every command of the tool, in --help order.
+// Every command of the tool, in --help order. A new command is one row here
+// and a Run function that reads its command line with CommandLine.
 const std::vector<Command>& Commands();
 
 // Runs `quarrex ARGS...`; returns the exit code.
 int RunQuarrex(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Prints "usage: quarrex NAME USAGE" and returns kExitUsage.
-int UsageError(CommandContext& ctx, const Command& cmd);
+// The one way a usage mistake is reported: writes the single line
+// "quarrex NAME: PROBLEM (usage: quarrex NAME USAGE)" and returns kExitUsage.
+int UsageError(CommandContext& ctx, const std::string& problem);
+
+// The one check of every file name a command reads, made before any work: a
+// name without one of `extensions` is not a kind the command reads, refused
+// with kExitUsage (one line naming the file); kExitOk otherwise. Whether the
+// file exists and can be read is the load's question (kExitLoadFailed).
+int CheckInputFile(CommandContext& ctx, const std::string& path, std::initializer_list<const char*> extensions,
+                   const std::string& wrongExtension = {});
 
 // A scene file loaded for a command: a track (.zytrack) or a terrain (.zytera).
 struct LoadedFile {
@@ -47,9 +59,9 @@ struct LoadedFile {
 
 // The one check of every file a command writes, made before any work:
 // an empty name, a folder (or a name ending in "/") and a name without one
-// of `extensions` are refused with kExitUsage; an existing file the user may
-// not write is refused with kExitLoadFailed. Each writes one line naming the
-// file to ctx.err (for a wrong extension `wrongExtension`, by default "not a
+// of `extensions` are refused as usage mistakes (UsageError); an existing
+// file the user may not write is refused with kExitLoadFailed. Each writes
+// one line naming the file to ctx.err (for a wrong extension `wrongExtension`, by default "not a
 // .zytrack or .zytera file" from the list). kExitOk when the command may
 // write there. The name is used as given: no extension is ever added.
 int CheckOutputFile(CommandContext& ctx, const std::string& path, std::initializer_list<const char*> extensions,

@@ -4,7 +4,9 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
+#include "cli/CommandLine.h"
 #include "exchange/Export3DS.h"
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
@@ -35,21 +37,16 @@ struct ConvertOptions {
     Export3DSOptions colours;
 };
 
+const auto kSources = {".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".jpeg", ".tga"};
+const char* const kNotASource = "not a terrain source (.zytrack, .zytera, .ter, .bmp, .gif, .jpg or .tga)";
+
 struct Failure {
     std::string path, why;
 };
 
-const Command& ConvertCommandEntry() {
-    for (const Command& c : Commands())
-        if (std::string(c.name) == "convert") return c;
-    return Commands().front();
-}
-
-std::optional<int32_t> WholeNumber(std::string_view s) {
-    int32_t v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-    return v;
+bool Fail(Failure& f, std::string path, std::string why) {
+    f = {std::move(path), std::move(why)};
+    return false;
 }
 
 // "RRGGBB,RRGGBB,RRGGBB": ambient, diffuse, specular.
@@ -67,52 +64,46 @@ bool ParseColours(std::string_view s, Rgb3& ambient, Rgb3& diffuse, Rgb3& specul
     return true;
 }
 
-// False (with the reason) on a malformed command line.
-bool ParseArgs(const std::vector<std::string>& args, ConvertOptions& o, std::string& why) {
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        auto value = [&]() -> const std::string& { return args[++i]; };
-        if (a == "--heightmap") {
-            o.heightmap = true;
-        } else if (a == "--picture") {
-            o.picture = true;
-        } else if (a == "--invert") {
-            o.invert = true;
-        } else if (a == "--no-water") {
-            o.water = false;
-        } else if (a == "--no-uv") {
-            o.uvs = false;
-        } else if (a == "--structure" && hasValue) {
-            const std::string& s = value();
-            o.structure = s == "low" ? 0 : s == "normal" ? 1 : s == "high" ? 2 : -1;
-            if (o.structure < 0) return why = "--structure takes low, normal or high", false;
-        } else if (a == "--water" && hasValue) {
-            const auto h = WholeNumber(value());
-            if (!h || *h < 0 || *h > 128) return why = "--water takes a whole number 0..128", false;
-            o.water = true;
-            o.waterHeight = *h;
-        } else if (a == "--track" && hasValue) {
-            o.track = value();
-        } else if (a == "--into" && hasValue) {
-            o.into = value();
-        } else if (a == "--terrain-colors" && hasValue) {
-            if (!ParseColours(value(), o.colours.TerrainAmbient, o.colours.TerrainDiffuse, o.colours.TerrainSpecular))
-                return why = "--terrain-colors takes AMBIENT,DIFFUSE,SPECULAR as RRGGBB hex", false;
-        } else if (a == "--track-colors" && hasValue) {
-            if (!ParseColours(value(), o.colours.TrackAmbient, o.colours.TrackDiffuse, o.colours.TrackSpecular))
-                return why = "--track-colors takes AMBIENT,DIFFUSE,SPECULAR as RRGGBB hex", false;
-        } else if (!a.empty() && a[0] == '-' && a.size() > 1) {
-            return why = "unknown or incomplete option " + a, false;
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (files.size() != 2) return why = "give one input and one output file", false;
-    o.in = files[0];
-    o.out = files[1];
-    return true;
+// kExitOk when the command line is good; the exit code otherwise (help or
+// a usage mistake, reported).
+std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
+    bool noWater = false, waterGiven = false, noUv = false;
+    int64_t waterHeight = 0;
+    CommandLine args(ctx);
+    args.Positional("IN", o.in, "the terrain source: .zytrack, .zytera, .ter, .bmp, .gif, .jpg or .tga")
+        .Positional("OUT", o.out, "the terrain target: .zytera, .zytrack (with --into), .bmp, .tga, .obj or .3ds")
+        .Flag("--heightmap", o.heightmap, "a .bmp input is a height map, one pixel per point")
+        .Flag("--picture", o.picture, "a .bmp input is a picture, resampled; a .bmp output is a colour map")
+        .Value("--structure", "low|normal|high", "takes low, normal or high",
+               [&o](const std::string& s) {
+                   o.structure = s == "low" ? 0 : s == "normal" ? 1 : s == "high" ? 2 : -1;
+                   return o.structure >= 0;
+               },
+               "the point spacing of a picture import (default normal)")
+        .Flag("--invert", o.invert, "a picture import turned upside down (dark is high)")
+        .Whole("--water", "H", 0, 128, waterHeight, "water at the grey level H (imports)", &waterGiven)
+        .Flag("--no-water", noWater, "an import without water")
+        .Flag("--no-uv", noUv, "a .3ds output without texture coordinates")
+        .Text("--track", "TRACK", o.track, "a .3ds output with the track's spine box")
+        .Value("--terrain-colors", "A,D,S", "takes AMBIENT,DIFFUSE,SPECULAR as RRGGBB hex",
+               [&o](const std::string& v) {
+                   return ParseColours(v, o.colours.TerrainAmbient, o.colours.TerrainDiffuse,
+                                       o.colours.TerrainSpecular);
+               },
+               "the .3ds terrain material's colours")
+        .Value("--track-colors", "A,D,S", "takes AMBIENT,DIFFUSE,SPECULAR as RRGGBB hex",
+               [&o](const std::string& v) {
+                   return ParseColours(v, o.colours.TrackAmbient, o.colours.TrackDiffuse, o.colours.TrackSpecular);
+               },
+               "the .3ds track material's colours")
+        .Text("--into", "TRACK", o.into, "a .zytrack output: the track whose terrain is replaced")
+        .NotBoth("--heightmap", "--picture")
+        .NotBoth("--water", "--no-water");
+    if (const auto done = args.Parse()) return done;
+    o.water = !noWater;
+    o.waterHeight = static_cast<int32_t>(waterHeight);
+    o.uvs = !noUv;
+    return std::nullopt;
 }
 
 bool IsPictureExtension(const std::string& path) {
@@ -149,11 +140,11 @@ bool LoadPicture(const std::string& path, cDIBSection& image, Failure& f) {
 
 bool ReadInput(const ConvertOptions& o, Terrain& terrain, Failure& f) {
     const std::string& in = o.in;
-    if (!FileExists(in)) return f = {in, "no such file"}, false;
+    if (!FileExists(in)) return Fail(f, in, "no such file");
     if (HasExtension(in, ".zytrack") || HasExtension(in, ".zytera")) {
         FileBuffer bytes;
         std::string why;
-        if (!ReadWholeFile(in, bytes, &why)) return f = {in, why}, false;
+        if (!ReadWholeFile(in, bytes, &why)) return Fail(f, in, why);
         TerrainChunk chunk;
         const bool track = HasExtension(in, ".zytrack");
         const TerraReadResult r = track ? ReadTerrainFromTrackBytes(bytes, chunk) : ReadTerrainFileBytes(bytes, chunk);
@@ -161,26 +152,24 @@ bool ReadInput(const ConvertOptions& o, Terrain& terrain, Failure& f) {
             case TerraReadResult::Ok:
                 break;
             case TerraReadResult::NotTerrain:
-                return f = {in, track ? "not a track file (no ZYNT tag)" : "not a terrain file (no TERA tag)"}, false;
+                return Fail(f, in, track ? "not a track file (no ZYNT tag)" : "not a terrain file (no TERA tag)");
             case TerraReadResult::NoTerrain:
-                return f = {in, "the track holds no terrain"}, false;
+                return Fail(f, in, "the track holds no terrain");
             case TerraReadResult::Damaged:
-                return f = {in, "damaged terrain (truncated or impossible grid)"}, false;
+                return Fail(f, in, "damaged terrain (truncated or impossible grid)");
         }
-        if (!chunk.Present) return f = {in, "the file holds no terrain"}, false;
+        if (!chunk.Present) return Fail(f, in, "the file holds no terrain");
         CopyChunkFieldsToTerrain(chunk, terrain);
         return true;
     }
     if (HasExtension(in, ".ter")) {
         ImportGrid grid;
-        if (!ReadTerragenFile(in, grid)) return f = {in, "not a valid Terragen terrain file"}, false;
+        if (!ReadTerragenFile(in, grid)) return Fail(f, in, "not a valid Terragen terrain file");
         TerragenToTerrain(grid, o.water, o.waterHeight, terrain);
     } else if (IsPictureExtension(in)) {
         // A bitmap is a height map or a picture as the user says; other
         // formats can only be pictures.
         const bool bmp = HasExtension(in, ".bmp");
-        if (bmp && !o.heightmap && !o.picture)
-            return f = {in, "a .bmp input needs --heightmap (one pixel per point) or --picture (resampled)"}, false;
         cDIBSection image;
         if (!LoadPicture(in, image, f)) return false;
         if (bmp && o.heightmap) {
@@ -191,7 +180,7 @@ bool ReadInput(const ConvertOptions& o, Terrain& terrain, Failure& f) {
             PictureToTerrain(grid, PictureStructurePoints(o.structure), o.water, o.waterHeight, o.invert, terrain);
         }
     } else {
-        return f = {in, "not a terrain source (.zytrack, .zytera, .ter, .bmp, .gif, .jpg or .tga)"}, false;
+        return Fail(f, in, kNotASource);
     }
     ApplyDefaultTextures(terrain);
     return true;
@@ -208,19 +197,17 @@ bool WriteOutput(const ConvertOptions& o, const Terrain& terrain, Failure& f) {
         TerrainChunk chunk;
         CopyTerrainToChunk(doc, terrain, chunk, true);
         FileBuffer bytes;
-        if (!SaveTerrainFile(out, chunk, bytes, &why)) return f = {out, why}, false;
+        if (!SaveTerrainFile(out, chunk, bytes, &why)) return Fail(f, out, why);
         return true;
     }
     if (HasExtension(out, ".zytrack")) {
-        if (o.into.empty())
-            return f = {out, "a track output needs --into TRACK (the track whose terrain it replaces)"}, false;
         TrackData track;
         FileBuffer buffer;
-        if (!LoadTrack(o.into, track, buffer, &why)) return f = {o.into, why.empty() ? "not a track file" : why}, false;
+        if (!LoadTrack(o.into, track, buffer, &why)) return Fail(f, o.into, why.empty() ? "not a track file" : why);
         DocumentState doc;
         doc.TerrainPresent = true;
         CopyTerrainToChunk(doc, terrain, track.Terra, true);
-        if (!SaveTrack(out, track, buffer, &why)) return f = {out, why}, false;
+        if (!SaveTrack(out, track, buffer, &why)) return Fail(f, out, why);
         return true;
     }
     if (HasExtension(out, ".bmp") || HasExtension(out, ".tga")) {
@@ -228,14 +215,14 @@ bool WriteOutput(const ConvertOptions& o, const Terrain& terrain, Failure& f) {
         const bool colourMap = HasExtension(out, ".tga") || o.picture;
         const PictureExportResult r =
             colourMap ? WriteColourMap(out, terrain, image, &why) : WriteHeightMapBmp(out, terrain, image, &why);
-        if (r == PictureExportResult::ImageFailed) return f = {out, "the picture could not be created"}, false;
-        if (r == PictureExportResult::WriteFailed) return f = {out, why}, false;
+        if (r == PictureExportResult::ImageFailed) return Fail(f, out, "the picture could not be created");
+        if (r == PictureExportResult::WriteFailed) return Fail(f, out, why);
         return true;
     }
     if (HasExtension(out, ".obj")) {
         TerrainMesh mesh;
         BuildTerrainMesh(terrain, mesh);
-        if (!WriteObjFile(out, terrain, mesh, LocaleThousandsSeparator(), &why)) return f = {out, why}, false;
+        if (!WriteObjFile(out, terrain, mesh, LocaleThousandsSeparator(), &why)) return Fail(f, out, why);
         return true;
     }
     if (HasExtension(out, ".3ds")) {
@@ -248,30 +235,31 @@ bool WriteOutput(const ConvertOptions& o, const Terrain& terrain, Failure& f) {
             TrackData track;
             FileBuffer buffer;
             if (!LoadTrack(o.track, track, buffer, &why))
-                return f = {o.track, why.empty() ? "not a track file" : why}, false;
+                return Fail(f, o.track, why.empty() ? "not a track file" : why);
             traced = TraceTrack(track, trace);
-            if (!traced) return f = {o.track, "the track cannot be traced (fewer than two segments)"}, false;
+            if (!traced) return Fail(f, o.track, "the track cannot be traced (fewer than two segments)");
         }
         Model3DS model;
-        if (!Export3DSToFile(terrain, traced, trace, options, out, model, {}, &why)) return f = {out, why}, false;
+        if (!Export3DSToFile(terrain, traced, trace, options, out, model, {}, &why)) return Fail(f, out, why);
         return true;
     }
-    return f = {out, "not a terrain target (.zytera, .zytrack, .bmp, .tga, .obj or .3ds)"}, false;
+    return Fail(f, out, "not a terrain target (.zytera, .zytrack, .bmp, .tga, .obj or .3ds)");
 }
 
 }  // namespace
 
 int RunConvert(CommandContext& ctx) {
     ConvertOptions o;
-    std::string why;
-    if (!ParseArgs(ctx.args, o, why)) {
-        ctx.err << "quarrex convert: " << why << "\n";
-        return UsageError(ctx, ConvertCommandEntry());
-    }
+    if (const auto done = ParseArgs(ctx, o)) return *done;
+    if (const int check = CheckInputFile(ctx, o.in, kSources, kNotASource); check != kExitOk) return check;
     if (const int check = CheckOutputFile(ctx, o.out, {".zytera", ".zytrack", ".bmp", ".tga", ".obj", ".3ds"},
                                           "not a terrain target (.zytera, .zytrack, .bmp, .tga, .obj or .3ds)");
         check != kExitOk)
         return check;
+    if (HasExtension(o.in, ".bmp") && !o.heightmap && !o.picture)
+        return UsageError(ctx, o.in + ": a .bmp input needs --heightmap (one pixel per point) or --picture (resampled)");
+    if (HasExtension(o.out, ".zytrack") && o.into.empty())
+        return UsageError(ctx, o.out + ": a track output needs --into TRACK (the track whose terrain it replaces)");
     for (const std::string* input : {&o.in, &o.track, &o.into})
         if (!CheckInputSize(ctx, *input)) return kExitLoadFailed;
     Terrain terrain;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <optional>
 #include <ostream>
 #include <string_view>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "editing/MatrixFilter.h"
 #include "editing/Sculpt.h"
 #include "editing/TerrainTools.h"
@@ -21,20 +23,15 @@ namespace {
 
 constexpr int32_t kMaxSculptSteps = 100000;
 
-enum class OpKind { Adjust, Reset, Filter, Flip, Mirror, Invert, Flatten, FlattenGround, FlattenWater, Sculpt };
-
-struct Op {
-    OpKind kind = OpKind::Reset;
-    float amount = 0.0f;  // adjust amount or sculpt delta
-    int32_t adjustMode = AdjustRaise;
-    FilterMatrix matrix{};
-    float factor = 0.0f;
-    bool effectArea = false;
-    Vector3D cursor;
-    int32_t radius = 0;
-    bool absolute = false;
-    int32_t steps = 1;
+// What an operation works on.
+struct EditTarget {
+    Terrain& terrain;
+    TerrainMesh& mesh;
+    const DocumentState& doc;
 };
+
+// An operation read from the command line, ready to run.
+using Step = std::function<void(EditTarget&)>;
 
 // A whole text as a finite number, "." as the separator whatever the locale.
 std::optional<double> Number(std::string_view s) {
@@ -63,169 +60,232 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
     }
 }
 
+// The part of `rest` after its leading `sep`, or nothing when it does not
+// start with it.
+std::optional<std::string_view> After(std::string_view rest, char sep) {
+    if (rest.empty() || rest.front() != sep) return std::nullopt;
+    return rest.substr(1);
+}
+
 // "X,Z,R": the cursor's world position and the effect radius (0..20).
-bool ParseArea(std::string_view s, Op& op) {
+struct Area {
+    Vector3D cursor;
+    int32_t radius = 0;
+};
+
+std::optional<Area> ReadArea(std::string_view s) {
     const auto parts = Split(s, ',');
-    if (parts.size() != 3) return false;
+    if (parts.size() != 3) return std::nullopt;
     const auto x = Number(parts[0]), z = Number(parts[1]);
     const auto r = Integer(parts[2]);
-    if (!x || !z || !r || *r < 0 || *r > kMaxSculptSize) return false;
-    op.cursor = {static_cast<float>(*x), 0.0f, static_cast<float>(*z)};
-    op.radius = *r;
-    op.effectArea = true;
+    if (!x || !z || !r || *r < 0 || *r > kMaxSculptSize) return std::nullopt;
+    return Area{{static_cast<float>(*x), 0.0f, static_cast<float>(*z)}, *r};
+}
+
+SculptSettings Brush(const Area& area, bool absolute) {
+    SculptSettings settings;
+    settings.SculptSize = static_cast<int16_t>(area.radius);
+    settings.SculptMode = absolute ? SculptAbsolute : SculptRelational;
+    return settings;
+}
+
+// ------------------------------------------------------------ the operations
+
+// raise=A, lower=A, set=A
+template <auto Mode>
+bool ReadAdjust(std::string_view rest, Step& step) {
+    const auto value = After(rest, '=');
+    const auto amount = value ? Number(*value) : std::nullopt;
+    if (!amount) return false;
+    step = [a = static_cast<float>(*amount)](EditTarget& t) { AdjustTerrainHeight(t.terrain, t.mesh, t.doc, a, Mode); };
     return true;
 }
 
-bool ParsePreset(std::string_view s, Op& op) {
-    std::optional<int32_t> index = Integer(s);
+bool ReadReset(std::string_view rest, Step& step) {
+    if (!rest.empty()) return false;
+    step = [](EditTarget& t) { ResetTerrain(t.terrain, t.mesh, t.doc); };
+    return true;
+}
+
+// A filter over the whole terrain, or with "@X,Z,R" over the effect area.
+bool FilterStep(const FilterMatrix& matrix, float factor, std::string_view tail, Step& step) {
+    std::optional<Area> area;
+    if (!tail.empty()) {
+        const auto at = After(tail, '@');
+        if (!at || !(area = ReadArea(*at))) return false;
+    }
+    step = [matrix, factor, area](EditTarget& t) {
+        ApplyMatrixFilter(t.terrain, t.mesh, t.doc, matrix, factor, area.has_value(), area ? area->cursor : Vector3D{},
+                          area ? area->radius : 0);
+    };
+    return true;
+}
+
+// The value of NAME=VALUE[@AREA] and the "@AREA" part (maybe empty).
+bool ValueAndArea(std::string_view rest, std::string_view& value, std::string_view& tail) {
+    const auto v = After(rest, '=');
+    if (!v) return false;
+    const std::size_t at = v->find('@');
+    value = v->substr(0, at);
+    tail = at == std::string_view::npos ? std::string_view{} : v->substr(at);
+    return true;
+}
+
+// filter=NAME|INDEX[@X,Z,R]: one of the filter window's presets.
+bool ReadFilter(std::string_view rest, Step& step) {
+    std::string_view value, tail;
+    if (!ValueAndArea(rest, value, tail)) return false;
+    std::optional<int32_t> index = Integer(value);
     for (int32_t i = 0; !index && i < kFilterPresetCount; ++i)
-        if (s == FilterPresets()[static_cast<std::size_t>(i)].Name) index = i;
+        if (value == FilterPresets()[static_cast<std::size_t>(i)].Name) index = i;
     if (!index || *index < 0 || *index >= kFilterPresetCount) return false;
     const FilterPreset& p = FilterPresets()[static_cast<std::size_t>(*index)];
-    op.matrix = p.Matrix;
-    op.factor = static_cast<float>(p.Factor);
-    return true;
+    return FilterStep(p.Matrix, static_cast<float>(p.Factor), tail, step);
 }
 
-// "m0,...,m8:FACTOR"
-bool ParseMatrix(std::string_view s, Op& op) {
-    const std::size_t colon = s.find(':');
+// matrix=M0,...,M8:FACTOR[@X,Z,R]
+bool ReadMatrix(std::string_view rest, Step& step) {
+    std::string_view value, tail;
+    if (!ValueAndArea(rest, value, tail)) return false;
+    const std::size_t colon = value.find(':');
     if (colon == std::string_view::npos) return false;
-    const auto entries = Split(s.substr(0, colon), ',');
-    const auto factor = Integer(s.substr(colon + 1));
+    const auto entries = Split(value.substr(0, colon), ',');
+    const auto factor = Integer(value.substr(colon + 1));
     if (entries.size() != 9 || !factor) return false;
+    FilterMatrix matrix{};
     for (std::size_t k = 0; k < 9; ++k) {
         const auto v = Integer(entries[k]);
         if (!v) return false;
-        op.matrix[k] = *v;
+        matrix[k] = *v;
     }
-    op.factor = static_cast<float>(*factor);
+    return FilterStep(matrix, static_cast<float>(*factor), tail, step);
+}
+
+// flip|mirror|invert@X,Z,R
+template <void (*Tool)(Terrain&, TerrainMesh&, const DocumentState&, const Vector3D&, int32_t)>
+bool ReadAreaTool(std::string_view rest, Step& step) {
+    const auto at = After(rest, '@');
+    const auto area = at ? ReadArea(*at) : std::nullopt;
+    if (!area) return false;
+    step = [a = *area](EditTarget& t) { Tool(t.terrain, t.mesh, t.doc, a.cursor, a.radius); };
     return true;
 }
 
-// "X,Z,R:DELTA[:absolute][xN]"
-bool ParseSculpt(std::string_view s, Op& op) {
-    auto parts = Split(s, ':');
-    if (parts.size() < 2 || parts.size() > 3 || !ParseArea(parts[0], op)) return false;
+// flatten-ground|flatten-water@X,Z,R: the effect area to the ground or the water level.
+template <bool Water>
+bool ReadLevel(std::string_view rest, Step& step) {
+    const auto at = After(rest, '@');
+    const auto area = at ? ReadArea(*at) : std::nullopt;
+    if (!area) return false;
+    step = [a = *area](EditTarget& t) {
+        SetEffectAreaHeight(t.terrain, t.mesh, t.doc, a.cursor, a.radius,
+                            Water ? WaterLevel(t.terrain) : GroundLevel(t.terrain));
+    };
+    return true;
+}
+
+// flatten@X,Z,R[:absolute]
+bool ReadFlatten(std::string_view rest, Step& step) {
+    const auto at = After(rest, '@');
+    if (!at) return false;
+    const std::size_t colon = at->find(':');
+    if (colon != std::string_view::npos && at->substr(colon + 1) != "absolute") return false;
+    const auto area = ReadArea(at->substr(0, colon));
+    if (!area) return false;
+    step = [brush = Brush(*area, colon != std::string_view::npos), a = *area](EditTarget& t) {
+        FlattenEffectArea(t.terrain, t.mesh, t.doc, a.cursor, brush);
+    };
+    return true;
+}
+
+// sculpt@X,Z,R:DELTA[:absolute][xN]
+bool ReadSculpt(std::string_view rest, Step& step) {
+    const auto at = After(rest, '@');
+    if (!at) return false;
+    auto parts = Split(*at, ':');
+    if (parts.size() < 2 || parts.size() > 3) return false;
+    const auto area = ReadArea(parts[0]);
+    if (!area) return false;
+    int32_t steps = 1;
     std::string_view& last = parts.back();
     const std::size_t x = last.rfind('x');
     if (x != std::string_view::npos) {
         const auto n = Integer(last.substr(x + 1));
         if (!n || *n < 1 || *n > kMaxSculptSteps) return false;
-        op.steps = *n;
+        steps = *n;
         last = last.substr(0, x);
     }
-    if (parts.size() == 3) {
-        if (parts[2] != "absolute") return false;
-        op.absolute = true;
-    }
+    if (parts.size() == 3 && parts[2] != "absolute") return false;
     const auto delta = Number(parts[1]);
     if (!delta) return false;
-    op.amount = static_cast<float>(*delta);
+    step = [brush = Brush(*area, parts.size() == 3), a = *area, d = static_cast<float>(*delta), steps](EditTarget& t) {
+        for (int32_t i = 0; i < steps; ++i) SculptAtCursor(t.terrain, t.mesh, brush, a.cursor, d);
+    };
     return true;
 }
 
-bool ParseOp(std::string_view text, Op& op) {
-    const std::size_t eq = text.find('=');
-    const std::size_t at = text.find('@');
-    const std::string_view name = text.substr(0, std::min(eq, at));
-    if (eq != std::string_view::npos && eq < at) {
-        const std::string_view value = text.substr(eq + 1, at == std::string_view::npos ? at : at - eq - 1);
-        const std::string_view area = at == std::string_view::npos ? std::string_view{} : text.substr(at + 1);
-        if (name == "raise" || name == "lower" || name == "set") {
-            const auto a = Number(value);
-            if (!a || at != std::string_view::npos) return false;
-            op.kind = OpKind::Adjust;
-            op.amount = static_cast<float>(*a);
-            op.adjustMode = name == "raise" ? AdjustRaise : name == "lower" ? AdjustLower : AdjustSet;
-            return true;
-        }
-        if (name != "filter" && name != "matrix") return false;
-        op.kind = OpKind::Filter;
-        if (!(name == "filter" ? ParsePreset(value, op) : ParseMatrix(value, op))) return false;
-        return at == std::string_view::npos || ParseArea(area, op);
-    }
-    if (text == "reset") {
-        op.kind = OpKind::Reset;
-        return true;
-    }
-    if (at == std::string_view::npos) return false;
-    const std::string_view args = text.substr(at + 1);
-    if (name == "sculpt") {
-        op.kind = OpKind::Sculpt;
-        return ParseSculpt(args, op);
-    }
-    if (name == "flatten") {
-        op.kind = OpKind::Flatten;
-        const std::size_t colon = args.find(':');
-        if (colon != std::string_view::npos) {
-            if (args.substr(colon + 1) != "absolute") return false;
-            op.absolute = true;
-        }
-        return ParseArea(args.substr(0, colon), op);
-    }
-    const struct {
-        const char* name;
-        OpKind kind;
-    } areaTools[] = {{"flip", OpKind::Flip},
-                     {"mirror", OpKind::Mirror},
-                     {"invert", OpKind::Invert},
-                     {"flatten-ground", OpKind::FlattenGround},
-                     {"flatten-water", OpKind::FlattenWater}};
-    for (const auto& tool : areaTools)
-        if (name == tool.name) {
-            op.kind = tool.kind;
-            return ParseArea(args, op);
-        }
+// One row per operation: NAME, then "=VALUE" and/or "@AREA" as its form
+// says. A new operation is a row and a function that reads what follows
+// its name into a Step (false when the text is no form of it).
+struct EditOperation {
+    const char* name;
+    const char* form;  // for --help
+    const char* help;
+    bool (*read)(std::string_view rest, Step& step);
+};
+
+const EditOperation kOperations[] = {
+    {"raise", "raise=A", "raise the whole terrain by A", ReadAdjust<AdjustRaise>},
+    {"lower", "lower=A", "lower the whole terrain by A", ReadAdjust<AdjustLower>},
+    {"set", "set=A", "set every height to A", ReadAdjust<AdjustSet>},
+    {"reset", "reset", "every height back to the ground level", ReadReset},
+    {"filter", "filter=NAME|INDEX[@X,Z,R]", "a filter preset over the terrain or the effect area", ReadFilter},
+    {"matrix", "matrix=M0,...,M8:F[@X,Z,R]", "a 3 x 3 filter with factor F", ReadMatrix},
+    {"flip", "flip@X,Z,R", "flip the effect area", ReadAreaTool<FlipEffectArea>},
+    {"mirror", "mirror@X,Z,R", "mirror the effect area", ReadAreaTool<MirrorEffectArea>},
+    {"invert", "invert@X,Z,R", "invert the effect area", ReadAreaTool<InvertEffectArea>},
+    {"flatten", "flatten@X,Z,R[:absolute]", "flatten the effect area", ReadFlatten},
+    {"flatten-ground", "flatten-ground@X,Z,R", "the effect area to the ground level", ReadLevel<false>},
+    {"flatten-water", "flatten-water@X,Z,R", "the effect area to the water level", ReadLevel<true>},
+    {"sculpt", "sculpt@X,Z,R:D[:absolute][xN]", "sculpt by D at the cursor, N times", ReadSculpt},
+};
+
+bool ReadOperation(std::string_view text, Step& step) {
+    const std::size_t end = std::min(text.find('='), text.find('@'));
+    const std::string_view name = text.substr(0, end);
+    for (const EditOperation& op : kOperations)
+        if (name == op.name) return op.read(end == std::string_view::npos ? std::string_view{} : text.substr(end), step);
     return false;
 }
 
-void Apply(const Op& op, Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc) {
-    SculptSettings settings;
-    settings.SculptSize = static_cast<int16_t>(op.radius);
-    settings.SculptMode = op.absolute ? SculptAbsolute : SculptRelational;
-    switch (op.kind) {
-        case OpKind::Adjust: AdjustTerrainHeight(terrain, mesh, doc, op.amount, op.adjustMode); break;
-        case OpKind::Reset: ResetTerrain(terrain, mesh, doc); break;
-        case OpKind::Filter:
-            ApplyMatrixFilter(terrain, mesh, doc, op.matrix, op.factor, op.effectArea, op.cursor, op.radius);
-            break;
-        case OpKind::Flip: FlipEffectArea(terrain, mesh, doc, op.cursor, op.radius); break;
-        case OpKind::Mirror: MirrorEffectArea(terrain, mesh, doc, op.cursor, op.radius); break;
-        case OpKind::Invert: InvertEffectArea(terrain, mesh, doc, op.cursor, op.radius); break;
-        case OpKind::Flatten: FlattenEffectArea(terrain, mesh, doc, op.cursor, settings); break;
-        case OpKind::FlattenGround:
-            SetEffectAreaHeight(terrain, mesh, doc, op.cursor, op.radius, GroundLevel(terrain));
-            break;
-        case OpKind::FlattenWater:
-            SetEffectAreaHeight(terrain, mesh, doc, op.cursor, op.radius, WaterLevel(terrain));
-            break;
-        case OpKind::Sculpt:
-            for (int32_t i = 0; i < op.steps; ++i) SculptAtCursor(terrain, mesh, settings, op.cursor, op.amount);
-            break;
+std::string OperationsHelp() {
+    std::string text = "Operations (X,Z the cursor's world position, R the effect radius 0..20):\n";
+    for (const EditOperation& op : kOperations) {
+        std::string line = std::string("  ") + op.form;
+        line.resize(std::max<std::size_t>(line.size() + 2, 34), ' ');
+        text += line + op.help + "\n";
     }
+    return text;
 }
 
 }  // namespace
 
 int RunEdit(CommandContext& ctx) {
-    if (ctx.args.size() < 3) {
-        ctx.err << "usage: quarrex edit IN OUT OP...\n";
-        return kExitUsage;
-    }
-    const std::string& inPath = ctx.args[0];
-    const std::string& outPath = ctx.args[1];
-    std::vector<Op> ops(ctx.args.size() - 2);
-    for (std::size_t i = 0; i < ops.size(); ++i)
-        if (!ParseOp(ctx.args[i + 2], ops[i])) {
-            ctx.err << "quarrex: edit: bad operation '" << ctx.args[i + 2] << "'\n";
-            return kExitLoadFailed;
-        }
+    std::string inPath, outPath;
+    std::vector<std::string> texts;
+    CommandLine args(ctx);
+    args.Positional("IN", inPath, "a track (.zytrack) or terrain (.zytera) file")
+        .Positional("OUT", outPath, "the file to write (.zytera, or .zytrack for a track)")
+        .Rest("OP", texts, "terrain operations, applied in order")
+        .Footer(OperationsHelp());
+    if (const auto done = args.Parse()) return *done;
+    std::vector<Step> steps(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (!ReadOperation(texts[i], steps[i])) return UsageError(ctx, "bad operation '" + texts[i] + "'");
+    if (const int check = CheckInputFile(ctx, inPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
     const bool toTrack = HasExtension(outPath, ".zytrack");
-    if (toTrack && !HasExtension(inPath, ".zytrack")) {
-        ctx.err << "quarrex: " << outPath << ": a terrain file can only be written as .zytera\n";
-        return kExitUsage;
-    }
+    if (toTrack && !HasExtension(inPath, ".zytrack"))
+        return UsageError(ctx, outPath + ": a terrain file can only be written as .zytera");
     if (const int check = CheckOutputFile(ctx, outPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
     LoadedFile file;
     if (!LoadSceneFile(ctx, inPath, file)) return kExitLoadFailed;
@@ -238,7 +298,8 @@ int RunEdit(CommandContext& ctx) {
     doc.TerrainPresent = true;
     TerrainMesh mesh;
     BuildTerrainMesh(terra, mesh);
-    for (const Op& op : ops) Apply(op, terra, mesh, doc);
+    EditTarget target{terra, mesh, doc};
+    for (const Step& step : steps) step(target);
 
     FileBuffer buffer;
     std::string why;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "cli/CommandLine.h"
 #include "generators/CustomTexture.h"
 #include "generators/RandomSource.h"
 #include "generators/TerrainGenerator.h"
@@ -30,59 +31,6 @@ std::optional<int64_t> WholeNumber(std::string_view s) {
     return v;
 }
 
-// Walks "--name value" and "--flag" options after the positional arguments;
-// reports the first problem on ctx.err.
-class Options {
-public:
-    Options(CommandContext& ctx, const char* command, std::size_t positional)
-        : ctx_(ctx), command_(command), at_(positional) {}
-
-    bool Next(std::string& name) {
-        if (failed_ || at_ >= ctx_.args.size()) return false;
-        name = ctx_.args[at_++];
-        if (name.rfind("--", 0) != 0) return Fail("unexpected argument '" + name + "'");
-        return true;
-    }
-
-    // The value after the option, a whole number within lo..hi.
-    bool Integer(const std::string& name, int64_t lo, int64_t hi, int64_t& out) {
-        if (at_ >= ctx_.args.size()) return Fail(name + " needs a value");
-        const std::string& text = ctx_.args[at_++];
-        const auto v = WholeNumber(text);
-        if (!v || *v < lo || *v > hi)
-            return Fail(name + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                        " (got '" + text + "')");
-        out = *v;
-        return true;
-    }
-
-    bool Text(const std::string& name, std::string& out) {
-        if (at_ >= ctx_.args.size()) return Fail(name + " needs a value");
-        out = ctx_.args[at_++];
-        return true;
-    }
-
-    bool Fail(const std::string& why) {
-        if (!failed_) ctx_.err << "quarrex " << command_ << ": " << why << "\n";
-        failed_ = true;
-        return false;
-    }
-    bool Unknown(const std::string& name) { return Fail("unknown option '" + name + "'"); }
-    bool failed() const { return failed_; }
-
-private:
-    CommandContext& ctx_;
-    const char* command_;
-    std::size_t at_;
-    bool failed_ = false;
-};
-
-int Usage(CommandContext& ctx, const char* name) {
-    for (const Command& c : Commands())
-        if (std::string(c.name) == name) return UsageError(ctx, c);
-    return kExitUsage;
-}
-
 // "A,B,C": three whole numbers 0..500.
 bool ParsePerKind(std::string_view text, std::array<int32_t, 3>& out) {
     for (std::size_t k = 0; k < 3; ++k) {
@@ -97,9 +45,11 @@ bool ParsePerKind(std::string_view text, std::array<int32_t, 3>& out) {
 }
 
 // The seed a dialog would take: the time of day, unless one is given.
-uint32_t SeedOrTimeOfDay(const std::optional<int64_t>& seed) {
-    return seed ? static_cast<uint32_t>(*seed) : SecondsSinceMidnight();
+uint32_t SeedOrTimeOfDay(bool given, int64_t seed) {
+    return given ? static_cast<uint32_t>(seed) : SecondsSinceMidnight();
 }
+
+constexpr const char* kSeedHelp = "the random seed (default: the time of day, as the dialog takes it)";
 
 bool LoadTrackAndTrace(CommandContext& ctx, const std::string& path, TrackData& track, TrackTrace& trace) {
     if (!HasExtension(path, ".zytrack")) {
@@ -143,41 +93,23 @@ std::string ApplicationFolder() {
 }  // namespace
 
 int RunGenerateCommand(CommandContext& ctx) {
-    if (ctx.args.empty() || ctx.args[0].rfind("--", 0) == 0) return Usage(ctx, "generate");
-    const std::string& outPath = ctx.args[0];
-    std::string trackPath;
-    std::optional<int64_t> seed;
-    int64_t maxLand = 150, waterShift = 100, softenMore = 0;
-    bool water = true, soften = true, cut = true;
-    Options options(ctx, "generate", 1);
-    for (std::string name; options.Next(name);) {
-        int64_t v = 0;
-        if (name == "--track") {
-            options.Text(name, trackPath);
-        } else if (name == "--seed") {
-            if (options.Integer(name, 0, UINT32_MAX, v)) seed = v;
-        } else if (name == "--max-land") {
-            options.Integer(name, 10, 150, maxLand);
-        } else if (name == "--water-shift") {
-            options.Integer(name, 10, 200, waterShift);
-        } else if (name == "--soften-more") {
-            options.Integer(name, 0, kMaxSoftenMore, softenMore);
-        } else if (name == "--no-water") {
-            water = false;
-        } else if (name == "--no-soften") {
-            soften = false;
-        } else if (name == "--no-cut") {
-            cut = false;
-        } else {
-            options.Unknown(name);
-        }
-    }
-    if (options.failed()) return kExitUsage;
+    std::string outPath, trackPath;
+    int64_t seed = 0, maxLand = 150, waterShift = 100, softenMore = 0;
+    bool seedGiven = false, noWater = false, noSoften = false, noCut = false;
+    CommandLine args(ctx);
+    args.Positional("OUT", outPath, "the terrain to write (.zytera), or the track with it (.zytrack, with --track)")
+        .Text("--track", "TRACK", trackPath, "the track (.zytrack) whose path the terrain is cut for")
+        .Whole("--seed", "N", 0, UINT32_MAX, seed, kSeedHelp, &seedGiven)
+        .Whole("--max-land", "H", 10, 150, maxLand, "the highest land (default 150)")
+        .Whole("--water-shift", "S", 10, 200, waterShift, "how far the water rises (default 100)")
+        .Flag("--no-water", noWater, "a terrain without water")
+        .Flag("--no-soften", noSoften, "leave the terrain unsoftened")
+        .Flag("--no-cut", noCut, "do not cut the track's path into the terrain")
+        .Whole("--soften-more", "K", 0, kMaxSoftenMore, softenMore, "soften K more times");
+    if (const auto done = args.Parse()) return *done;
+    const bool water = !noWater, soften = !noSoften, cut = !noCut;
     const bool toTrack = HasExtension(outPath, ".zytrack");
-    if (toTrack && trackPath.empty()) {
-        ctx.err << "quarrex generate: a .zytrack output needs --track TRACK\n";
-        return kExitUsage;
-    }
+    if (toTrack && trackPath.empty()) return UsageError(ctx, "a .zytrack output needs --track TRACK");
     if (const int check = CheckOutputFile(ctx, outPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
 
     TrackData data;
@@ -188,7 +120,7 @@ int RunGenerateCommand(CommandContext& ctx) {
     GeneratorState state;
     SeededRandom random;
     GenerateRequest request;
-    request.seed = SeedOrTimeOfDay(seed);
+    request.seed = SeedOrTimeOfDay(seedGiven, seed);
     request.waterSlider = static_cast<int32_t>(waterShift);
     request.maxLandSlider = static_cast<int32_t>(maxLand);
     request.soften = soften;
@@ -210,44 +142,35 @@ int RunGenerateCommand(CommandContext& ctx) {
 }
 
 int RunTreesCommand(CommandContext& ctx) {
-    if (ctx.args.size() < 2 || ctx.args[0].rfind("--", 0) == 0 || ctx.args[1].rfind("--", 0) == 0)
-        return Usage(ctx, "trees");
-    const std::string& trackPath = ctx.args[0];
-    const std::string& outPath = ctx.args[1];
-    std::optional<int64_t> seed;
+    std::string trackPath, outPath;
+    int64_t seed = 0, count = 0, minHeight = 0;
+    bool seedGiven = false, countGiven = false, perKindGiven = false, allowOnTrack = false;
     TreePlacementOptions placement;
-    bool count = false, perKind = false;
-    Options options(ctx, "trees", 2);
-    for (std::string name; options.Next(name);) {
-        int64_t v = 0;
-        if (name == "--seed") {
-            if (options.Integer(name, 0, UINT32_MAX, v)) seed = v;
-        } else if (name == "--count") {
-            count = true;
-            if (options.Integer(name, 0, 500, v)) placement.Count = static_cast<int32_t>(v);
-        } else if (name == "--per-kind") {
-            perKind = true;
-            placement.RandomKinds = false;
-            std::string text;
-            if (options.Text(name, text) && !ParsePerKind(text, placement.PerKind))
-                options.Fail("--per-kind needs three whole numbers A,B,C from 0 to 500 (got '" + text + "')");
-        } else if (name == "--min-height") {
-            if (options.Integer(name, 0, 100, v)) placement.MinHeight = static_cast<int32_t>(v);
-        } else if (name == "--allow-on-track") {
-            placement.AvoidTrack = false;
-        } else {
-            options.Unknown(name);
-        }
-    }
-    if (!options.failed() && count && perKind) options.Fail("give --count or --per-kind, not both");
-    if (options.failed()) return kExitUsage;
+    minHeight = placement.MinHeight;
+    CommandLine args(ctx);
+    args.Positional("TRACK", trackPath, "the track (.zytrack) whose trees are replaced")
+        .Positional("OUT", outPath, "the track to write (.zytrack)")
+        .Whole("--seed", "N", 0, UINT32_MAX, seed, kSeedHelp, &seedGiven)
+        .Whole("--count", "N", 0, 500, count, "N trees of random kinds", &countGiven)
+        .Value("--per-kind", "A,B,C", "needs three whole numbers A,B,C from 0 to 500",
+               [&placement](const std::string& text) { return ParsePerKind(text, placement.PerKind); },
+               "A trees of the first kind, B of the second, C of the third", &perKindGiven)
+        .Whole("--min-height", "M", 0, 100, minHeight, "no tree below the height M")
+        .Flag("--allow-on-track", allowOnTrack, "trees may stand on the track's path")
+        .NotBoth("--count", "--per-kind");
+    if (const auto done = args.Parse()) return *done;
+    if (countGiven) placement.Count = static_cast<int32_t>(count);
+    if (perKindGiven) placement.RandomKinds = false;
+    placement.MinHeight = static_cast<int32_t>(minHeight);
+    if (allowOnTrack) placement.AvoidTrack = false;
+    if (const int check = CheckInputFile(ctx, trackPath, {".zytrack"}); check != kExitOk) return check;
     if (const int check = CheckOutputFile(ctx, outPath, {".zytrack"}); check != kExitOk) return check;
 
     TrackData data;
     TrackTrace trace;
     if (!LoadTrackAndTrace(ctx, trackPath, data, trace)) return kExitLoadFailed;
     SeededRandom random;
-    const uint32_t used = SeedOrTimeOfDay(seed);
+    const uint32_t used = SeedOrTimeOfDay(seedGiven, seed);
     PlaceTrees(data.Trees, placement, {data.Terra, data.Terra.Present, trace}, random, used);
     if (!WriteScene(ctx, outPath, true, data)) return kExitLoadFailed;
     ctx.out << "trees " << data.Trees.size() << "\nseed " << used << "\n";
@@ -255,33 +178,22 @@ int RunTreesCommand(CommandContext& ctx) {
 }
 
 int RunTextureCommand(CommandContext& ctx) {
-    if (ctx.args.size() < 2 || ctx.args[0].rfind("--", 0) == 0 || ctx.args[1].rfind("--", 0) == 0)
-        return Usage(ctx, "texture");
-    const std::string& inPath = ctx.args[0];
-    const std::string& tgaPath = ctx.args[1];
-    std::optional<int64_t> seed;
-    std::string presetPath, applyPath;
-    bool applyGiven = false;
-    Options options(ctx, "texture", 2);
-    for (std::string name; options.Next(name);) {
-        int64_t v = 0;
-        if (name == "--seed") {
-            if (options.Integer(name, 0, UINT32_MAX, v)) seed = v;
-        } else if (name == "--preset") {
-            options.Text(name, presetPath);
-        } else if (name == "--apply") {
-            applyGiven = options.Text(name, applyPath);
-        } else {
-            options.Unknown(name);
-        }
-    }
-    if (options.failed()) return kExitUsage;
+    std::string inPath, tgaPath, presetPath, applyPath;
+    int64_t seed = 0;
+    bool seedGiven = false, applyGiven = false;
+    CommandLine args(ctx);
+    args.Positional("IN", inPath, "a track (.zytrack) or terrain (.zytera) file")
+        .Positional("OUT.tga", tgaPath, "the texture to write (.tga)")
+        .Whole("--seed", "N", 0, UINT32_MAX, seed, kSeedHelp, &seedGiven)
+        .Text("--preset", "FILE.zyqcp", presetPath, "the texture window's settings from a preset file")
+        .Text("--apply", "OUTFILE", applyPath, "write IN again as OUTFILE with the texture as its ground texture",
+              &applyGiven);
+    if (const auto done = args.Parse()) return *done;
+    if (const int check = CheckInputFile(ctx, inPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
     if (const int check = CheckOutputFile(ctx, tgaPath, {".tga"}); check != kExitOk) return check;
     const bool applyToTrack = HasExtension(applyPath, ".zytrack");
-    if (applyToTrack && !HasExtension(inPath, ".zytrack")) {
-        ctx.err << "quarrex: " << applyPath << ": a terrain file can only be written as .zytera\n";
-        return kExitUsage;
-    }
+    if (applyToTrack && !HasExtension(inPath, ".zytrack"))
+        return UsageError(ctx, applyPath + ": a terrain file can only be written as .zytera");
     // --apply with an empty name is a request to write nowhere: refused too.
     if (applyGiven) {
         if (const int check = CheckOutputFile(ctx, applyPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
@@ -300,7 +212,7 @@ int RunTextureCommand(CommandContext& ctx) {
         return kExitLoadFailed;
     }
     SeededRandom random;
-    const uint32_t used = SeedOrTimeOfDay(seed);
+    const uint32_t used = SeedOrTimeOfDay(seedGiven, seed);
     random.Seed(used);
     RgbImage preview;
     ComputeCustomTexture(terra, settings, random, preview);

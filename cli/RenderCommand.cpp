@@ -6,9 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
+#include "cli/CommandLine.h"
 #include "editing/Sculpt.h"
 #include "geometry/TrackTrace.h"
 #include "platform/qt/QtPictures.h"
@@ -21,12 +23,6 @@
 
 namespace zq::cli {
 namespace {
-
-const Command& RenderEntry() {
-    for (const Command& c : Commands())
-        if (std::string(c.name) == "render") return c;
-    return Commands().front();
-}
 
 struct RenderOptions {
     std::string input;
@@ -98,39 +94,30 @@ std::string ExecutableFolder() {
     return exe.parent_path().string();
 }
 
-bool ParseOptions(CommandContext& ctx, RenderOptions& o) {
-    std::vector<std::string> positional;
-    const std::vector<std::string>& a = ctx.args;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const std::string& arg = a[i];
-        const bool hasValue = i + 1 < a.size();
-        if (arg == "--size") {
-            if (!hasValue || !ParseSize(a[++i], o.width, o.height)) return false;
-        } else if (arg == "--camera") {
-            if (!hasValue || !ParseCamera(a[++i], o.cameraState)) return false;
-            o.camera = true;
-        } else if (arg == "--overview") {
-            o.overview = true;
-        } else if (arg == "--hide") {
-            if (!hasValue || !Hide(a[++i], o.view)) return false;
-        } else if (arg == "--no-lights") {
-            o.view.NoLights = true;
-        } else if (arg == "--clip") {
-            o.view.ClipTerrain = true;
-        } else if (arg == "--app-folder") {
-            if (!hasValue) return false;
-            o.appFolder = a[++i];
-        } else if (arg.rfind("--", 0) == 0) {
-            return false;
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    if (positional.size() != 2 || (o.camera && o.overview)) return false;
-    o.input = positional[0];
-    o.output = positional[1];
+std::optional<int> ParseOptions(CommandContext& ctx, RenderOptions& o) {
+    bool noLights = false, clip = false;
+    CommandLine args(ctx);
+    args.Positional("FILE", o.input, "a track (.zytrack) or terrain (.zytera) file")
+        .Positional("OUT.png", o.output, "the picture to write")
+        .Value("--size", "WxH", "takes WIDTHxHEIGHT, each from 1 to 8192",
+               [&o](const std::string& v) { return ParseSize(v, o.width, o.height); },
+               "the picture's size in pixels (default 1024x768)")
+        .Value("--camera", "X,Y,Z,PITCH,YAW", "takes five numbers X,Y,Z,PITCH,YAW",
+               [&o](const std::string& v) { return ParseCamera(v, o.cameraState); },
+               "the camera's position and angles in degrees (default: reset above the centre)", &o.camera)
+        .Flag("--overview", o.overview, "look straight down on the whole terrain")
+        .Value("--hide", "LIST", "takes a list of terrain, water, trees, supports, guidelines, track, textures",
+               [&o](const std::string& v) { return Hide(v, o.view); },
+               "leave these out (comma-separated): terrain, water, trees, supports, guidelines, track, textures")
+        .Flag("--no-lights", noLights, "draw without lighting")
+        .Flag("--clip", clip, "clip the terrain to the scene area")
+        .Text("--app-folder", "DIR", o.appFolder, "where teratextures/ is (default: the folder of quarrex)")
+        .NotBoth("--camera", "--overview");
+    if (const auto done = args.Parse()) return done;
+    o.view.NoLights = noLights;
+    o.view.ClipTerrain = clip;
     if (o.appFolder.empty()) o.appFolder = ExecutableFolder();
-    return true;
+    return std::nullopt;
 }
 
 // High above the centre looking straight down, far enough for the whole
@@ -150,7 +137,8 @@ CameraState OverviewCamera(int32_t width, int32_t height) {
 
 int RunRender(CommandContext& ctx) {
     RenderOptions o;
-    if (!ParseOptions(ctx, o)) return UsageError(ctx, RenderEntry());
+    if (const auto done = ParseOptions(ctx, o)) return *done;
+    if (const int check = CheckInputFile(ctx, o.input, {".zytrack", ".zytera"}); check != kExitOk) return check;
     if (const int check = CheckOutputFile(ctx, o.output, {".png"}); check != kExitOk) return check;
 
     LoadedFile file;

@@ -3,6 +3,7 @@
 #include <map>
 #include <ostream>
 
+#include "cli/CommandLine.h"
 #include "cli/Json.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
@@ -10,12 +11,6 @@
 
 namespace zq::cli {
 namespace {
-
-const Command& CommandNamed(const char* name) {
-    for (const Command& c : Commands())
-        if (std::string(c.name) == name) return c;
-    return Commands().front();
-}
 
 std::string CountsJson(const std::map<int32_t, int64_t>& counts) {
     JsonObject o;
@@ -84,9 +79,13 @@ std::string TerrainJson(const TerrainChunk& t) {
 }
 
 int RunInfo(CommandContext& ctx) {
-    if (ctx.args.size() != 1) return UsageError(ctx, CommandNamed("info"));
+    std::string path;
+    CommandLine args(ctx);
+    args.Positional("FILE", path, "a track (.zytrack) or terrain (.zytera) file");
+    if (const auto done = args.Parse()) return *done;
+    if (const int check = CheckInputFile(ctx, path, {".zytrack", ".zytera"}); check != kExitOk) return check;
     LoadedFile file;
-    if (!LoadSceneFile(ctx, ctx.args[0], file)) return kExitLoadFailed;
+    if (!LoadSceneFile(ctx, path, file)) return kExitLoadFailed;
     if (file.isTrack) {
         ctx.out << TrackInfoJson(file.track) << "\n";
     } else {
@@ -98,12 +97,16 @@ int RunInfo(CommandContext& ctx) {
 }
 
 int RunHeights(CommandContext& ctx) {
-    if (ctx.args.size() != 1) return UsageError(ctx, CommandNamed("heights"));
+    std::string path;
+    CommandLine args(ctx);
+    args.Positional("FILE", path, "a track (.zytrack) or terrain (.zytera) file");
+    if (const auto done = args.Parse()) return *done;
+    if (const int check = CheckInputFile(ctx, path, {".zytrack", ".zytera"}); check != kExitOk) return check;
     LoadedFile file;
-    if (!LoadSceneFile(ctx, ctx.args[0], file)) return kExitLoadFailed;
+    if (!LoadSceneFile(ctx, path, file)) return kExitLoadFailed;
     const TerrainChunk& t = file.track.Terra;
     if (!t.Present) {
-        ctx.err << "quarrex: " << ctx.args[0] << ": the file holds no terrain\n";
+        ctx.err << "quarrex: " << path << ": the file holds no terrain\n";
         return kExitLoadFailed;
     }
     std::string line;
@@ -121,17 +124,17 @@ int RunHeights(CommandContext& ctx) {
 }
 
 int RunResave(CommandContext& ctx) {
-    if (ctx.args.size() != 2) return UsageError(ctx, CommandNamed("resave"));
-    const std::string& inPath = ctx.args[0];
-    const std::string& outPath = ctx.args[1];
+    std::string inPath, outPath;
+    CommandLine args(ctx);
+    args.Positional("IN", inPath, "a track (.zytrack) or terrain (.zytera) file")
+        .Positional("OUT", outPath, "the file to write, of the same kind as IN");
+    if (const auto done = args.Parse()) return *done;
     // A file is saved again as what it is: a track as a track, a terrain as
-    // a terrain. An input of neither kind is reported by the load.
-    const bool terrainIn = HasExtension(inPath, ".zytera");
-    if (terrainIn || HasExtension(inPath, ".zytrack")) {
-        const int check =
-            terrainIn ? CheckOutputFile(ctx, outPath, {".zytera"}) : CheckOutputFile(ctx, outPath, {".zytrack"});
-        if (check != kExitOk) return check;
-    }
+    // a terrain.
+    if (const int check = CheckInputFile(ctx, inPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
+    const int check = HasExtension(inPath, ".zytera") ? CheckOutputFile(ctx, outPath, {".zytera"})
+                                                      : CheckOutputFile(ctx, outPath, {".zytrack"});
+    if (check != kExitOk) return check;
     LoadedFile file;
     if (!LoadSceneFile(ctx, inPath, file)) return kExitLoadFailed;
     FileBuffer buffer;

@@ -1,21 +1,16 @@
 #include "cli/TraceCommand.h"
 
-#include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
+#include "cli/CommandLine.h"
 #include "cli/Json.h"
 #include "geometry/TrackTrace.h"
 
 namespace zq::cli {
 namespace {
-
-const Command& TraceCommandEntry() {
-    for (const Command& c : Commands())
-        if (std::string(c.name) == "trace") return c;
-    return Commands().front();
-}
 
 void AppendVector(std::string& out, const Vector3D& v) {
     out += '[';
@@ -82,25 +77,19 @@ void AppendSamples(std::string& out, const std::vector<RailSample>& samples, boo
 }  // namespace
 
 int RunTrace(CommandContext& ctx) {
-    const Command& cmd = TraceCommandEntry();
+    std::string path;
     bool limited = false;
-    std::size_t limit = 0;
-    if (ctx.args.size() == 3 && ctx.args[1] == "--samples") {
-        const std::string& n = ctx.args[2];
-        const auto res = std::from_chars(n.data(), n.data() + n.size(), limit);
-        if (n.empty() || res.ec != std::errc() || res.ptr != n.data() + n.size()) return UsageError(ctx, cmd);
-        limited = true;
-    } else if (ctx.args.size() != 1) {
-        return UsageError(ctx, cmd);
-    }
+    int64_t firstAndLast = 0;
+    CommandLine args(ctx);
+    args.Positional("FILE", path, "a track (.zytrack) file")
+        .Whole("--samples", "N", 0, INT64_MAX, firstAndLast, "print only the first and the last N rail samples", &limited);
+    if (const auto done = args.Parse()) return *done;
+    if (const int check = CheckInputFile(ctx, path, {".zytrack"}, "not a track (.zytrack) file"); check != kExitOk)
+        return check;
+    const std::size_t limit = static_cast<std::size_t>(firstAndLast);
 
-    const std::string& path = ctx.args[0];
     LoadedFile file;
     if (!LoadSceneFile(ctx, path, file)) return kExitLoadFailed;
-    if (!file.isTrack) {
-        ctx.err << "quarrex: " << path << ": not a track (.zytrack) file\n";
-        return kExitLoadFailed;
-    }
 
     TrackTrace trace;
     const bool traced = TraceTrack(file.track, trace);

@@ -68,7 +68,7 @@ TEST_F(Convert, TerragenWithWaterChoices) {
     const Case cases[] = {
         {{}, true, {0.0f, 192.0f / 1.7f, 128.0f / 1.7f, 127.0f / 1.7f}},
         {{"--water", "100"}, true, {-10.0f, 92.0f / 1.7f, 28.0f / 1.7f, 27.0f / 1.7f}},
-        {{"--no-water", "--water", "20", "--no-water"}, false, {0.0f, 192.0f / 1.7f, 128.0f / 1.7f, 127.0f / 1.7f}},
+        {{"--no-water"}, false, {0.0f, 192.0f / 1.7f, 128.0f / 1.7f, 127.0f / 1.7f}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"convert", ter, dir + "/t.zytera"};
@@ -107,7 +107,7 @@ TEST_F(Convert, HeightMapAndPictureInputs) {
     EXPECT_FLOAT_EQ(t.Heights(0, 0), (255.0f - 100.0f) / 1.7f);   // black inverted
     EXPECT_FLOAT_EQ(t.Heights(0, 60), (127.0f - 100.0f) / 1.7f);  // top-line grey 128 inverted
     r = RunQuarrex({"convert", bmp, dir + "/x.zytera"});
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exitCode, 64);
     EXPECT_NE(r.err.find("--heightmap"), std::string::npos) << r.err;
 }
 
@@ -222,7 +222,7 @@ TEST_F(Convert, FailuresExitWithAMessageAndWriteNothing) {
     const Case cases[] = {
         {{"convert", bad, keep}, 2, "Terragen"},
         {{"convert", dir + "/missing.ter", keep}, 2, "no such file"},
-        {{"convert", ter, keep + ".zytrack"}, 2, "--into"},
+        {{"convert", ter, keep + ".zytrack"}, 64, "--into"},
         {{"convert", ter, dir + "/x.png"}, 64, "not a terrain target"},
         {{"convert", ter, dir + "/no-folder/x.zytera"}, 2, "no-folder"},
         {{"convert", track, dir + "/x.3ds", "--track", bad}, 2, "bad.ter"},
@@ -231,6 +231,10 @@ TEST_F(Convert, FailuresExitWithAMessageAndWriteNothing) {
         {{"convert", ter, keep, "--structure", "huge"}, 64, "--structure"},
         {{"convert", ter, keep, "--terrain-colors", "12345,1,2"}, 64, "--terrain-colors"},
         {{"convert", ter, keep, "--frobnicate"}, 64, "--frobnicate"},
+        {{"convert", ter, keep, "--no-water", "--water", "20"}, 64, "not both"},
+        {{"convert", ter, keep, "--no-water", "--no-water"}, 64, "more than once"},
+        {{"convert", ter, keep, "--heightmap", "--picture"}, 64, "not both"},
+        {{"convert", dir + "/in.xyz", keep}, 64, "not a terrain source"},
     };
     for (const Case& c : cases) {
         const auto r = RunQuarrex(c.args);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 
 #include "Fixture.h"
@@ -85,11 +87,13 @@ TEST_F(EditCommand, AppliesOperationsInOrder) {
     }
 }
 
-TEST_F(EditCommand, ABadOperationIsNamedAndNothingIsWritten) {
+TEST_F(EditCommand, ABadOperationIsAUsageMistakeNamedAndNothingIsWritten) {
     for (const char* bad : {"raise=", "raise=x", "filter=Nope", "filter=6", "matrix=1,2,3:4", "flip@1,2", "flip@0,0,21",
-                            "sculpt@0,0,1", "sculpt@0,0,1:1x0", "flatten@0,0,1:relative", "spin@0,0,1", "reset=1"}) {
+                            "sculpt@0,0,1", "sculpt@0,0,1:1x0", "flatten@0,0,1:relative", "spin@0,0,1", "reset=1",
+                            "raise=1@0,0,1", "flip=1@0,0,1", "filter=0@0,0", "matrix=1,2,3,4,5,6,7,8,9:1@0,0,99"}) {
         const auto r = RunQuarrex({"edit", terrain, out, "raise=1", bad});
-        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_EQ(r.exitCode, 64) << bad;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_NE(r.err.find(std::string("'") + bad + "'"), std::string::npos) << r.err;
         EXPECT_FALSE(fixture::ReadFile(out).size()) << bad;
     }

@@ -90,8 +90,7 @@ TEST_F(SceneCommands, LoadFailuresExitTwoWithOneLineNamingTheFile) {
     cut.resize(cut.size() / 2);
     const std::string damaged = fixture::WriteFile(dir + "/cut.zytrack", cut);
     const std::string wrongTag = fixture::WriteFile(dir + "/wrong.zytera", fixture::SampleTrack());
-    const std::string other = fixture::WriteFile(dir + "/notes.txt", {'h', 'i'});
-    for (const std::string& bad : {damaged, wrongTag, other, dir + "/missing.zytrack"}) {
+    for (const std::string& bad : {damaged, wrongTag, dir + "/missing.zytrack"}) {
         for (const char* cmd : {"info", "heights"}) {
             const auto r = RunQuarrex({cmd, bad});
             EXPECT_EQ(r.exitCode, 2) << cmd << " " << bad;
@@ -106,8 +105,10 @@ TEST_F(SceneCommands, LoadFailuresExitTwoWithOneLineNamingTheFile) {
 }
 
 TEST_F(SceneCommands, BadUsageExits64AndHelpListsEveryCommand) {
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{}, {"info"}, {"resave", track}, {"frobnicate"}, {"heights", "a", "b"}}) {
+    // A file of a kind the command does not read is a mistake in the command line.
+    const std::string other = fixture::WriteFile(dir + "/notes.txt", {'h', 'i'});
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"info"}, {"resave", track}, {"frobnicate"}, {"heights", "a", "b"}, {"info", other}, {"heights", other}}) {
         const auto r = RunQuarrex(args);
         EXPECT_EQ(r.exitCode, 64);
         EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;

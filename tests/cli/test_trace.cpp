@@ -241,8 +241,7 @@ TEST_F(TraceCommand, UntraceableTrackIsReportedNotFailed) {
 TEST_F(TraceCommand, LoadFailuresExitWithTwo) {
     fixture::Bytes truncated(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
     const std::string damaged = fixture::WriteFile(dir + "/Damaged.zytrack", truncated);
-    const std::string terrain = fixture::WriteFile(dir + "/Ground.zytera", fixture::TerraChunk(3, 2).Serialize());
-    for (const std::string& path : {dir + "/Missing.zytrack", damaged, terrain}) {
+    for (const std::string& path : {dir + "/Missing.zytrack", damaged}) {
         SCOPED_TRACE(path);
         const auto r = RunQuarrex({"trace", path});
         EXPECT_EQ(r.exitCode, 2);
@@ -252,11 +251,15 @@ TEST_F(TraceCommand, LoadFailuresExitWithTwo) {
 }
 
 TEST_F(TraceCommand, BadArgumentsAreUsageErrors) {
+    // A terrain is no track: the name says so before anything is read.
+    const std::string terrain = fixture::WriteFile(dir + "/Ground.zytera", fixture::TerraChunk(3, 2).Serialize());
     for (const std::vector<std::string>& args : {std::vector<std::string>{"trace"},
                                                  {"trace", track, "--samples"},
                                                  {"trace", track, "--samples", "x"},
                                                  {"trace", track, "--samples", "-1"},
-                                                 {"trace", track, "--frames", "2"}}) {
+                                                 {"trace", track, "--frames", "2"},
+                                                 {"trace", track, "--samples", "1", "--samples", "2"},
+                                                 {"trace", terrain}}) {
         const auto r = RunQuarrex(args);
         EXPECT_EQ(r.exitCode, 64) << args.size();
         EXPECT_NE(r.err.find("usage: quarrex trace FILE [--samples N]"), std::string::npos) << r.err;
