@@ -73,4 +73,19 @@ int32_t EditorKeyCode(int qtKey) {
     return -1;
 }
 
+std::string KeyName(int32_t code) {
+    if ((code >= 48 && code <= 57) || (code >= 65 && code <= 90)) return std::string(1, static_cast<char>(code));
+    if (code >= 112 && code <= 135) return "F" + std::to_string(code - 111);
+    switch (code) {
+        case 13:
+            return "Enter";
+        case 27:
+            return "Esc";
+        case 32:
+            return "Space";
+        default:
+            return {};
+    }
+}
+
 }  // namespace zq

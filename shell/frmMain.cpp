@@ -38,10 +38,6 @@
 #include "scene/FileSystem.h"
 #include "scene/TrackFile.h"
 #include "shell/QtKeys.h"
-#include "workflow/RecentFiles.h"
-#include "workflow/Recovery.h"
-#include "workflow/SettingsFile.h"
-#include "workflow/TerrainFiles.h"
 #include "shell/ToolbarIcons.h"
 #include "shell/frmAbout.h"
 #include "shell/frmAsk.h"
@@ -49,6 +45,10 @@
 #include "shell/frmOptions.h"
 #include "shell/frmRecover.h"
 #include "shell/frmSplash.h"
+#include "workflow/RecentFiles.h"
+#include "workflow/Recovery.h"
+#include "workflow/SettingsFile.h"
+#include "workflow/TerrainFiles.h"
 #include "workflow/mCamera.h"
 
 namespace zq {
@@ -58,86 +58,10 @@ namespace {
 // The step timers are meant to tick at 1 ms on a timer service of about 64
 // ticks a second, and every speed is per tick: 16 ms keeps those speeds.
 constexpr int kStepTimerMs = 16;
-constexpr int kToolbarIconSide = 20;
 // The 3D view never gets smaller than 1920 layout units of 1/1440 inch.
 constexpr double kMinViewTwips = 1920.0;
 
 constexpr const char* kContinueLine = "Are you sure you wish to continue?";
-
-const char* const kToolbarTips[15] = {"New Terrain Structure",
-                                      "Open Existing Track File",
-                                      "Save Current Track and Terrain",
-                                      "Undo Last Action",
-                                      "Redo Last Undo",
-                                      "Copy Terrain Effect Area",
-                                      "Paste Terrain Effect Area",
-                                      "Flip North to South",
-                                      "Mirror West to East",
-                                      "Invert",
-                                      "Flatten to Ground Level",
-                                      "Flatten to Water Level",
-                                      "Apply Filter to Terrain",
-                                      "Ride Track in Simulator",
-                                      "Flatten Terrain"};
-const char* const kModeTips[3] = {"Camera Move Mode", "Terrain Edit Mode", "Track Move Mode"};
-const char* const kMoveTips[2] = {"Terraform Relative Heights", "Terraform Absolute Heights"};
-const char* const kSizeNames[7] = {"Tiny", "Small", "Medium", "Large", "Huge", "Gigantic", "Custom"};
-const char* const kViewNames[8] = {"Terrain",    "SkyBox",   "Trees", "Track",
-                                   "Guidelines", "Supports", "Water", "Textures"};
-
-// The View menu's items in menu order.
-bool* ViewFlag(Settings& s, int index) {
-    ViewOptions& v = s.view;
-    bool* const flags[8] = {&v.ViewTerrain,    &v.ViewSkybox,   &v.ViewTrees, &v.ViewTrack,
-                            &v.ViewGuidelines, &v.ViewSupports, &v.ViewWater, &v.ViewTextures};
-    return flags[index];
-}
-
-QToolButton* PictureButton(QWidget* parent, const QString& name, const QIcon& icon, const char* tip, bool checkable) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setIcon(icon);
-    b->setIconSize(QSize(kToolbarIconSide, kToolbarIconSide));
-    b->setToolTip(QString::fromLatin1(tip));
-    b->setCheckable(checkable);
-    b->setAutoExclusive(checkable);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-// One exclusive group of picture option buttons (prefix0, prefix1, ...) in a
-// frame of its own; the first starts checked.
-template <std::size_t N>
-QWidget* OptionGroup(QWidget* parent, const char* frameName, const char* prefix, std::array<QToolButton*, N>& group,
-                     const std::function<QIcon(int)>& icon, const std::function<QString(int)>& tip,
-                     const std::function<void(int)>& click);
-
-QWidget* Frame(QWidget* parent, const char* name) {
-    auto* f = new QWidget(parent);
-    f->setObjectName(name);
-    auto* l = new QHBoxLayout(f);
-    l->setContentsMargins(2, 0, 2, 0);
-    l->setSpacing(1);
-    return f;
-}
-
-template <std::size_t N>
-QWidget* OptionGroup(QWidget* parent, const char* frameName, const char* prefix, std::array<QToolButton*, N>& group,
-                     const std::function<QIcon(int)>& icon, const std::function<QString(int)>& tip,
-                     const std::function<void(int)>& click) {
-    QWidget* frame = Frame(parent, frameName);
-    for (std::size_t i = 0; i < N; ++i) {
-        const int index = static_cast<int>(i);
-        QToolButton* b = PictureButton(frame, QString("%1%2").arg(prefix).arg(index), icon(index), "", true);
-        b->setToolTip(tip(index));
-        QObject::connect(b, &QToolButton::clicked, frame, [click, index] { click(index); });
-        frame->layout()->addWidget(b);
-        group[i] = b;
-    }
-    group[0]->setChecked(true);
-    return frame;
-}
 
 int16_t ButtonOf(Qt::MouseButton b) {
     switch (b) {
@@ -205,7 +129,7 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
     central->setObjectName("frmMainClient");
     setCentralWidget(central);
 
-    BuildMenus();
+    BuildActions();
     BuildToolbar();
 
     // The 3D view: the GL widget, or a plain black widget for tests.
@@ -269,243 +193,6 @@ frmMain::~frmMain() {
     ReleaseMouse(mouse_, *this);
     // A window destroyed without being closed still hands back its GL objects.
     WithContext([this] { StopRenderer(editor_.render); });
-}
-
-void frmMain::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    auto menu = [&](QMenu* parentMenu, const char* caption, const char* name) {
-        QMenu* m = parentMenu ? parentMenu->addMenu(caption) : bar->addMenu(caption);
-        m->setObjectName(name);
-        m->menuAction()->setObjectName(name);
-        return m;
-    };
-    // Captions carry their one-key shortcut after a tab: shown beside the
-    // caption, bound by the keyboard timer only, so nothing acts twice.
-    auto item = [&](QMenu* m, const QString& caption, const QString& name, auto slot) {
-        QAction* a = m->addAction(caption);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    auto check = [](QAction* a) {
-        a->setCheckable(true);
-        return a;
-    };
-
-    mnuFile = menu(nullptr, "&File", "mnuFile");
-    mnuNew = item(mnuFile, "New", "mnuNew", &frmMain::mnuNew_Click);
-    mnuOpen = item(mnuFile, "Open Track...", "mnuOpen", &frmMain::mnuOpen_Click);
-    mnuFile->addSeparator();
-    mnuSave = item(mnuFile, "Save Track\tF2", "mnuSave", &frmMain::mnuSave_Click);
-    mnuSaveAs = item(mnuFile, "Save Track As...\tF12", "mnuSaveAs", &frmMain::mnuSaveAs_Click);
-    mnuFile->addSeparator();
-    mnuImport = menu(mnuFile, "Import", "mnuImport");
-    mnuImportTerrain = item(mnuImport, "From Terrain File...", "mnuImportTerrain", &frmMain::mnuImportTerrain_Click);
-    mnuImportTrack = item(mnuImport, "From Track File...", "mnuImportTrack", &frmMain::mnuImportTrack_Click);
-    mnuImportBMP = item(mnuImport, "From Height Map BMP...", "mnuImportBMP", &frmMain::mnuImportBMP_Click);
-    mnuImportPicture = item(mnuImport, "From Picture...", "mnuImportPicture", &frmMain::mnuImportPicture_Click);
-    mnuImportTerragen = item(mnuImport, "From Terragen...", "mnuImportTerragen", &frmMain::mnuImportTerragen_Click);
-    mnuExport = menu(mnuFile, "Export", "mnuExport");
-    mnuExportTerrain = item(mnuExport, "To Terrain File...", "mnuExportTerrain", &frmMain::mnuExportTerrain_Click);
-    mnuExportBMP = item(mnuExport, "To Height Map BMP...", "mnuExportBMP", &frmMain::mnuExportBMP_Click);
-    mnuExportPicture = item(mnuExport, "To Picture...", "mnuExportPicture", &frmMain::mnuExportPicture_Click);
-    mnuExportTerragen = mnuExport->addAction("To Terragen...");
-    mnuExportTerragen->setObjectName("mnuExportTerragen");
-    mnuExportTerragen->setVisible(false);
-    mnuExport3Dobj = item(mnuExport, "To 3D OBJect...", "mnuExport3Dobj", &frmMain::mnuExport3Dobj_Click);
-    mnuExport3DSmax = item(mnuExport, "To 3DS Object...", "mnuExport3DSmax", &frmMain::mnuExport3DSmax_Click);
-    mnuFile->addSeparator();
-    mnuRecentFiles = menu(mnuFile, "Recent Files", "mnuRecentFiles");
-    for (int i = 0; i < kRecentFileCount; ++i) {
-        QAction* a = mnuRecentFiles->addAction(QString());
-        a->setObjectName(QString("mnuRecentFile%1").arg(i));
-        a->setVisible(false);
-        connect(a, &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
-        mnuRecentFile[static_cast<std::size_t>(i)] = a;
-    }
-    mnuRecentFiles->addSeparator();
-    mnuClearRecentFiles =
-        item(mnuRecentFiles, "Clear List", "mnuClearRecentFiles", &frmMain::mnuClearRecentFiles_Click);
-    mnuFile->addSeparator();
-    mnuExit = item(mnuFile, "Exit", "mnuExit", &frmMain::mnuExit_Click);
-
-    mnuEdit = menu(nullptr, "&Edit", "mnuEdit");
-    mnuUndo = item(mnuEdit, "Undo\tZ", "mnuUndo", &frmMain::mnuUndo_Click);
-    mnuRedo = item(mnuEdit, "Redo\tX", "mnuRedo", &frmMain::mnuRedo_Click);
-    mnuEdit->addSeparator();
-    mnuCopy = item(mnuEdit, "Copy\tC", "mnuCopy", &frmMain::mnuCopy_Click);
-    mnuPaste = item(mnuEdit, "Paste\tV", "mnuPaste", &frmMain::mnuPaste_Click);
-
-    mnuView = menu(nullptr, "&View", "mnuView");
-    mnuViewAboveGround =
-        check(item(mnuView, "Keep Camera Above Ground", "mnuViewAboveGround", &frmMain::mnuViewAboveGround_Click));
-    mnuClipTerrain =
-        check(item(mnuView, "Clip Terrain to ZY Scene Area", "mnuClipTerrain", &frmMain::mnuClipTerrain_Click));
-    mnuView->addSeparator();
-    for (int i = 0; i < 8; ++i) {
-        QAction* a = check(mnuView->addAction(kViewNames[i]));
-        a->setObjectName(QString("mnuViewThis%1").arg(i));
-        connect(a, &QAction::triggered, this, [this, i] { mnuViewThis_Click(i); });
-        mnuViewThis[static_cast<std::size_t>(i)] = a;
-    }
-    mnuViewThis[1]->setVisible(false);  // no sky is drawn
-
-    mnuSculpt = menu(nullptr, "&Sculpt", "mnuSculpt");
-    const char* const tools[3] = {"Square Tool", "Pyramid Tool", "Curve Tool"};
-    for (int i = 0; i < 3; ++i) {
-        QAction* a = check(mnuSculpt->addAction(tools[i]));
-        a->setObjectName(QString("mnuSculptTool%1").arg(i));
-        a->setVisible(false);  // the tools have no shape of their own
-        connect(a, &QAction::triggered, this, [this, i] { mnuSculptTool_Click(i); });
-        mnuSculptTool[static_cast<std::size_t>(i)] = a;
-    }
-    mnuSculptToolSeparator = mnuSculpt->addSeparator();
-    mnuSculptToolSeparator->setVisible(false);
-    const char* const modes[2] = {"Relational", "Absolute"};
-    for (int i = 0; i < 2; ++i) {
-        QAction* a = check(mnuSculpt->addAction(modes[i]));
-        a->setObjectName(QString("mnuSculptMode%1").arg(i));
-        connect(a, &QAction::triggered, this, [this, i] { mnuSculptMode_Click(i); });
-        mnuSculptMode[static_cast<std::size_t>(i)] = a;
-    }
-    mnuSculpt->addSeparator();
-    for (int i = 0; i < 7; ++i) {
-        const QString caption = i < 6 ? QString("%1\t%2").arg(kSizeNames[i]).arg(i + 1) : QString(kSizeNames[i]);
-        QAction* a = check(mnuSculpt->addAction(caption));
-        a->setObjectName(QString("mnuSculptSize%1").arg(i));
-        connect(a, &QAction::triggered, this, [this, i] { mnuSculptSize_Click(i); });
-        mnuSculptSize[static_cast<std::size_t>(i)] = a;
-    }
-
-    mnuTools = menu(nullptr, "&Tools", "mnuTools");
-    mnuFlip = item(mnuTools, "Flip\tF", "mnuFlip", &frmMain::mnuFlip_Click);
-    mnuMirror = item(mnuTools, "Mirror\tM", "mnuMirror", &frmMain::mnuMirror_Click);
-    mnuInvert = item(mnuTools, "Invert\tI", "mnuInvert", &frmMain::mnuInvert_Click);
-    mnuTools->addSeparator();
-    mnuFlattenToGround = item(mnuTools, "Flatten to Ground", "mnuFlattenToGround", &frmMain::mnuFlattenToGround_Click);
-    mnuFlattenToWater = item(mnuTools, "Flatten to Water", "mnuFlattenToWater", &frmMain::mnuFlattenToWater_Click);
-    mnuFlatten = item(mnuTools, "Flatten", "mnuFlatten", &frmMain::mnuFlatten_Click);
-    mnuTools->addSeparator();
-    mnuAdjustHeight = item(mnuTools, "Adjust Height...", "mnuAdjustHeight", &frmMain::mnuAdjustHeight_Click);
-    mnuTools->addSeparator();
-    mnuFilter = item(mnuTools, "Filter...", "mnuFilter", &frmMain::mnuFilter_Click);
-
-    mnuTerrain = menu(nullptr, "Te&rrain", "mnuTerrain");
-    mnuTeraSettings = item(mnuTerrain, "Settings...", "mnuTeraSettings", &frmMain::mnuTeraSettings_Click);
-    mnuTerrain->addSeparator();
-    mnuAutoGenerate = item(mnuTerrain, "Auto-Generate...", "mnuAutoGenerate", &frmMain::mnuAutoGenerate_Click);
-    mnuPlaceTrees = item(mnuTerrain, "Place Trees...", "mnuPlaceTrees", &frmMain::mnuPlaceTrees_Click);
-    mnuCustomTexture =
-        item(mnuTerrain, "Create Custom Texture...", "mnuCustomTexture", &frmMain::mnuCustomTexture_Click);
-    mnuTerrain->addSeparator();
-    mnuReset = item(mnuTerrain, "Reset...", "mnuReset", &frmMain::mnuReset_Click);
-    mnuTerrain->addSeparator();
-    mnuDelete = item(mnuTerrain, "Delete Terrain...", "mnuDelete", &frmMain::mnuDelete_Click);
-    mnuDeleteTrackData =
-        item(mnuTerrain, "Delete Track Data...", "mnuDeleteTrackData", &frmMain::mnuDeleteTrackData_Click);
-
-    mnuOptions = menu(nullptr, "&Options", "mnuOptions");
-    mnuSetOptions = item(mnuOptions, "Options...", "mnuSetOptions", &frmMain::mnuSetOptions_Click);
-
-    mnuHelp = menu(nullptr, "Help", "mnuHelp");
-    mnuHelpIndex = item(mnuHelp, "Index...", "mnuHelpIndex", &frmMain::mnuHelpIndex_Click);
-    mnuHelp->addSeparator();
-    mnuHelpShortcuts = item(mnuHelp, "Keyboard Shortcuts...", "mnuHelpShortcuts", &frmMain::mnuHelpShortcuts_Click);
-    mnuHelp->addSeparator();
-    mnuHelpAbout = item(mnuHelp, "About ZyntraQuarrex...", "mnuHelpAbout", &frmMain::mnuHelpAbout_Click);
-
-    // The check marks at start; the first RefreshUI shows the settings.
-    mnuViewAboveGround->setChecked(true);
-    for (QAction* a : mnuViewThis) a->setChecked(true);
-    mnuSculptTool[0]->setChecked(true);
-    mnuSculptMode[0]->setChecked(true);
-    mnuSculptSize[0]->setChecked(true);
-}
-
-void frmMain::BuildToolbar() {
-    fmeToolbar = new QWidget(centralWidget());
-    fmeToolbar->setObjectName("fmeToolbar");
-    auto* row = new QHBoxLayout(fmeToolbar);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(1);
-
-    for (int i = 0; i < 15; ++i) {
-        QToolButton* b =
-            PictureButton(fmeToolbar, QString("btnToolbar%1").arg(i), ToolbarIcon(i), kToolbarTips[i], false);
-        connect(b, &QToolButton::clicked, this, [this, i] { btnToolbar_Click(i); });
-        btnToolbar[static_cast<std::size_t>(i)] = b;
-    }
-    // Files, history and clipboard, tools, ride: the strip in groups.
-    const int groups[] = {0, 3, 5, 7, 10, 13, 15};
-    const int order[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 12, 13};
-    int next = 0;
-    for (std::size_t g = 0; g + 1 < std::size(groups); ++g) {
-        for (int k = groups[g]; k < groups[g + 1]; ++k)
-            row->addWidget(btnToolbar[static_cast<std::size_t>(order[next++])]);
-        row->addSpacing(6);
-    }
-
-    row->addWidget(OptionGroup(
-        fmeToolbar, "Frame4", "optMode", optMode, ModeIcon, [](int i) { return QString::fromLatin1(kModeTips[i]); },
-        [this](int i) { optMode_Click(i); }));
-    row->addWidget(OptionGroup(
-        fmeToolbar, "Frame2", "optMove", optMove, MoveIcon, [](int i) { return QString::fromLatin1(kMoveTips[i]); },
-        [this](int i) { optMove_Click(i); }));
-    QWidget* frame3 = OptionGroup(
-        fmeToolbar, "Frame3", "optSize", optSize, SizeIcon,
-        [](int i) { return QString("Effect Area: %1").arg(kSizeNames[i]); }, [this](int i) { optSize_Click(i); });
-    hsSculptSize = new QScrollBar(Qt::Horizontal, frame3);
-    hsSculptSize->setObjectName("hsSculptSize");
-    hsSculptSize->setRange(0, kMaxSculptSize);
-    hsSculptSize->setSingleStep(1);
-    hsSculptSize->setPageStep(1);
-    hsSculptSize->setValue(1);
-    hsSculptSize->setFixedWidth(64);
-    hsSculptSize->setFocusPolicy(Qt::NoFocus);
-    connect(hsSculptSize, &QScrollBar::valueChanged, this, &frmMain::hsSculptSize_Change);
-    frame3->layout()->addWidget(hsSculptSize);
-    lblSculptSize = new QLabel("1", frame3);
-    lblSculptSize->setObjectName("lblSculptSize");
-    lblSculptSize->setMinimumWidth(26);  // two digits with room to spare
-    frame3->layout()->addWidget(lblSculptSize);
-    row->addWidget(frame3);
-
-    row->addStretch();
-    auto* compassGrid = new QVBoxLayout;
-    compassGrid->setSpacing(0);
-    auto* north = new QLabel("N", fmeToolbar);
-    north->setAlignment(Qt::AlignCenter);
-    auto* south = new QLabel("S", fmeToolbar);
-    south->setAlignment(Qt::AlignCenter);
-    auto* middle = new QHBoxLayout;
-    pbCompass = new CompassBox(editor_.camera.CameraYaw, fmeToolbar);
-    middle->addWidget(new QLabel("W", fmeToolbar));
-    middle->addWidget(pbCompass);
-    middle->addWidget(new QLabel("E", fmeToolbar));
-    compassGrid->addWidget(north);
-    compassGrid->addLayout(middle);
-    compassGrid->addWidget(south);
-    row->addLayout(compassGrid);
-
-    auto* readout = new QVBoxLayout;
-    readout->setSpacing(0);
-    auto positionRow = [&](const char* caption, std::array<QLabel*, 3>& labels, const char* name) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(new QLabel(caption, fmeToolbar));
-        const char* const axes[3] = {"X:", "Y:", "Z:"};
-        for (int i = 0; i < 3; ++i) {
-            line->addWidget(new QLabel(axes[i], fmeToolbar));
-            auto* l = new QLabel("-000.00", fmeToolbar);
-            l->setObjectName(QString("%1%2").arg(name).arg(i));
-            l->setMinimumWidth(l->fontMetrics().horizontalAdvance("-0000.00"));
-            line->addWidget(l);
-            labels[static_cast<std::size_t>(i)] = l;
-        }
-        readout->addLayout(line);
-    };
-    positionRow("Camera:", lblCameraPos, "lblCameraPos");
-    positionRow("Cursor:", lblCursorPos, "lblCursorPos");
-    row->addLayout(readout);
 }
 
 // ------------------------------------------------------------ layout
@@ -624,77 +311,6 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// ------------------------------------------------------------ RefreshUI
-
-void frmMain::RefreshUI() {
-    Editor& e = editor_;
-    const DocumentState& doc = e.scene.doc;
-    const bool track = doc.TrackLoaded;
-    const bool terrain = doc.TerrainPresent;
-
-    // A terrain without a track is saved as a terrain file.
-    mnuSave->setEnabled(track || terrain);
-    mnuSaveAs->setEnabled(track || terrain);
-    btnToolbar[2]->setEnabled(track || terrain);
-    mnuExport->menuAction()->setEnabled(terrain);
-
-    for (std::size_t i = 0; i < mnuRecentFile.size(); ++i) {
-        const std::string& name = e.RecentFiles[i].Name;
-        mnuRecentFile[i]->setText(QString::fromLocal8Bit(name.c_str()));
-        mnuRecentFile[i]->setVisible(!name.empty());
-    }
-
-    mnuUndo->setEnabled(e.history.CanUndo);
-    mnuRedo->setEnabled(e.history.CanRedo);
-    mnuCopy->setEnabled(terrain);
-    mnuPaste->setEnabled(e.clipboard.valid);
-    btnToolbar[3]->setEnabled(e.history.CanUndo);
-    btnToolbar[4]->setEnabled(e.history.CanRedo);
-    btnToolbar[5]->setEnabled(terrain);
-    btnToolbar[6]->setEnabled(e.clipboard.valid);
-
-    mnuViewAboveGround->setChecked(e.settings.StayAbove);
-    mnuClipTerrain->setChecked(e.settings.view.ClipTerrain);
-    for (int i = 0; i < 8; ++i) mnuViewThis[static_cast<std::size_t>(i)]->setChecked(*ViewFlag(e.settings, i));
-
-    const int mode = std::clamp<int>(e.sculpt.SculptMode, 0, 1);
-    for (int i = 0; i < 2; ++i) mnuSculptMode[static_cast<std::size_t>(i)]->setChecked(i == mode);
-    optMove[static_cast<std::size_t>(mode)]->setChecked(true);
-    const int sizeIndex = std::clamp<int>(SculptSizeIndex(e.sculpt.SculptSize), 0, kCustomSizeIndex);
-    for (int i = 0; i < 7; ++i) mnuSculptSize[static_cast<std::size_t>(i)]->setChecked(i == sizeIndex);
-    optSize[static_cast<std::size_t>(sizeIndex)]->setChecked(true);
-    {
-        // The slider shows the radius; its change handler is for the user's moves.
-        const QSignalBlocker quiet(hsSculptSize);
-        hsSculptSize->setValue(e.sculpt.SculptSize);
-    }
-    lblSculptSize->setText(QString::number(e.sculpt.SculptSize));
-    const int tool = std::clamp<int>(e.sculpt.SculptTool, 0, 2);
-    for (int i = 0; i < 3; ++i) mnuSculptTool[static_cast<std::size_t>(i)]->setChecked(i == tool);
-
-    for (QAction* a :
-         {mnuFlip, mnuMirror, mnuInvert, mnuFlattenToGround, mnuFlattenToWater, mnuFlatten, mnuAdjustHeight, mnuFilter})
-        a->setEnabled(terrain);
-    for (int i : {7, 8, 9, 10, 11, 12, 14}) btnToolbar[static_cast<std::size_t>(i)]->setEnabled(terrain);
-
-    mnuPlaceTrees->setEnabled(track);
-    mnuCustomTexture->setEnabled(terrain);
-    mnuReset->setEnabled(terrain);
-    mnuDelete->setEnabled(terrain);
-    mnuDeleteTrackData->setEnabled(track);
-
-    if ((e.EditMode == TrackMoveMode && !track) || (e.EditMode == TerrainEditMode && !terrain))
-        e.EditMode = CameraMoveMode;
-    optMode[static_cast<std::size_t>(std::clamp<int>(e.EditMode, 0, 2))]->setChecked(true);
-    optMode[2]->setEnabled(track);
-    optMode[1]->setEnabled(terrain);
-    btnToolbar[13]->setEnabled(track);
-
-    // "[*]" shows as "*" while the document has unsaved changes.
-    setWindowTitle(QString::fromLocal8Bit(MainWindowTitle(doc).c_str()) + "[*]");
-    setWindowModified(doc.TerrainModified);
-}
-
 // ------------------------------------------------------------ drawing and read-out
 
 void frmMain::RenderScene() {
@@ -731,6 +347,17 @@ void frmMain::UpdatePositionDisplay() {
 
 void frmMain::Form_KeyDown(int32_t keyCode) {
     if (keyCode < 0 || keyCode > 255) return;
+    if (keyCode == KeyEscape) {
+        ReleaseCapture();
+        return;
+    }
+    // Held keys move the camera tick by tick; the others act on the press
+    // (and again on each auto-repeated press while held).
+    if (IsOneShotKey(keyCode)) {
+        if (!tmrKeyboard->isActive()) tmrKeyboard->start();
+        RunOneShotKey(keyCode);
+        return;
+    }
     editor_.keys[static_cast<std::size_t>(keyCode)] = true;
     if (!tmrKeyboard->isActive()) tmrKeyboard->start();
 }
@@ -738,6 +365,13 @@ void frmMain::Form_KeyDown(int32_t keyCode) {
 void frmMain::Form_KeyUp(int32_t keyCode) {
     if (keyCode < 0 || keyCode > 255) return;
     editor_.keys[static_cast<std::size_t>(keyCode)] = false;
+}
+
+void frmMain::ReleaseCapture() { EscapeCapture(mouse_, *this); }
+
+void frmMain::ForgetHeldKeys() {
+    editor_.keys.fill(false);
+    tmrKeyboard->stop();
 }
 
 void frmMain::tmrKeyboard_Timer() { KeyboardStep(); }
@@ -751,14 +385,14 @@ void frmMain::KeyboardStep() {
             RenderScene();
         }
     }
+    // One-shot keys act on their press; one recorded some other way acts here.
     for (int32_t code : TakeOneShotKeys(e.keys)) RunOneShotKey(code);
-    // R toggles the sculpt mode (the shortcuts window lists it).
-    if (TakeKey(e.keys, KeyR)) mnuSculptMode_Click(e.sculpt.SculptMode == SculptRelational ? 1 : 0);
+    if (TakeKey(e.keys, KeyR)) RunOneShotKey(KeyR);
     if (!AnyKeyDown(e.keys)) tmrKeyboard->stop();
 }
 
 void frmMain::SelectMode(int index) {
-    optMode[static_cast<std::size_t>(index)]->setChecked(true);
+    actMode[static_cast<std::size_t>(index)]->setChecked(true);
     optMode_Click(index);
 }
 
@@ -773,51 +407,25 @@ void frmMain::RunOneShotKey(int32_t code) {
                 SelectMode(CameraMoveMode);
                 if (mouse_.MouseState > 0) mouse_.MouseState = MouseLookWait;
             }
-            break;
+            return;
         case KeyEnter:
             if (e.scene.doc.TerrainPresent) {
                 MoveCursorIntoView(e.CursorPos, e.camera, e.scene.terrain);
                 RenderScene();
             }
-            break;
-        case KeyZ:
-            mnuUndo_Click();
-            break;
-        case KeyX:
-            mnuRedo_Click();
-            break;
-        case KeyC:
-            mnuCopy_Click();
-            break;
-        case KeyV:
-            mnuPaste_Click();
-            break;
-        case KeyF:
-            mnuFlip_Click();
-            break;
-        case KeyM:
-            mnuMirror_Click();
-            break;
-        case KeyI:
-            mnuInvert_Click();
-            break;
-        case KeyF5:
-            RideTrack();
-            break;
-        case KeyF2:
-            mnuSave_Click();
-            break;
-        case KeyF12:
-            mnuSaveAs_Click();
-            break;
+            return;
+        case KeyR:  // the sculpt-mode toggle the shortcuts window lists
+            mnuSculptMode_Click(e.sculpt.SculptMode == SculptRelational ? 1 : 0);
+            return;
         default:
-            if (code >= Key1 && code <= Key6) {
-                const int i = code - Key1;
-                optSize[static_cast<std::size_t>(i)]->setChecked(true);
-                optSize_Click(i);
-            }
             break;
     }
+    // Every other key runs the command of the action table it is bound to.
+    for (const ActionRow& row : actions_)
+        if (row.key == code && row.run) {
+            row.run();
+            return;
+        }
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -911,62 +519,14 @@ void frmMain::MouseFlyStep() {
 
 void frmMain::btnToolbar_Click(int index) {
     pbOpenGL->setFocus();
-    switch (index) {
-        case 0:
-            mnuNew_Click();
-            break;
-        case 1:
-            mnuOpen_Click();
-            break;
-        case 2:
-            mnuSave_Click();
-            break;
-        case 3:
-            mnuUndo_Click();
-            break;
-        case 4:
-            mnuRedo_Click();
-            break;
-        case 5:
-            mnuCopy_Click();
-            break;
-        case 6:
-            mnuPaste_Click();
-            break;
-        case 7:
-            mnuFlip_Click();
-            break;
-        case 8:
-            mnuMirror_Click();
-            break;
-        case 9:
-            mnuInvert_Click();
-            break;
-        case 10:
-            mnuFlattenToGround_Click();
-            break;
-        case 11:
-            mnuFlattenToWater_Click();
-            break;
-        case 12:
-            mnuFilter_Click();
-            break;
-        case 13:
-            RideTrack();
-            break;
-        case 14:
-            mnuFlatten_Click();
-            break;
-        default:
-            break;
-    }
+    btnToolbar[static_cast<std::size_t>(index)]->defaultAction()->trigger();
 }
 
 void frmMain::optMode_Click(int index) {
     pbOpenGL->setFocus();
     (void)index;
     for (int i = 0; i < 3; ++i)
-        if (optMode[static_cast<std::size_t>(i)]->isChecked()) editor_.EditMode = static_cast<int16_t>(i);
+        if (actMode[static_cast<std::size_t>(i)]->isChecked()) editor_.EditMode = static_cast<int16_t>(i);
 }
 
 void frmMain::optMove_Click(int index) {
@@ -986,25 +546,22 @@ void frmMain::hsSculptSize_Change() {
     RenderScene();
 }
 
+// The check marks, option buttons, slider and size label follow from the
+// settings in RefreshUI, whichever way the choice was made.
 void frmMain::mnuSculptTool_Click(int index) {
-    for (QAction* a : mnuSculptTool) a->setChecked(false);
     editor_.sculpt.SculptTool = static_cast<int16_t>(index);
-    mnuSculptTool[static_cast<std::size_t>(index)]->setChecked(true);
+    RefreshUI();
 }
 
 void frmMain::mnuSculptMode_Click(int index) {
-    for (QAction* a : mnuSculptMode) a->setChecked(false);
     editor_.sculpt.SculptMode = static_cast<int16_t>(index);
-    mnuSculptMode[static_cast<std::size_t>(index)]->setChecked(true);
-    optMove[static_cast<std::size_t>(index)]->setChecked(true);
+    RefreshUI();
 }
 
 void frmMain::mnuSculptSize_Click(int index) {
-    for (QAction* a : mnuSculptSize) a->setChecked(false);
     if (index >= kCustomSizeIndex) index = kCustomSizeIndex;
     editor_.sculpt.SculptSize = SculptSizeForIndex(index, static_cast<int16_t>(hsSculptSize->value()));
-    mnuSculptSize[static_cast<std::size_t>(index)]->setChecked(true);
-    optSize[static_cast<std::size_t>(index)]->setChecked(true);
+    RefreshUI();
     RenderScene();
 }
 
@@ -1216,9 +773,9 @@ void frmMain::mnuClipTerrain_Click() {
 }
 
 void frmMain::mnuViewThis_Click(int index) {
-    bool* flag = ViewFlag(editor_.settings, index);
-    *flag = !*flag;
-    mnuViewThis[static_cast<std::size_t>(index)]->setChecked(*flag);
+    bool& flag = ViewOption(editor_.settings, index);
+    flag = !flag;
+    mnuViewThis[static_cast<std::size_t>(index)]->setChecked(flag);
     RenderScene();
 }
 

@@ -4,12 +4,15 @@
 // position read-out; start-up and shut-down; the keyboard and mouse-fly
 // timers; RefreshUI. Each handler delegates to the logic that owns it.
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
+#include <QString>
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "workflow/Documents.h"
 #include "workflow/Editor.h"
@@ -42,6 +45,31 @@ protected:
 
 private:
     const float& yaw_;
+};
+
+// One row of the main window's action table: a menu, a separator or a
+// command (its caption, the key that runs it, its toolbar picture and tip,
+// what it does, when it is enabled, checked or shown). Menus, the toolbar and
+// RefreshUI are all built from the table, so each state is written once.
+struct ActionRow {
+    enum Kind { Item, Separator, Menu };
+    Kind kind = Item;
+    const char* parent = nullptr;  // object name of the menu it goes in; none: the menu bar or no menu
+    QString name{};                // object name (the design's name where it has one)
+    QString caption{};
+    int32_t key = 0;   // editor key code that runs it (0: none); shown after the caption
+    QString tip{};     // tool-tip of its toolbar button
+    QIcon icon{};      // its toolbar picture
+    int toolbar = -1;  // btnToolbar index, or -1
+    std::function<void()> run{};
+    std::function<bool()> enabled{};  // empty: always enabled
+    std::function<bool()> checked{};  // empty: not checkable
+    std::function<bool()> visible{};  // empty: always shown
+    std::function<QString()> text{};  // empty: the caption stays
+    const char* group = nullptr;      // exclusive choices (radio items) share a group name
+    QAction** action = nullptr;       // the member that names the action, if any
+    QMenu** menu = nullptr;           // the member that names the menu, if any
+    QAction* built = nullptr;         // the action once made (a menu's own action for menus)
 };
 
 class frmMain : public QMainWindow, public MouseHost, public DocumentWindow {
@@ -80,6 +108,8 @@ public:
     // Controls, by their names.
     QWidget* fmeToolbar = nullptr;
     std::array<QToolButton*, 15> btnToolbar{};
+    std::array<QAction*, 3> actMode{};  // the actions of the optMode buttons
+    QAction* actRideTrack = nullptr;    // toolbar button 13 and F5
     std::array<QToolButton*, 3> optMode{};
     std::array<QToolButton*, 2> optMove{};
     std::array<QToolButton*, 7> optSize{};
@@ -191,6 +221,10 @@ public slots:
     // Key events of the whole window (also called by tests).
     void Form_KeyDown(int32_t keyCode);
     void Form_KeyUp(int32_t keyCode);
+    // Escape: leaves the mouse capture as a second right-click does.
+    void ReleaseCapture();
+    // Every held key let go: focus went elsewhere, a menu or a dialog opened.
+    void ForgetHeldKeys();
 
 protected:
     // Creates the 3D view's rendering context; false when it cannot be made.
@@ -208,8 +242,11 @@ private:
     void SetMouseFly(bool running) override;
     void DrawMovement() override;
 
-    void BuildMenus();
+    // The action table (frmMainActions.cpp) and what is built from it.
+    std::vector<ActionRow> ActionTable();
+    void BuildActions();
     void BuildToolbar();
+    QToolButton* ActionButton(QWidget* parent, const QString& name, QAction* action);
     void LayoutView();
     void RunOneShotKey(int32_t code);
     void SelectMode(int index);
@@ -225,6 +262,7 @@ private:
 
     Editor& editor_;
     MouseMachine mouse_;
+    std::vector<ActionRow> actions_;
     QPointer<frmSplash> splash_;                // deletes itself when it closes
     QPointer<frmKeyboardShortcuts> shortcuts_;  // deletes itself when it closes
     int framesDrawn_ = 0;
@@ -239,5 +277,8 @@ private:
 // while a track is loaded, the terrain file's name without ".zytera" for a
 // saved terrain alone, or " - [Terrain]" for a terrain never saved.
 std::string MainWindowTitle(const DocumentState& doc);
+
+// The view option of the View menu's item `index` (0 Terrain ... 7 Textures).
+bool& ViewOption(Settings& s, int index);
 
 }  // namespace zq

@@ -135,6 +135,10 @@ std::vector<int32_t> TakeOneShotKeys(KeyDownTable& keys) {
     return taken;
 }
 
+bool IsOneShotKey(int32_t code) {
+    return code == KeyR || std::find(kOneShotKeys.begin(), kOneShotKeys.end(), code) != kOneShotKeys.end();
+}
+
 bool TakeKey(KeyDownTable& keys, int32_t code) {
     auto& entry = keys[static_cast<std::size_t>(code)];
     if (!entry) return false;

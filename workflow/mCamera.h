@@ -23,6 +23,7 @@ using KeyDownTable = std::array<bool, 256>;
 enum KeyCodes : int32_t {
     KeyBack = 8,
     KeyEnter = 13,
+    KeyEscape = 27,
     KeyShift = 16,
     KeyControl = 17,
     KeyMenu = 18,
@@ -71,6 +72,10 @@ void HoldCamera(CameraState& camera, const Terrain& terrain, const DocumentState
 // The one-shot keys held, in the order they act (Space, 1..6, Enter, Z, X,
 // C, V, F, M, I, F5, F2, F12); each returned entry is cleared.
 std::vector<int32_t> TakeOneShotKeys(KeyDownTable& keys);
+
+// A key that acts once per press (the keys above, and R) rather than every
+// tick while held: it acts on the press itself, so a quick tap is never lost.
+bool IsOneShotKey(int32_t code);
 
 // The optional sculpt-mode toggle key; taken after the others.
 bool TakeKey(KeyDownTable& keys, int32_t code);

@@ -89,6 +89,13 @@ void ReleaseMouse(MouseMachine& mouse, MouseHost& host) {
     mouse.Captured = false;
 }
 
+void EscapeCapture(MouseMachine& mouse, MouseHost& host) {
+    if (mouse.MouseState == MouseFree && !mouse.Captured) return;
+    ReleaseMouse(mouse, host);
+    mouse.MouseState = MouseFree;
+    host.SetMouseFly(false);
+}
+
 void MouseDown(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t button, float x, float y) {
     mouse.ReferenceX = x;
     mouse.ReferenceY = y;

@@ -54,6 +54,9 @@ public:
 void CaptureMouse(MouseMachine& mouse, MouseHost& host);
 void ReleaseMouse(MouseMachine& mouse, MouseHost& host);
 
+// Escape: any captured state is left, as by a second right click.
+void EscapeCapture(MouseMachine& mouse, MouseHost& host);
+
 void MouseDown(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t button, float x, float y);
 void MouseUp(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t button);
 // `buttons`: the MouseButtons held during the movement, or-ed together.

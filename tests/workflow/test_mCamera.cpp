@@ -117,6 +117,16 @@ TEST(KeyboardStep, OneShotKeysAreTakenOnceInTheirOrder) {
     EXPECT_FALSE(AnyKeyDown(k));
 }
 
+TEST(KeyboardStep, OneShotKeysAreTheEditingKeysNotTheMovingOnes) {
+    for (int32_t code : std::initializer_list<int32_t>{KeySpace, 49, 54, KeyEnter, KeyZ, KeyX, KeyC, KeyV, KeyF, KeyM,
+                                                       KeyI, KeyF5, KeyF2, KeyF12, KeyR})
+        EXPECT_TRUE(IsOneShotKey(code)) << code;
+    for (int32_t code :
+         std::initializer_list<int32_t>{KeyW, KeyS, KeyA, KeyD, KeyPageUp, KeyPageDown, KeyUp, KeyDown, KeyLeft,
+                                        KeyRight, KeyShift, KeyControl, KeyB, 48, 55, KeyEscape})
+        EXPECT_FALSE(IsOneShotKey(code)) << code;
+}
+
 TEST(MouseLook, PixelsToDegreesAndYawWrap) {
     CameraState cam = CameraAt(0, 10, 0, 359.9f, 0.0f);
     EXPECT_TRUE(LookByMouse(cam, 1.0f, 0.0f));
