@@ -26,6 +26,7 @@
 #include "FileSizeLimit.h"
 #include "Fixture.h"
 #include "RunProcess.h"
+#include "TerrainBuilder.h"
 #include "exchange/BmpFile.h"
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
@@ -50,16 +51,10 @@ std::set<std::string> Listing(const std::string& dir) {
 }
 
 Terrain RollingTerrain(int32_t cols, int32_t rows) {
-    Terrain t;
-    t.PointsX = cols;
-    t.PointsZ = rows;
-    t.SpacingX = 4.0f;
-    t.SpacingZ = 4.0f;
+    Terrain t = test::BuildTerrain(cols, rows, 4.0f, 4.0f);
     t.GroundTexture = "teratextures\\GrassTerrain.jpg";
     t.GroundRepeats = 8.0f;
-    t.Heights.Allocate(cols, rows);
-    for (int32_t z = 0; z < rows; ++z)
-        for (int32_t x = 0; x < cols; ++x) t.Heights(z, x) = static_cast<float>((x * 7 + z * 3) % 23) - 5.0f;
+    test::SetHeights(t, [](int32_t x, int32_t z) { return static_cast<float>((x * 7 + z * 3) % 23) - 5.0f; });
     return t;
 }
 

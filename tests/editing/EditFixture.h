@@ -7,23 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "TerrainBuilder.h"
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"
 
 namespace zq::test {
 
 inline Terrain MakeTerrain(int32_t cols, int32_t rows, float fill = 0.0f, bool water = false) {
-    Terrain t;
-    t.PointsX = cols;
-    t.PointsZ = rows;
-    t.SpacingX = 1.0f;
-    t.SpacingZ = 1.0f;
+    Terrain t = BuildTerrain(cols, rows, 1.0f, 1.0f, fill);
     t.GroundRepeats = 1.0f;
     t.WaterRepeats = 1.0f;
     t.WaterEnabled = water;
-    t.Heights.Allocate(cols, rows);
-    for (int32_t z = 0; z < rows; ++z)
-        for (int32_t x = 0; x < cols; ++x) t.Heights(z, x) = fill;
     return t;
 }
 
@@ -39,8 +33,7 @@ inline Terrain TerrainFromRows(const std::vector<std::vector<float>>& rows, bool
 // 0.25 * (col * col + 100 * row) + 1.
 inline Terrain NumberedTerrain(int32_t cols, int32_t rows) {
     Terrain t = MakeTerrain(cols, rows);
-    for (int32_t z = 0; z < rows; ++z)
-        for (int32_t x = 0; x < cols; ++x) t.Heights(z, x) = 0.25f * static_cast<float>(x * x + 100 * z) + 1.0f;
+    SetHeights(t, [](int32_t x, int32_t z) { return 0.25f * static_cast<float>(x * x + 100 * z) + 1.0f; });
     return t;
 }
 

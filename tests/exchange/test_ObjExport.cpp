@@ -7,18 +7,15 @@
 #include "AssimpInfo.h"
 #include "ExchangeTestUtil.h"
 #include "Fixture.h"
+#include "TerrainBuilder.h"
 #include "exchange/ObjExport.h"
 
 namespace zq {
 namespace {
 
 Terrain FlatTerrain(int32_t px, int32_t pz, float spacing) {
-    Terrain t;
-    t.PointsX = px;
-    t.PointsZ = pz;
-    t.SpacingX = t.SpacingZ = spacing;
+    Terrain t = test::BuildTerrain(px, pz, spacing, spacing);
     t.GroundRepeats = t.WaterRepeats = 1;
-    t.Heights.Allocate(px, pz);
     return t;
 }
 

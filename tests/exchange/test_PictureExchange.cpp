@@ -6,6 +6,7 @@
 #include "ExchangeTestUtil.h"
 #include "Fixture.h"
 #include "RunProcess.h"
+#include "TerrainBuilder.h"
 #include "exchange/BmpFile.h"
 #include "exchange/PictureExchange.h"
 #include "picture/mPictureLoader.h"
@@ -35,14 +36,8 @@ std::array<uint8_t, 3> Grey(int v) {
 }
 
 Terrain TerrainOf(int32_t p, int32_t q, std::vector<float> heights) {
-    Terrain t;
-    t.PointsX = p;
-    t.PointsZ = q;
-    t.SpacingX = t.SpacingZ = 1;
-    t.Heights.Allocate(p, q);
-    for (int32_t i = 0; i < p * q; ++i)
-        t.Heights(static_cast<std::size_t>(i / p), static_cast<std::size_t>(i % p)) =
-            heights[static_cast<std::size_t>(i)];
+    Terrain t = test::BuildTerrain(p, q, 1, 1);
+    test::SetHeights(t, [&](int32_t c, int32_t r) { return heights[static_cast<std::size_t>(r * p + c)]; });
     return t;
 }
 

@@ -8,6 +8,7 @@
 #include "Chunk3DS.h"
 #include "FileSizeLimit.h"
 #include "Fixture.h"
+#include "TerrainBuilder.h"
 #include "exchange/Export3DS.h"
 #include "exchange/mSave3DSObject.h"
 #include "geometry/mMatrix3D.h"
@@ -234,15 +235,9 @@ TEST(Model3DS, RoundingToMillionthsMatchesTheLibrary) {
 // ------------------------------------------------------------ the driver
 
 Terrain GridTerrain(int32_t p, int32_t q, float repeats = 4) {
-    Terrain t;
-    t.PointsX = p;
-    t.PointsZ = q;
-    t.SpacingX = static_cast<float>(1024.0 / p);
-    t.SpacingZ = static_cast<float>(1024.0 / q);
+    Terrain t = test::SpanningTerrain(p, q);
     t.GroundRepeats = repeats;
-    t.Heights.Allocate(p, q);
-    for (int r = 0; r < q; ++r)
-        for (int c = 0; c < p; ++c) t.Heights(r, c) = static_cast<float>((r * 3 + c) % 17) * 0.5f - 2.0f;
+    test::SetHeights(t, [](int32_t c, int32_t r) { return static_cast<float>((r * 3 + c) % 17) * 0.5f - 2.0f; });
     return t;
 }
 
@@ -276,12 +271,8 @@ TEST(Export3DS, LowStructureSplitsIntoThreeTerrainObjects) {
 
 TEST(Export3DS, VerticesAreWrittenZUp) {
     // A 2 x 2 terrain whose point (1, 1) lies at world (1, 2, 3).
-    Terrain t;
-    t.PointsX = t.PointsZ = 2;
-    t.SpacingX = 2.0f;
-    t.SpacingZ = 6.0f;
+    Terrain t = test::BuildTerrain(2, 2, 2.0f, 6.0f);
     t.GroundRepeats = 1;
-    t.Heights.Allocate(2, 2);
     t.Heights(1, 1) = 2.0f;
     Export3DSOptions o;
     o.ExportUVs = false;

@@ -14,6 +14,7 @@
 #include "Chunk3DS.h"
 #include "CountingObserver.h"
 #include "Fixture.h"
+#include "TerrainBuilder.h"
 #include "exchange/frm3DSExport.h"
 #include "exchange/frmImportPicture.h"
 #include "exchange/frmImportTerragen.h"
@@ -196,10 +197,8 @@ struct frm3DSExportTest : ::testing::Test {
     ScriptedPlatform platform;
 
     frm3DSExportTest() {
-        terrain.PointsX = terrain.PointsZ = 4;
-        terrain.SpacingX = terrain.SpacingZ = 256;
+        terrain = test::BuildTerrain(4, 4, 256, 256);
         terrain.GroundRepeats = 2;
-        terrain.Heights.Allocate(4, 4);
         doc.TerrainPresent = true;
     }
     Export3DSTarget Target() { return Export3DSTarget{terrain, doc, trace, platform}; }

@@ -10,6 +10,7 @@
 #include "CustomTextureFixture.h"
 #include "Fixture.h"
 #include "ScriptedRandom.h"
+#include "TerrainBuilder.h"
 #include "generators/CustomTexture.h"
 #include "generators/TextNumbers.h"
 
@@ -18,15 +19,7 @@ namespace {
 
 using testing_support::ScriptedRandom;
 
-Terrain Flat(int32_t n, float height) {
-    Terrain t;
-    t.PointsX = t.PointsZ = n;
-    t.SpacingX = t.SpacingZ = 1024.0f / static_cast<float>(n);
-    t.Heights.Allocate(n, n);
-    for (int32_t z = 0; z < n; ++z)
-        for (int32_t x = 0; x < n; ++x) t.Heights(z, x) = height;
-    return t;
-}
+Terrain Flat(int32_t n, float height) { return test::SpanningTerrain(n, n, height); }
 
 struct Rgb {
     int r, g, b;

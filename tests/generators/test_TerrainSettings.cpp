@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TerrainBuilder.h"
 #include "generators/TerrainSettings.h"
 #include "support/FakePlatform.h"
 
@@ -22,11 +23,8 @@ protected:
 
     // A present terrain of n x n points with heights that are not flat.
     void LoadTerrain(int32_t n) {
-        terrain.PointsX = terrain.PointsZ = n;
-        terrain.SpacingX = terrain.SpacingZ = 1024.0f / static_cast<float>(n);
-        terrain.Heights.Allocate(n, n);
-        for (int32_t z = 0; z < n; ++z)
-            for (int32_t x = 0; x < n; ++x) terrain.Heights(z, x) = static_cast<float>(x % 7 + z % 5);
+        terrain = test::SpanningTerrain(n, n);
+        test::SetHeights(terrain, [](int32_t x, int32_t z) { return x % 7 + z % 5; });
         terrain.GroundTexture = "teratextures\\RockTerrain.jpg";
         terrain.GroundRepeats = 15.0f;
         terrain.WaterEnabled = true;

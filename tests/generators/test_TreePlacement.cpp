@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ScriptedRandom.h"
+#include "TerrainBuilder.h"
 #include "generators/TreePlacement.h"
 
 namespace zq {
@@ -26,12 +27,8 @@ TracedSegment Line(Vector3D from, Vector3D to, int32_t points) {
 
 // 205 x 205 terrain: the eastern half (x > 0) at 5 m, the western half at 0.5 m.
 Terrain HalfHighTerrain() {
-    Terrain t;
-    t.PointsX = t.PointsZ = 205;
-    t.SpacingX = t.SpacingZ = 1024.0f / 205.0f;
-    t.Heights.Allocate(205, 205);
-    for (int32_t z = 0; z < 205; ++z)
-        for (int32_t x = 0; x < 205; ++x) t.Heights(z, x) = x > 102 ? 5.0f : 0.5f;
+    Terrain t = test::SpanningTerrain(205, 205);
+    test::SetHeights(t, [](int32_t x, int32_t) { return x > 102 ? 5.0f : 0.5f; });
     return t;
 }
 
@@ -149,12 +146,7 @@ TEST(TreePlacement, OnlyEverySecondTracePointButTheLastIsTested) {
 
 TEST(TreePlacement, AGridThatDoesNotSpanTheSquareIsReadWithinItsBounds) {
     // Spacing 1 m over 10 points: the scene area lies far beyond the grid.
-    Terrain small;
-    small.PointsX = small.PointsZ = 10;
-    small.SpacingX = small.SpacingZ = 1.0f;
-    small.Heights.Allocate(10, 10);
-    for (int32_t z = 0; z < 10; ++z)
-        for (int32_t x = 0; x < 10; ++x) small.Heights(z, x) = 3.0f;
+    const Terrain small = test::BuildTerrain(10, 10, 1.0f, 1.0f, 3.0f);
     TrackTrace trace;
     SeededRandom random;
     TreePlacementOptions options;

@@ -11,6 +11,7 @@
 #include "CustomTextureFixture.h"
 #include "Fixture.h"
 #include "RunProcess.h"
+#include "TerrainBuilder.h"
 #include "generators/GeneratorFixture.h"
 #include "generators/frmCustomTexture.h"
 #include "support/FakePlatform.h"
@@ -22,11 +23,7 @@ struct TextureEditor : test::GeneratorPieces {
     fixture::FakePlatform platform;
 
     void Flat(int32_t n, float height) {
-        terrain.PointsX = terrain.PointsZ = n;
-        terrain.SpacingX = terrain.SpacingZ = 1024.0f / static_cast<float>(n);
-        terrain.Heights.Allocate(n, n);
-        for (int32_t z = 0; z < n; ++z)
-            for (int32_t x = 0; x < n; ++x) terrain.Heights(z, x) = height;
+        terrain = test::SpanningTerrain(n, n, height);
         terrain.GroundTexture = "teratextures\\GrassTerrain.jpg";
         terrain.GroundRepeats = 10.0f;
         doc.TerrainPresent = true;

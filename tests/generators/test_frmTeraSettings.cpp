@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Fixture.h"
+#include "TerrainBuilder.h"
 #include "generators/frmTeraCustom.h"
 #include "generators/frmTeraSettings.h"
 #include "generators/frmViewTexture.h"
@@ -45,13 +46,8 @@ struct SettingsEditor {
 
     // A present terrain of x by z points whose heights are not flat.
     void Load(int32_t x, int32_t z) {
-        terrain.PointsX = x;
-        terrain.PointsZ = z;
-        terrain.SpacingX = 1024.0f / static_cast<float>(x);
-        terrain.SpacingZ = 1024.0f / static_cast<float>(z);
-        terrain.Heights.Allocate(x, z);
-        for (int32_t r = 0; r < z; ++r)
-            for (int32_t c = 0; c < x; ++c) terrain.Heights(r, c) = static_cast<float>(c % 7 + r % 5) + 2.0f;
+        terrain = test::SpanningTerrain(x, z);
+        test::SetHeights(terrain, [](int32_t c, int32_t r) { return static_cast<float>(c % 7 + r % 5) + 2.0f; });
         terrain.GroundTexture = "teratextures\\RockTerrain.jpg";
         terrain.GroundRepeats = 15.0f;
         terrain.DetailTexture = "teratextures\\RockDetail.jpg";

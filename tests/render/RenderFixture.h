@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "TerrainBuilder.h"
 #include "render/EglOffscreen.h"
 #include "render/modRender.h"
 
@@ -35,16 +36,9 @@ inline void PrintTo(const Rgb& c, std::ostream* os) { *os << "(" << c.r << "," <
 
 // Terrain of C x R points at one height, spacings 1024 / C and 1024 / R.
 inline Terrain FlatTerrain(int32_t c, int32_t r, float height = 0.0f) {
-    Terrain t;
-    t.PointsX = c;
-    t.PointsZ = r;
-    t.SpacingX = 1024.0f / static_cast<float>(c);
-    t.SpacingZ = 1024.0f / static_cast<float>(r);
+    Terrain t = SpanningTerrain(c, r, height);
     t.GroundRepeats = 1.0f;
     t.WaterRepeats = 1.0f;
-    t.Heights.Allocate(c, r);
-    for (int32_t z = 0; z < r; ++z)
-        for (int32_t x = 0; x < c; ++x) t.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) = height;
     return t;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "TerrainBuilder.h"
 #include "render/TerrainMesh.h"
 
 namespace zq {
@@ -11,14 +12,9 @@ namespace {
 
 // A terrain laid out as the terrain settings make it: 1024 / points spacing.
 Terrain Grid(int32_t cols, int32_t rows, float groundRepeats = 1.0f, float waterRepeats = 1.0f) {
-    Terrain t;
-    t.PointsX = cols;
-    t.PointsZ = rows;
-    t.SpacingX = 1024.0f / static_cast<float>(cols);
-    t.SpacingZ = 1024.0f / static_cast<float>(rows);
+    Terrain t = test::SpanningTerrain(cols, rows);
     t.GroundRepeats = groundRepeats;
     t.WaterRepeats = waterRepeats;
-    t.Heights.Allocate(cols, rows);
     return t;
 }
 

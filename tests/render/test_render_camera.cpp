@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TerrainBuilder.h"
 #include "picture/EditorColors.h"
 #include "render/modRender.h"
 
@@ -24,10 +25,7 @@ TEST(EditorColors, DefaultsAndHalfIntensityCopies) {
 }
 
 TEST(ResetCamera, AboveTheCentrePointOrTenWithoutTerrain) {
-    Terrain t;
-    t.PointsX = t.PointsZ = 64;
-    t.SpacingX = t.SpacingZ = 16.0f;
-    t.Heights.Allocate(64, 64);
+    Terrain t = test::BuildTerrain(64, 64, 16.0f, 16.0f);
     t.Heights(32, 32) = 20.0f;
     DocumentState doc;
     CameraState cam{12.0f, 99.0f, {100.0f, 3.0f, -40.0f}};

@@ -17,10 +17,9 @@ Terrain HillyTerrain(int32_t n) {
     t.WaterEnabled = true;
     t.GroundRepeats = 4.0f;
     t.WaterRepeats = 8.0f;
-    for (int32_t z = 0; z < n; ++z)
-        for (int32_t x = 0; x < n; ++x)
-            t.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) =
-                static_cast<float>(12.0 * std::sin(x * 0.31) * std::cos(z * 0.23) + 3.0 * std::sin(x * z * 0.07) + 2.0);
+    SetHeights(t, [](int32_t x, int32_t z) {
+        return 12.0 * std::sin(x * 0.31) * std::cos(z * 0.23) + 3.0 * std::sin(x * z * 0.07) + 2.0;
+    });
     return t;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TerrainBuilder.h"
 #include "render/TrackDraw.h"
 
 namespace zq {
@@ -164,10 +165,8 @@ TEST(Supports, CatwalkWithAMissingNodeIsLeftOut) {
 
 TEST(Trees, StandOnTheMeshOrAtZeroOffIt) {
     Scenery s;
-    s.terrain.PointsX = s.terrain.PointsZ = 8;
-    s.terrain.SpacingX = s.terrain.SpacingZ = 128.0f;
+    s.terrain = test::BuildTerrain(8, 8, 128.0f, 128.0f);
     s.terrain.GroundRepeats = s.terrain.WaterRepeats = 1.0f;
-    s.terrain.Heights.Allocate(8, 8);
     s.terrain.Heights(2, 3) = 7.5f;
     BuildTerrainMesh(s.terrain, s.mesh);
     const Tree onGrid{{3 * 128.0f - 512.0f, 99.0f, 2 * 128.0f - 512.0f}, 1, 0};

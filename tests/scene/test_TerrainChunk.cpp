@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixture.h"
+#include "TerrainBuilder.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
 
@@ -10,19 +11,13 @@ namespace {
 using fixture::Bytes;
 
 Terrain SmallTerrain() {
-    Terrain t;
-    t.PointsX = 4;
-    t.PointsZ = 2;
-    t.SpacingX = 256.0f;
-    t.SpacingZ = 512.0f;
+    Terrain t = test::BuildTerrain(4, 2, 256.0f, 512.0f);
     t.GroundTexture = "teratextures\\Dirt.jpg";
     t.GroundRepeats = 3.0f;
     t.WaterEnabled = true;
     t.WaterTexture = "w";
     t.Reflection = 200;
-    t.Heights.Allocate(4, 2);
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 4; ++c) t.Heights(r, c) = static_cast<float>(r * 100 + c);
+    test::SetHeights(t, [](int32_t c, int32_t r) { return r * 100 + c; });
     return t;
 }
 

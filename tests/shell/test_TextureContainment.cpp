@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "Fixture.h"
+#include "TerrainBuilder.h"
 #include "generators/GeneratorFixture.h"
 #include "generators/frmCustomTexture.h"
 #include "picture/AppPath.h"
@@ -28,9 +29,7 @@ struct ContainedEditor : test::GeneratorPieces {
 
     ContainedEditor() {
         fs::create_directories(app);
-        terrain.PointsX = terrain.PointsZ = 16;
-        terrain.SpacingX = terrain.SpacingZ = 64.0f;
-        terrain.Heights.Allocate(16, 16);
+        terrain = test::BuildTerrain(16, 16, 64.0f, 64.0f);
         terrain.GroundTexture = "teratextures\\GrassTerrain.jpg";
         doc.TerrainPresent = true;
         doc.AppFolder = app;

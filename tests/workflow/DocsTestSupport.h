@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FileSizeLimit.h"
+#include "TerrainBuilder.h"
 #include "scene/SceneModel.h"
 #include "workflow/Documents.h"
 
@@ -55,16 +56,9 @@ public:
 };
 
 inline Terrain FilledTerrain(int32_t cols, int32_t rows, float height) {
-    Terrain t;
-    t.PointsX = cols;
-    t.PointsZ = rows;
-    t.SpacingX = 4.0f;
-    t.SpacingZ = 4.0f;
+    Terrain t = BuildTerrain(cols, rows, 4.0f, 4.0f, height);
     t.GroundTexture = "teratextures\\GrassTerrain.jpg";
     t.GroundRepeats = 8.0f;
-    t.Heights.Allocate(cols, rows);
-    for (int32_t z = 0; z < rows; ++z)
-        for (int32_t x = 0; x < cols; ++x) t.Heights(z, x) = height;
     return t;
 }
 
