@@ -155,6 +155,13 @@ void UpdateTerrainNormals(TerrainMesh& mesh, int32_t cx, int32_t cz, int32_t scu
         RowNormals(mesh, static_cast<int32_t>(z), static_cast<int32_t>(xFirst), static_cast<int32_t>(xLast));
 }
 
+void UpdateTerrainNormalCells(TerrainMesh& mesh, int32_t firstX, int32_t lastX, int32_t firstZ, int32_t lastZ) {
+    const int32_t xFirst = std::max(firstX, 1), xLast = std::min(lastX, mesh.PointsX - 1);
+    const int32_t zFirst = std::max(firstZ, 0), zLast = std::min(lastZ, mesh.PointsZ - 2);
+    if (xFirst > xLast) return;
+    for (int32_t z = zFirst; z <= zLast; ++z) RowNormals(mesh, z, xFirst, xLast);
+}
+
 EffectWindow EffectAreaWindow(const Terrain& terrain, float worldX, float worldZ, int32_t radius, CentreClamp clamp) {
     const int32_t last = clamp == CentreClamp::LastPoint ? 1 : 0;
     EffectWindow w;

@@ -74,6 +74,10 @@ void BuildTerrainMesh(const Terrain& terrain, TerrainMesh& mesh);
 // copied every changed height into the vertices' Y.
 void UpdateTerrainNormals(TerrainMesh& mesh, int32_t cx, int32_t cz, int32_t sculptSize);
 
+// Recomputes the face normals of cells firstX..lastX of rows firstZ..lastZ,
+// cut to the cells the mesh has (columns 1..PointsX-1, rows 0..PointsZ-2).
+void UpdateTerrainNormalCells(TerrainMesh& mesh, int32_t firstX, int32_t lastX, int32_t firstZ, int32_t lastZ);
+
 // Writes a height into a vertex's Y; ignores points the mesh was not built for,
 // so a stale mesh is never overrun.
 inline void SetVertexHeight(TerrainMesh& mesh, int32_t x, int32_t z, float height) {

@@ -1,0 +1,67 @@
+#pragma once
+
+// How far the track runs above the ground: the ground height under a world
+// point (bilinear between the four control points around it), the clearance
+// of every trace point, the stretches that come closer than a threshold, and
+// the control points a train would hit. No Qt, no GL.
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/TrackTrace.h"
+#include "scene/SceneModel.h"
+
+namespace zq {
+
+constexpr float kDefaultClearance = 2.0f;
+// Control points this far (horizontally) from a trace point count as under the track.
+constexpr float kClearanceReach = 4.0f;
+
+// The ground height at world (x, z), or false when the point lies outside the
+// grid (or there is no grid). Control point (col, row) sits at
+// SpacingX * col + (1 - PointsX) * SpacingX / 2 (likewise z), as the mesh puts it.
+bool GroundHeightAt(const Terrain& terrain, double x, double z, double& height);
+
+// One trace point measured against the ground.
+struct PointClearance {
+    int32_t Segment = 0;
+    int32_t Point = 0;
+    float Distance = 0.0f;  // along its segment
+    Vector3D Position;
+    bool HasGround = false;
+    float Ground = 0.0f;     // ground height under the point (when HasGround)
+    float Clearance = 0.0f;  // Position.y - Ground; below 0 the track is underground
+};
+
+// A maximal run of consecutive trace points of one segment below the threshold.
+struct ClearanceRange {
+    int32_t Segment = 0;
+    int32_t FirstPoint = 0;
+    int32_t LastPoint = 0;
+    float From = 0.0f;  // distances of the first and last point along the segment
+    float To = 0.0f;
+    float MinClearance = 0.0f;
+    bool Tunnel = false;  // some point of the run is below 0
+};
+
+struct ClearanceReport {
+    float Threshold = kDefaultClearance;
+    int32_t Points = 0;       // trace points that have ground under them
+    int32_t PointsBelow = 0;  // of those, the ones with clearance < Threshold
+    bool HasMin = false;      // false when no trace point has ground
+    float MinClearance = 0.0f;
+    std::vector<ClearanceRange> Ranges;
+    std::vector<PointClearance> Samples;  // every trace point, segment by segment
+};
+
+// Every trace point's clearance over the terrain and the runs below `threshold`.
+ClearanceReport MeasureClearance(const Terrain& terrain, const TrackTrace& trace, float threshold);
+
+// The control points closer than `threshold` below the track: within `reach`
+// metres horizontally of some trace point whose height above the point is
+// less than the threshold. One flag per control point, row-major with
+// PointsX per row; empty without a grid.
+std::vector<uint8_t> ClearanceWarningPoints(const Terrain& terrain, const TrackTrace& trace, float threshold,
+                                            float reach = kClearanceReach);
+
+}  // namespace zq

@@ -1,0 +1,48 @@
+#pragma once
+
+// Shapes the ground to the track in one step: Carve lowers the corridor under
+// the track until the train clears it, Embank raises it up to the track. The
+// change is full within the corridor's half-width (horizontal distance to the
+// nearest trace point) and fades linearly to nothing over the bank width
+// beyond it. No Qt, no GL.
+
+#include <cstdint>
+
+#include "geometry/TrackTrace.h"
+#include "render/TerrainMesh.h"
+#include "scene/SceneModel.h"
+
+namespace zq {
+
+enum class FitMode : int32_t { Carve = 0, Embank = 1 };
+
+struct FitSettings {
+    FitMode Mode = FitMode::Carve;
+    float Clearance = 2.0f;  // metres between the track and the ground it leaves
+    float HalfWidth = 4.0f;  // full change within this distance of the track
+    float BankWidth = 6.0f;  // then fading to nothing over this width
+};
+
+// The lowest ground a carve digs to and the highest an embankment builds.
+constexpr float kFitFloor = -10.0f;
+constexpr float kFitCeiling = 150.0f;
+
+// True when the numbers make a corridor: all finite, clearance within
+// -1000..1000, widths 0..1000.
+bool FitSettingsValid(const FitSettings& settings);
+
+// Carve: every control point of the corridor is lowered to at most its
+// nearest trace point's y - Clearance (never raised); the four control points
+// around each trace point always are, so afterwards every trace point over the
+// grid clears the ground by Clearance unless the floor -10 stops it.
+// Embank: raised to at least y - Clearance (never lowered, never above 150),
+// the four around each trace point always; points whose nearest trace point is
+// underground (a tunnel) are left alone.
+// Only control points inside `limit` change when one is given. Writes the grid
+// and the mesh vertices and refreshes the normals of the cells around every
+// change. Takes no undo level (the caller goes through the document door).
+// Returns how many control points changed.
+int32_t FitTerrainToTrack(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const FitSettings& settings,
+                          const EffectWindow* limit = nullptr);
+
+}  // namespace zq

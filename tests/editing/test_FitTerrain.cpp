@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "TraceFixture.h"
+#include "editing/Clearance.h"
+#include "editing/FitTerrain.h"
+
+namespace zq {
+namespace {
+
+using test::CentredTerrain;
+using test::TraceOf;
+
+FitSettings Fit(FitMode mode, float clearance, float half, float bank) {
+    FitSettings s;
+    s.Mode = mode;
+    s.Clearance = clearance;
+    s.HalfWidth = half;
+    s.BankWidth = bank;
+    return s;
+}
+
+// One trace point at (0, 5, 0) over a flat grid 1 m apart: the height a
+// point at distance d ends at follows the corridor's profile.
+struct ProfileCase {
+    const char* name;
+    FitMode mode;
+    float ground;
+    int32_t col, row;  // offset from the centre point
+    double expected;
+};
+
+class FitProfile : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(FitProfile, FullWithinTheHalfWidthThenFadingOverTheBank) {
+    const ProfileCase& c = GetParam();
+    Terrain t = CentredTerrain(9, 1.0f, c.ground);
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    FitTerrainToTrack(t, mesh, TraceOf({{{0.0f, 5.0f, 0.0f}}}), Fit(c.mode, 2.0f, 1.0f, 2.0f));
+    EXPECT_FLOAT_EQ(t.Heights(static_cast<std::size_t>(4 + c.row), static_cast<std::size_t>(4 + c.col)),
+                    static_cast<float>(c.expected));
+    EXPECT_EQ(mesh.Vertex(4 + c.col, 4 + c.row).y, t.Heights(static_cast<std::size_t>(4 + c.row), static_cast<std::size_t>(4 + c.col)));
+}
+
+const double kRoot2 = std::sqrt(2.0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Corridor, FitProfile,
+    ::testing::Values(
+        ProfileCase{"CarveUnder", FitMode::Carve, 10, 0, 0, 3},
+        ProfileCase{"CarveAtHalfWidth", FitMode::Carve, 10, 1, 0, 3},
+        ProfileCase{"CarveCellCornerAlwaysIncluded", FitMode::Carve, 10, 1, 1, 3},
+        ProfileCase{"CarveDiagonal", FitMode::Carve, 10, -1, -1, 10 - 7 * (1 - (kRoot2 - 1) / 2)},
+        ProfileCase{"CarveMidBank", FitMode::Carve, 10, 0, 2, 6.5},
+        ProfileCase{"CarveBankEnd", FitMode::Carve, 10, 3, 0, 10},
+        ProfileCase{"CarveNeverRaises", FitMode::Carve, 1, 0, 0, 1},
+        ProfileCase{"EmbankUnder", FitMode::Embank, 0, 0, 0, 3},
+        ProfileCase{"EmbankMidBank", FitMode::Embank, 0, -2, 0, 1.5},
+        ProfileCase{"EmbankNeverLowers", FitMode::Embank, 4, 0, 0, 4},
+        ProfileCase{"EmbankBeyond", FitMode::Embank, 0, -3, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A rolling terrain 81 x 81 points 1 m apart and a wavy loop over it.
+Terrain Rolling(float base) {
+    Terrain t = CentredTerrain(81, 1.0f, 0.0f);
+    for (int32_t z = 0; z < 81; ++z)
+        for (int32_t x = 0; x < 81; ++x)
+            t.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) =
+                base + 4.0f * std::sin(0.3f * static_cast<float>(x)) * std::cos(0.2f * static_cast<float>(z));
+    return t;
+}
+
+TrackTrace Loop() {
+    std::vector<Vector3D> a, b;
+    for (int i = 0; i <= 400; ++i) {
+        const double t = i / 400.0 * 2 * 3.14159265358979;
+        const Vector3D p{static_cast<float>(25 * std::cos(t)), static_cast<float>(8 + 5 * std::sin(3 * t)),
+                         static_cast<float>(20 * std::sin(t))};
+        (i <= 200 ? a : b).push_back(p);
+    }
+    return TraceOf({a, b});
+}
+
+// Horizontal distance from a control point to the nearest trace point.
+double Nearest(const Terrain& t, const TrackTrace& trace, int32_t col, int32_t row) {
+    const double x = ControlPointX(t, col), z = ControlPointZ(t, row);
+    double best = 1e30;
+    for (const auto& s : trace.Segments)
+        for (const auto& p : s.Points) best = std::min(best, std::hypot(p.Position.x - x, p.Position.z - z));
+    return best;
+}
+
+TEST(FitTerrainToTrack, AfterACarveEveryTracePointClearsTheGround) {
+    for (float base : {0.0f, 6.0f, 14.0f}) {
+        Terrain t = Rolling(base);
+        const Terrain before = t;
+        TerrainMesh mesh;
+        BuildTerrainMesh(t, mesh);
+        const TrackTrace trace = Loop();
+        FitTerrainToTrack(t, mesh, trace, Fit(FitMode::Carve, 2, 4, 6));
+        const ClearanceReport r = MeasureClearance(t, trace, 2.0f);
+        EXPECT_EQ(r.Points, 401);
+        EXPECT_GE(r.MinClearance, 2.0f - 0.001f) << "base " << base;
+        for (int32_t z = 0; z < 81; ++z)
+            for (int32_t x = 0; x < 81; ++x) {
+                const float h0 = before.Heights(z, x), h1 = t.Heights(z, x);
+                EXPECT_LE(h1, h0) << "never raised";
+                if (Nearest(t, trace, x, z) > 10.0 + 1e-6) {
+                    EXPECT_EQ(h1, h0) << x << "," << z;
+                }
+            }
+        // The normals follow: a rebuild gives the very same mesh.
+        TerrainMesh fresh;
+        BuildTerrainMesh(t, fresh);
+        EXPECT_EQ(fresh.TerrainNormals, mesh.TerrainNormals) << "base " << base;
+        EXPECT_EQ(fresh.TerrainVertices, mesh.TerrainVertices);
+    }
+}
+
+TEST(FitTerrainToTrack, CarveStopsAtTheFloor) {
+    Terrain t = CentredTerrain(9, 1.0f, 5.0f);
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    FitTerrainToTrack(t, mesh, TraceOf({{{0.0f, -9.0f, 0.0f}}}), Fit(FitMode::Carve, 2, 1, 1));
+    EXPECT_EQ(t.Heights(4, 4), -10.0f);
+    t.Heights(4, 4) = -12.0f;  // already below the floor: left there
+    FitTerrainToTrack(t, mesh, TraceOf({{{0.0f, -9.0f, 0.0f}}}), Fit(FitMode::Carve, 2, 1, 1));
+    EXPECT_EQ(t.Heights(4, 4), -12.0f);
+}
+
+TEST(FitTerrainToTrack, AfterAnEmbankmentTheTrackRunsCloseOutsideTunnels) {
+    for (float base : {-6.0f, 0.0f, 6.0f}) {
+        Terrain t = Rolling(base);
+        const Terrain before = t;
+        TerrainMesh mesh;
+        BuildTerrainMesh(t, mesh);
+        const TrackTrace trace = Loop();
+        const ClearanceReport was = MeasureClearance(t, trace, 2.0f);
+        FitTerrainToTrack(t, mesh, trace, Fit(FitMode::Embank, 2, 4, 6));
+        const ClearanceReport now = MeasureClearance(t, trace, 2.0f);
+        ASSERT_EQ(was.Samples.size(), now.Samples.size());
+        int tunnels = 0;
+        for (std::size_t i = 0; i < now.Samples.size(); ++i) {
+            if (was.Samples[i].Clearance < 0.0f) {
+                ++tunnels;
+                continue;
+            }
+            EXPECT_LE(now.Samples[i].Clearance, 2.0f + 0.001f) << "point " << i << " base " << base;
+        }
+        if (base == 6.0f) {
+            EXPECT_GT(tunnels, 0) << "the fixture has tunnels";
+        }
+        for (int32_t z = 0; z < 81; ++z)
+            for (int32_t x = 0; x < 81; ++x) {
+                EXPECT_GE(t.Heights(z, x), before.Heights(z, x)) << "never lowered";
+                if (Nearest(t, trace, x, z) > 10.0 + 1e-6) {
+                    EXPECT_EQ(t.Heights(z, x), before.Heights(z, x));
+                }
+            }
+    }
+}
+
+TEST(FitTerrainToTrack, EmbankLeavesTheGroundOverATunnelAlone) {
+    // The track dips through a hill: the points over it stay as they were.
+    Terrain t = CentredTerrain(21, 1.0f, 0.0f);
+    for (int32_t z = 0; z < 21; ++z)
+        for (int32_t x = 13; x < 21; ++x) t.Heights(z, x) = 9.0f;
+    const Terrain before = t;
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    std::vector<Vector3D> line;
+    for (float x = -10.0f; x <= 10.0f; x += 0.5f) line.push_back({x, 5.0f, 0.0f});
+    FitTerrainToTrack(t, mesh, TraceOf({line}), Fit(FitMode::Embank, 2, 2, 0));
+    EXPECT_EQ(t.Heights(10, 5), 3.0f) << "open ground under the track is raised";
+    for (int32_t z = 8; z <= 12; ++z)
+        for (int32_t x = 14; x < 21; ++x) EXPECT_EQ(t.Heights(z, x), before.Heights(z, x)) << x << "," << z;
+}
+
+TEST(FitTerrainToTrack, OnlyTheLimitChangesWhenOneIsGiven) {
+    Terrain t = CentredTerrain(21, 1.0f, 10.0f);
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    std::vector<Vector3D> line;
+    for (float x = -10.0f; x <= 10.0f; x += 0.5f) line.push_back({x, 5.0f, 0.0f});
+    EffectWindow w;
+    w.Left = 2;
+    w.Right = 4;
+    w.Top = 9;
+    w.Bottom = 11;
+    const int32_t changed = FitTerrainToTrack(t, mesh, TraceOf({line}), Fit(FitMode::Carve, 2, 1, 0), &w);
+    EXPECT_EQ(changed, 9);
+    for (int32_t z = 0; z < 21; ++z)
+        for (int32_t x = 0; x < 21; ++x) {
+            const bool inside = x >= 2 && x <= 4 && z >= 9 && z <= 11;
+            EXPECT_EQ(t.Heights(z, x), inside ? 3.0f : 10.0f) << x << "," << z;
+        }
+}
+
+TEST(FitTerrainToTrack, RefusesSettingsThatMakeNoCorridor) {
+    Terrain t = CentredTerrain(5, 1.0f, 10.0f);
+    const Terrain before = t;
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    for (const FitSettings& s : {Fit(FitMode::Carve, NAN, 4, 6), Fit(FitMode::Carve, 2, -1, 6),
+                                 Fit(FitMode::Carve, 2, 4, INFINITY)}) {
+        EXPECT_FALSE(FitSettingsValid(s));
+        EXPECT_EQ(FitTerrainToTrack(t, mesh, TraceOf({{{0, 5, 0}}}), s), 0);
+    }
+    EXPECT_EQ(t.Heights, before.Heights);
+}
+
+}  // namespace
+}  // namespace zq
