@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "cli/ClearanceCommand.h"
 #include "cli/ConvertCommand.h"
 #include "cli/EditCommand.h"
 #include "cli/GenerateCommands.h"
@@ -29,6 +30,7 @@ const std::vector<Command>& Commands() {
         {"generate", "OUT [--track TRACK] [--seed N] [--max-land 10..150] [--water-shift 10..200] [--no-water] [--no-soften] [--no-cut] [--soften-more K]", "generate a 256 x 256 terrain (.zytera, or the track with it as .zytrack)", RunGenerateCommand},
         {"trees", "TRACK OUT [--seed N] [--count N | --per-kind A,B,C] [--min-height M] [--allow-on-track]", "scatter trees over the scene area and save the track", RunTreesCommand},
         {"texture", "IN OUT.tga [--seed N] [--preset FILE.zyqcp] [--apply OUTFILE]", "paint a 512 x 512 ground texture from the terrain's slopes and heights", RunTextureCommand},
+        {"clearance", "FILE [--min M]", "print how far the track runs above its terrain as JSON, with the stretches closer than M metres (default 2)", RunClearance},
         {"render", "FILE OUT.png [--size WxH] [--camera X,Y,Z,PITCH,YAW] [--overview] [--hide terrain,water,trees,supports,guidelines,track,textures] [--no-lights] [--clip] [--app-folder DIR]", "draw one frame of the 3D view offscreen and write it as PNG", RunRender},
     };
     return commands;

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "editing/FitTerrain.h"
 #include "editing/MatrixFilter.h"
 #include "editing/Sculpt.h"
 #include "editing/TerrainTools.h"
+#include "geometry/TrackTrace.h"
 #include "render/TerrainMesh.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
@@ -28,6 +30,7 @@ struct EditTarget {
     Terrain& terrain;
     TerrainMesh& mesh;
     const DocumentState& doc;
+    const TrackTrace& trace;  // empty unless the file holds a track
 };
 
 // An operation read from the command line, ready to run.
@@ -224,6 +227,35 @@ bool ReadSculpt(std::string_view rest, Step& step) {
     return true;
 }
 
+// carve|embank=C[:HALF[:BANK]][@X,Z,R]: the ground fitted to the track.
+template <FitMode Mode>
+bool ReadFit(std::string_view rest, Step& step) {
+    std::string_view value, tail;
+    if (!ValueAndArea(rest, value, tail)) return false;
+    const auto parts = Split(value, ':');
+    if (parts.size() > 3) return false;
+    FitSettings fit;
+    fit.Mode = Mode;
+    float* fields[] = {&fit.Clearance, &fit.HalfWidth, &fit.BankWidth};
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const auto v = Number(parts[k]);
+        if (!v) return false;
+        *fields[k] = static_cast<float>(*v);
+    }
+    if (!FitSettingsValid(fit)) return false;
+    std::optional<Area> area;
+    if (!tail.empty()) {
+        const auto at = After(tail, '@');
+        if (!at || !(area = ReadArea(*at))) return false;
+    }
+    step = [fit, area](EditTarget& t) {
+        EffectWindow window;
+        if (area) window = EffectAreaWindow(t.terrain, area->cursor.x, area->cursor.z, area->radius);
+        FitTerrainToTrack(t.terrain, t.mesh, t.trace, fit, area ? &window : nullptr);
+    };
+    return true;
+}
+
 // One row per operation: NAME, then "=VALUE" and/or "@AREA" as its form
 // says. A new operation is a row and a function that reads what follows
 // its name into a Step (false when the text is no form of it).
@@ -248,7 +280,14 @@ const EditOperation kOperations[] = {
     {"flatten-ground", "flatten-ground@X,Z,R", "the effect area to the ground level", ReadLevel<false>},
     {"flatten-water", "flatten-water@X,Z,R", "the effect area to the water level", ReadLevel<true>},
     {"sculpt", "sculpt@X,Z,R:D[:absolute][xN]", "sculpt by D at the cursor, N times", ReadSculpt},
+    {"carve", "carve=C[:HALF[:BANK]][@X,Z,R]",
+     "lower the ground under the track to C below it, full within HALF of it, fading over BANK (2:4:6)",
+     ReadFit<FitMode::Carve>},
+    {"embank", "embank=C[:HALF[:BANK]][@X,Z,R]",
+     "raise the ground under the track up to C below it, tunnels left alone (2:4:6)", ReadFit<FitMode::Embank>},
 };
+
+bool NeedsTrack(const std::string& text) { return text.rfind("carve", 0) == 0 || text.rfind("embank", 0) == 0; }
 
 bool ReadOperation(std::string_view text, Step& step) {
     const std::size_t end = std::min(text.find('='), text.find('@'));
@@ -294,11 +333,16 @@ int RunEdit(CommandContext& ctx) {
         ctx.err << "quarrex: " << inPath << ": the file holds no terrain\n";
         return kExitLoadFailed;
     }
+    TrackTrace trace;
+    if (std::any_of(texts.begin(), texts.end(), NeedsTrack) && (!file.isTrack || !TraceTrack(file.track, trace))) {
+        ctx.err << "quarrex: " << inPath << ": carve and embank need a track, and the file holds none\n";
+        return kExitLoadFailed;
+    }
     DocumentState doc;
     doc.TerrainPresent = true;
     TerrainMesh mesh;
     BuildTerrainMesh(terra, mesh);
-    EditTarget target{terra, mesh, doc};
+    EditTarget target{terra, mesh, doc, trace};
     for (const Step& step : steps) step(target);
 
     FileBuffer buffer;

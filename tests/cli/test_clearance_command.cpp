@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <sstream>
+
+#include "Fixture.h"
+#include "RunProcess.h"
+#include "TrackOverGround.h"
+
+namespace zq {
+namespace {
+
+using fixture::RunQuarrex;
+
+// The number after "key": in a JSON text (the first one), NaN for null.
+double Field(const std::string& json, const std::string& key, std::size_t from = 0) {
+    std::smatch m;
+    const std::string tail = json.substr(from);
+    if (!std::regex_search(tail, m, std::regex("\"" + key + "\": (null|[-0-9.e+]+)"))) return -12345.0;
+    return m[1] == "null" ? std::nan("") : std::stod(m[1]);
+}
+
+std::size_t Count(const std::string& s, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+}
+
+class ClearanceCommand : public ::testing::Test {
+protected:
+    void SetUp() override { dir = fixture::TempDir("cli-clearance"); }
+    std::string Track(const std::string& name, const std::function<float(int, int)>& height) {
+        return test::WriteTrackOverGround(dir + "/" + name, height);
+    }
+    std::string dir;
+};
+
+TEST_F(ClearanceCommand, ReportsEveryTracePointOverTheGround) {
+    const struct {
+        const char* name;
+        float ground;
+        const char* min;
+        double minClearance;
+        std::size_t ranges, tunnels;
+    } cases[] = {
+        {"Flat.zytrack", 0.0f, "2", 5.0, 0, 0},
+        {"Raised.zytrack", 4.0f, "2", 1.0, 2, 0},
+        {"Clear.zytrack", 4.0f, "0.5", 1.0, 0, 0},
+        {"Buried.zytrack", 10.0f, "2", -5.0, 2, 2},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunQuarrex({"clearance", Track(c.name, [&](int, int) { return c.ground; }), "--min", c.min});
+        ASSERT_EQ(r.exitCode, 0) << c.name << r.err;
+        EXPECT_EQ(r.out.rfind("{\"threshold\": ", 0), 0u) << r.out;
+        EXPECT_EQ(Field(r.out, "threshold"), std::stod(c.min));
+        const double points = Field(r.out, "points");
+        EXPECT_GT(points, 100) << "a point every half metre on 80 m of track";
+        EXPECT_EQ(Field(r.out, "points_below"), c.ranges ? points : 0.0) << c.name;
+        EXPECT_NEAR(Field(r.out, "min_clearance"), c.minClearance, 1e-4) << c.name;
+        EXPECT_EQ(Count(r.out, "\"segment\": "), c.ranges) << r.out;
+        EXPECT_EQ(Count(r.out, "\"tunnel\": true"), c.tunnels) << c.name;
+        if (c.ranges) {
+            const std::size_t first = r.out.find("\"ranges\"");
+            EXPECT_EQ(Field(r.out, "from", first), 0.0);
+            EXPECT_NEAR(Field(r.out, "to", first), 40.0, 0.5);
+        }
+    }
+}
+
+TEST_F(ClearanceCommand, AHillUnderTheTrackIsOneTunnelRangePerPass) {
+    // Column x = 0 raised to 8: the ground climbs from 0 at x = -10 to 8 at 0.
+    const auto r = RunQuarrex({"clearance", Track("Hill.zytrack", [](int col, int) { return col == 2 ? 8.0f : 0.0f; })});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Field(r.out, "threshold"), 2.0) << "the default threshold";
+    EXPECT_NEAR(Field(r.out, "min_clearance"), -3.0, 0.21) << "trace points lie within 0.25 m of the ridge";
+    // Each pass is below 2 m where the ground is above 3 m: |x| < 6.25.
+    EXPECT_EQ(Count(r.out, "\"tunnel\": true"), 2u) << r.out;
+    const std::size_t first = r.out.find("\"ranges\"");
+    EXPECT_NEAR(Field(r.out, "from", first), 20.0 - 6.25, 0.5);
+    EXPECT_NEAR(Field(r.out, "to", first), 20.0 + 6.25, 0.5);
+}
+
+TEST_F(ClearanceCommand, FilesWithoutTrackOrTerrainAndBadUsage) {
+    const std::string terrain = fixture::WriteFile(dir + "/Ground.zytera", fixture::TerraChunk(4, 4).Serialize());
+    fixture::TrackOptions bare;
+    bare.withTerrain = false;
+    const std::string noTerrain = fixture::WriteFile(dir + "/Bare.zytrack", fixture::SampleTrack(bare));
+    const std::string good = Track("Good.zytrack", [](int, int) { return 0.0f; });
+    const struct {
+        std::vector<std::string> args;
+        int exit;
+    } cases[] = {
+        {{"clearance", terrain}, 2},
+        {{"clearance", noTerrain}, 2},
+        {{"clearance", dir + "/Missing.zytrack"}, 2},
+        {{"clearance"}, 64},
+        {{"clearance", good, "--min"}, 64},
+        {{"clearance", good, "--min", "x"}, 64},
+        {{"clearance", good, "--min", "nan"}, 64},
+        {{"clearance", good, good}, 64},
+        {{"clearance", good, "--max", "3"}, 64},
+        {{"clearance", "--help"}, 0},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunQuarrex(c.args);
+        EXPECT_EQ(r.exitCode, c.exit) << c.args.back() << ": " << r.err;
+        if (c.exit != 0) {
+            EXPECT_EQ(Count(r.err, "\n"), 1u) << "one line naming the problem: " << r.err;
+            EXPECT_TRUE(r.out.empty());
+        }
+    }
+}
+
+// The heights CSV of a file, row by row.
+std::vector<std::vector<double>> Heights(const std::string& path) {
+    const auto r = RunQuarrex({"heights", path});
+    std::vector<std::vector<double>> rows;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        rows.emplace_back();
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) rows.back().push_back(std::stod(cell));
+    }
+    return rows;
+}
+
+TEST_F(ClearanceCommand, CarveAndEmbankFitTheGroundToTheTrack) {
+    const auto rolling = [](int col, int row) { return static_cast<float>((col * 7 + row * 3) % 9); };
+    const std::string in = Track("Rolling.zytrack", rolling);
+    const std::string carved = dir + "/Carved.zytrack", banked = dir + "/Banked.zytrack";
+    ASSERT_EQ(RunQuarrex({"edit", in, carved, "carve=2:4:6"}).exitCode, 0);
+    EXPECT_GE(Field(RunQuarrex({"clearance", carved}).out, "min_clearance"), 2.0 - 0.001);
+    ASSERT_EQ(RunQuarrex({"edit", in, banked, "embank=2:4:6"}).exitCode, 0);
+    const auto r = RunQuarrex({"clearance", banked, "--min", "2.001"});
+    EXPECT_EQ(Field(r.out, "points_below"), Field(r.out, "points")) << "every point within 2 m of the ground";
+    // Rows 0 and 4 lie 20 m from the track, beyond half-width and bank.
+    const auto before = Heights(in), after = Heights(carved), raised = Heights(banked);
+    ASSERT_EQ(after.size(), 5u);
+    for (std::size_t row : {0u, 4u}) {
+        EXPECT_EQ(after[row], before[row]);
+        EXPECT_EQ(raised[row], before[row]);
+    }
+    EXPECT_NE(after[2], before[2]);
+}
+
+TEST_F(ClearanceCommand, CarveNeedsATrackAndSoundNumbers) {
+    const std::string terrain = fixture::WriteFile(dir + "/Ground.zytera", fixture::TerraChunk(4, 4).Serialize());
+    const std::string in = Track("T.zytrack", [](int, int) { return 9.0f; });
+    EXPECT_EQ(RunQuarrex({"edit", terrain, dir + "/Out.zytera", "carve=2"}).exitCode, 2);
+    for (const char* op : {"carve=", "carve=a", "carve=2:-1", "embank=2:4:6:8", "carve=nan", "embank=2:4:inf"})
+        EXPECT_NE(RunQuarrex({"edit", in, dir + "/Out.zytrack", op}).exitCode, 0) << op;
+    // Limited to the effect area of radius 0 on column 0, row 2 (the cursor
+    // position as the other area operations take it): only that point changes.
+    ASSERT_EQ(RunQuarrex({"edit", in, dir + "/Part.zytrack", "carve=2:4:6@-512,-492,0"}).exitCode, 0);
+    const auto h = Heights(dir + "/Part.zytrack");
+    ASSERT_EQ(h.size(), 5u);
+    for (std::size_t row = 0; row < 5; ++row)
+        for (std::size_t col = 0; col < 5; ++col) EXPECT_EQ(h[row][col], row == 2 && col == 0 ? 3.0 : 9.0) << row << "," << col;
+}
+
+}  // namespace
+}  // namespace zq
