@@ -25,8 +25,8 @@ constexpr int32_t kCustomSizeIndex = 6;  // the "Custom" entry of the size prese
 // Persisted under the keys of the same names.
 struct SculptSettings {
     int16_t SculptSize = 1;  // effect-area radius in control points, 0..20
-    int16_t SculptMode = SculptRelational;
-    int16_t SculptTool = SculptSquare;  // Pyramid and Curve are inert: they change no height
+    SculptModes SculptMode = SculptRelational;
+    SculptTools SculptTool = SculptSquare;  // Pyramid and Curve are inert: they change no height
 };
 
 // The floor a sculpt step stops at.

@@ -51,7 +51,7 @@ void DecodeRunLength(const uint8_t* data, std::size_t size, std::size_t pixelByt
 
 }  // namespace
 
-int16_t ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image) {
+LoadImageResult ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image) {
     uint8_t header[kTargaHeader] = {};  // a shorter file reads as zeros
     if (!file.empty()) std::memcpy(header, file.data(), std::min(file.size(), kTargaHeader));
     const uint8_t type = header[2];
@@ -91,7 +91,7 @@ int16_t ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image) {
     return LoadImageOk;
 }
 
-int16_t LoadImageFile(const std::string& path, cDIBSection& image, Platform& platform) {
+LoadImageResult LoadImageFile(const std::string& path, cDIBSection& image, Platform& platform) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return LoadImageFolder;
     if (!std::filesystem::is_regular_file(path, ec)) return LoadImageNoFile;

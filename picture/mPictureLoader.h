@@ -23,10 +23,10 @@ enum LoadImageResult : int16_t {
 };
 
 // Fills `image` from a picture file; one of the codes above.
-int16_t LoadImageFile(const std::string& path, cDIBSection& image, Platform& platform);
+LoadImageResult LoadImageFile(const std::string& path, cDIBSection& image, Platform& platform);
 
 // The Targa reader on the file's bytes (types 2 and 10, 24 or 32 bits).
-int16_t ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image);
+LoadImageResult ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image);
 
 bool CreateImage(cDIBSection& image, int32_t width, int32_t height);
 

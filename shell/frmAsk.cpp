@@ -52,7 +52,7 @@ AskTexts TextsFor(AskKind kind) {
 
 }  // namespace
 
-frmAskDialog::frmAskDialog(AskKind kind, int16_t& setting, QWidget* owner) : QDialog(owner), setting_(setting) {
+frmAskDialog::frmAskDialog(AskKind kind, AskChoices& setting, QWidget* owner) : QDialog(owner), setting_(setting) {
     const AskTexts texts = TextsFor(kind);
     setObjectName(texts.objectName);
     setWindowTitle(texts.caption);
@@ -98,7 +98,7 @@ frmAskDialog::frmAskDialog(AskKind kind, int16_t& setting, QWidget* owner) : QDi
 
 void frmAskDialog::btnMain_Click(int index) {
     askResult_ = static_cast<int16_t>(index);
-    if (chkDontAskAgain->isChecked()) setting_ = static_cast<int16_t>(index + 1);
+    if (chkDontAskAgain->isChecked()) setting_ = static_cast<AskChoices>(index + 1);
     closing_ = true;
     done(index == 0 ? QDialog::Accepted : QDialog::Rejected);
 }
@@ -115,7 +115,7 @@ void frmAskDialog::closeEvent(QCloseEvent* event) {
     }
 }
 
-int16_t ShowAskDialog(AskKind kind, int16_t& setting, QWidget* owner) {
+int16_t ShowAskDialog(AskKind kind, AskChoices& setting, QWidget* owner) {
     frmAskDialog dialog(kind, setting, owner);
     dialog.exec();
     return dialog.AskResult();

@@ -21,7 +21,7 @@ class frmAskDialog : public QDialog {
     Q_OBJECT
 public:
     // `setting` becomes the clicked index + 1 when the box is ticked.
-    frmAskDialog(AskKind kind, int16_t& setting, QWidget* owner = nullptr);
+    frmAskDialog(AskKind kind, AskChoices& setting, QWidget* owner = nullptr);
 
     // The index of the button that closed the dialog (AskResult); -1 while open.
     int16_t AskResult() const { return askResult_; }
@@ -38,7 +38,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    int16_t& setting_;
+    AskChoices& setting_;
     int16_t askResult_ = -1;
     bool closing_ = false;
 };
@@ -46,26 +46,26 @@ private:
 class frmAskLoadTrackTerrain : public frmAskDialog {
     Q_OBJECT
 public:
-    frmAskLoadTrackTerrain(int16_t& setting, QWidget* owner = nullptr)
+    frmAskLoadTrackTerrain(AskChoices& setting, QWidget* owner = nullptr)
         : frmAskDialog(AskKind::LoadTrackTerrain, setting, owner) {}
 };
 
 class frmAskLoadNoTerrain : public frmAskDialog {
     Q_OBJECT
 public:
-    frmAskLoadNoTerrain(int16_t& setting, QWidget* owner = nullptr)
+    frmAskLoadNoTerrain(AskChoices& setting, QWidget* owner = nullptr)
         : frmAskDialog(AskKind::LoadNoTerrain, setting, owner) {}
 };
 
 class frmAskImportOverwrite : public frmAskDialog {
     Q_OBJECT
 public:
-    frmAskImportOverwrite(int16_t& setting, QWidget* owner = nullptr)
+    frmAskImportOverwrite(AskChoices& setting, QWidget* owner = nullptr)
         : frmAskDialog(AskKind::ImportOverwrite, setting, owner) {}
 };
 
 // Shows the dialog of `kind` modally over `owner` and returns AskResult.
 // frmMain's DocumentWindow::Ask calls this.
-int16_t ShowAskDialog(AskKind kind, int16_t& setting, QWidget* owner);
+int16_t ShowAskDialog(AskKind kind, AskChoices& setting, QWidget* owner);
 
 }  // namespace zq

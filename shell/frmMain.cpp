@@ -526,7 +526,7 @@ void frmMain::optMode_Click(int index) {
     pbOpenGL->setFocus();
     (void)index;
     for (int i = 0; i < 3; ++i)
-        if (actMode[static_cast<std::size_t>(i)]->isChecked()) editor_.EditMode = static_cast<int16_t>(i);
+        if (actMode[static_cast<std::size_t>(i)]->isChecked()) editor_.EditMode = static_cast<EditModes>(i);
 }
 
 void frmMain::optMove_Click(int index) {
@@ -549,12 +549,12 @@ void frmMain::hsSculptSize_Change() {
 // The check marks, option buttons, slider and size label follow from the
 // settings in RefreshUI, whichever way the choice was made.
 void frmMain::mnuSculptTool_Click(int index) {
-    editor_.sculpt.SculptTool = static_cast<int16_t>(index);
+    editor_.sculpt.SculptTool = static_cast<SculptTools>(index);
     RefreshUI();
 }
 
 void frmMain::mnuSculptMode_Click(int index) {
-    editor_.sculpt.SculptMode = static_cast<int16_t>(index);
+    editor_.sculpt.SculptMode = static_cast<SculptModes>(index);
     RefreshUI();
 }
 
@@ -646,7 +646,7 @@ void frmMain::mnuClearRecentFiles_Click() {
 
 void frmMain::mnuExit_Click() { close(); }
 
-int16_t frmMain::Ask(AskKind kind, int16_t& setting) { return ShowAskDialog(kind, setting, this); }
+int16_t frmMain::Ask(AskKind kind, AskChoices& setting) { return ShowAskDialog(kind, setting, this); }
 
 void frmMain::OpenTerrainSettings() {
     Scene& sc = editor_.scene;

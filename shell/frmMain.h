@@ -91,7 +91,7 @@ public:
     void KeyboardStep() override;
     void ResetCamera() override;
     void LoadTerrainTextures() override;
-    int16_t Ask(AskKind kind, int16_t& setting) override;
+    int16_t Ask(AskKind kind, AskChoices& setting) override;
     void OpenTerrainSettings() override;
     void DocumentChanged(uint32_t what) override;
     void UpdatePositionDisplay();

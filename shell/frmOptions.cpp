@@ -328,9 +328,9 @@ void frmOptions::chkUseWaterTrans_Click() {
 
 void frmOptions::btnOkay_Click() {
     Settings& s = editor_.settings;
-    s.AskLoadTrackTerrain = SelectedIndex(optAskLoadTrackTerrain);
-    s.AskLoadNoTerrain = SelectedIndex(OptAskLoadNoTerrain);
-    s.AskImportOverwrite = SelectedIndex(optAskImport);
+    s.AskLoadTrackTerrain = static_cast<AskChoices>(SelectedIndex(optAskLoadTrackTerrain));
+    s.AskLoadNoTerrain = static_cast<AskChoices>(SelectedIndex(OptAskLoadNoTerrain));
+    s.AskImportOverwrite = static_cast<AskChoices>(SelectedIndex(optAskImport));
     s.RmbrRecents = chkSaveRecent->isChecked();
     s.RmbrViews = chkSaveSettings->isChecked();
     s.RmbrTools = chkSaveTools->isChecked();

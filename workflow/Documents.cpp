@@ -52,7 +52,7 @@ void RemoveEditorTerrain(Editor& editor) {
 }
 
 // 0 ask, 1 first choice, 2 second choice; the answer is the button index.
-int16_t Decide(DocumentWindow& window, AskKind kind, int16_t& setting) {
+int16_t Decide(DocumentWindow& window, AskKind kind, AskChoices& setting) {
     if (setting == AskFirstChoice) return 0;
     if (setting == AskSecondChoice) return 1;
     return window.Ask(kind, setting);
@@ -348,7 +348,7 @@ bool SaveTrackAs(Editor& editor, DocumentWindow& window) {
     return false;
 }
 
-bool ConfirmImportOverwrite(const DocumentState& doc, int16_t& askImportOverwrite, DocumentWindow& window) {
+bool ConfirmImportOverwrite(const DocumentState& doc, AskChoices& askImportOverwrite, DocumentWindow& window) {
     if (!doc.TerrainPresent) return true;
     if (askImportOverwrite == AskFirstChoice) return true;
     if (askImportOverwrite == AskSecondChoice) return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "workflow/DocumentChanges.h"
+#include "workflow/Settings.h"
 #include "scene/SceneModel.h"
 
 namespace zq {
@@ -28,7 +29,7 @@ public:
     // Shows the ask dialog and returns the index of the button that closed
     // it (AskResult); when "Don't Ask Me Again." was ticked, `setting` has
     // become that index + 1.
-    virtual int16_t Ask(AskKind kind, int16_t& setting) = 0;
+    virtual int16_t Ask(AskKind kind, AskChoices& setting) = 0;
     // The terrain settings dialog, which builds the new grid.
     virtual void OpenTerrainSettings() = 0;
     virtual void LoadTerrainTextures() = 0;
@@ -112,7 +113,7 @@ bool SaveTrackAs(Editor& editor, DocumentWindow& window);
 std::string SaveFailedMessage(const std::string& path, const std::string& reason, const char* what = "track");
 
 // True when an import may replace the editor's terrain.
-bool ConfirmImportOverwrite(const DocumentState& doc, int16_t& askImportOverwrite, DocumentWindow& window);
+bool ConfirmImportOverwrite(const DocumentState& doc, AskChoices& askImportOverwrite, DocumentWindow& window);
 
 // How the simulator (a Windows program) is started here: through `program`
 // with `leadingArguments` before the simulator's own command line.

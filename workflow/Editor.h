@@ -48,7 +48,7 @@ struct Editor {
     Scene scene;
     CameraState camera;
     Vector3D CursorPos{};
-    int16_t EditMode = CameraMoveMode;
+    EditModes EditMode = CameraMoveMode;
     SculptSettings sculpt;
     UndoHistory history;
     EffectClipboard clipboard;

@@ -26,9 +26,9 @@ struct Settings {
 
     EditorColorTable colors = DefaultEditorColors();
 
-    int16_t AskImportOverwrite = AskAlways;
-    int16_t AskLoadNoTerrain = AskAlways;
-    int16_t AskLoadTrackTerrain = AskAlways;
+    AskChoices AskImportOverwrite = AskAlways;
+    AskChoices AskLoadNoTerrain = AskAlways;
+    AskChoices AskLoadTrackTerrain = AskAlways;
 
     bool RmbrViews = true;
     bool RmbrTools = true;

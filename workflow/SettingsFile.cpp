@@ -30,8 +30,10 @@ int32_t WholeInRange(const std::string& text, int32_t lowest, int32_t highest, i
     return (value < lowest || value > highest) ? fallback : value;
 }
 
-int16_t ChoiceInRange(const std::string& text, int32_t lowest, int32_t highest, int16_t fallback) {
-    return static_cast<int16_t>(WholeInRange(text, lowest, highest, fallback));
+// A 16-bit setting (a count or one of its enumerators) within lowest..highest.
+template <class Choice>
+Choice ChoiceInRange(const std::string& text, int32_t lowest, int32_t highest, Choice fallback) {
+    return static_cast<Choice>(WholeInRange(text, lowest, highest, fallback));
 }
 
 // The range is checked on the stored 32-bit value; a number beyond what a
@@ -146,9 +148,10 @@ void ResetSettings(SettingsParts parts) {
 void ApplySettingsText(const std::string& text, SettingsParts parts) {
     const Settings defaults;
     Settings& s = parts.settings;
-    s.AskImportOverwrite = ChoiceInRange(IniGetValue(text, "AskImportOverwrite"), 0, 2, AskAlways);
-    s.AskLoadNoTerrain = ChoiceInRange(IniGetValue(text, "AskLoadNoTerrain"), 0, 2, AskAlways);
-    s.AskLoadTrackTerrain = ChoiceInRange(IniGetValue(text, "AskLoadTrackTerrain"), 0, 2, AskAlways);
+    s.AskImportOverwrite = ChoiceInRange(IniGetValue(text, "AskImportOverwrite"), AskAlways, AskSecondChoice, AskAlways);
+    s.AskLoadNoTerrain = ChoiceInRange(IniGetValue(text, "AskLoadNoTerrain"), AskAlways, AskSecondChoice, AskAlways);
+    s.AskLoadTrackTerrain =
+        ChoiceInRange(IniGetValue(text, "AskLoadTrackTerrain"), AskAlways, AskSecondChoice, AskAlways);
 
     if (IniHasKey(text, "UseWaterTrans")) {
         ReadBoolean(text, "UseWaterTrans", s.view.UseWaterTrans);

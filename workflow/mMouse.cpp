@@ -101,7 +101,7 @@ void MouseDown(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
     mouse.ReferenceY = y;
     mouse.PressButton = button;
     mouse.LookFlag = false;
-    const int16_t st = mouse.MouseState;
+    const MouseStates st = mouse.MouseState;
     if ((button == MouseLeft || button == MouseMiddle) && (st == MouseLook || st == MouseLookWait))
         host.SetMouseFly(true);
     if (button == MouseLeft && (st == MouseTerrain || st == MouseTerrainWait)) {
@@ -118,8 +118,8 @@ void MouseUp(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t butto
             mouse.MouseState = MouseFree;
         } else if (editor.scene.doc.TerrainPresent || editor.scene.doc.TrackLoaded) {
             CaptureMouse(mouse, host);
-            static constexpr int16_t kCapturedState[3] = {MouseLook, MouseTerrain, MouseTrack};
-            const int16_t mode = std::clamp<int16_t>(editor.EditMode, 0, 2);
+            static constexpr MouseStates kCapturedState[3] = {MouseLook, MouseTerrain, MouseTrack};
+            const int16_t mode = std::clamp<int16_t>(editor.EditMode, CameraMoveMode, TrackMoveMode);
             mouse.MouseState = kCapturedState[mode];
         }
     }
@@ -149,7 +149,7 @@ void MouseMove(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
             // The movement the re-centring itself produced: only a new reference.
             mouse.ReferenceX = x;
             mouse.ReferenceY = y;
-            mouse.MouseState = static_cast<int16_t>(mouse.MouseState - 1);
+            mouse.MouseState = static_cast<MouseStates>(mouse.MouseState - 1);
             return;
         case MouseLook:
             if (LookByMouse(editor.camera, mouse.ReferenceX - x, mouse.ReferenceY - y)) mouse.LookFlag = true;

@@ -29,7 +29,7 @@ enum MouseStates : int16_t {
 };
 
 struct MouseMachine {
-    int16_t MouseState = MouseFree;
+    MouseStates MouseState = MouseFree;
     float ReferenceX = 0.0f;
     float ReferenceY = 0.0f;
     int16_t PressButton = 0;

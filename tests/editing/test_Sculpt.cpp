@@ -26,7 +26,7 @@ TEST_P(SculptWorkedExample, OneStepGivesTheWorkedHeights) {
     BuildTerrainMesh(t, mesh);
     SculptSettings s;
     s.SculptSize = 20;  // the window covers the whole row
-    s.SculptMode = c.mode;
+    s.SculptMode = static_cast<SculptModes>(c.mode);
     SculptAtCursor(t, mesh, s, CursorAt(0, 0), c.delta);
     for (std::size_t x = 0; x < c.after.size(); ++x) {
         EXPECT_FLOAT_EQ(t.Heights(0, x), static_cast<float>(c.after[x])) << "column " << x;
@@ -96,7 +96,7 @@ TEST(SculptAtCursor, KeepsTheCachedMeshEqualToAFullRebuild) {
     } strokes[] = {{0, 0, 1, 0, 3.0f}, {8, 5, 2, 1, -4.0f}, {4, 0, 0, 1, 7.0f}, {2, 3, 3, 0, -1.5f}, {8, 0, 1, 0, 2.0f}};
     for (const auto& stroke : strokes) {
         s.SculptSize = stroke.size;
-        s.SculptMode = stroke.mode;
+        s.SculptMode = static_cast<SculptModes>(stroke.mode);
         SculptAtCursor(t, mesh, s, CursorAt(stroke.col, stroke.row), stroke.delta);
         TerrainMesh rebuilt;
         BuildTerrainMesh(t, rebuilt);
@@ -109,7 +109,7 @@ TEST(SculptAtCursor, KeepsTheCachedMeshEqualToAFullRebuild) {
 }
 
 TEST(SculptAtCursor, InertToolsChangeNoHeightButRefreshNormals) {
-    for (int16_t tool : {SculptPyramid, SculptCurve}) {
+    for (SculptTools tool : {SculptPyramid, SculptCurve}) {
         Terrain t = test::NumberedTerrain(6, 5);
         TerrainMesh mesh;
         BuildTerrainMesh(t, mesh);

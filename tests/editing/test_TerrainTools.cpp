@@ -65,7 +65,7 @@ TEST_P(Flatten, SetsTheWindowToItsMiddleOrLowest) {
     BuildTerrainMesh(t, mesh);
     SculptSettings s;
     s.SculptSize = 1;
-    s.SculptMode = GetParam().mode;
+    s.SculptMode = static_cast<SculptModes>(GetParam().mode);
     // Aims at (0, 0): window columns 0..1, rows 0..1 holds 2, 9, 3, 3.
     FlattenEffectArea(t, mesh, test::WithTerrain(), CursorAt(0, 0), s);
     for (int32_t z = 0; z < 2; ++z)

@@ -79,7 +79,7 @@ struct LiveEditor {
         loaded = window.Form_Load(arguments);
         // Whatever a settings file beside the test program says.
         editor.sculpt = SculptSettings{};
-        editor.settings.AskLoadTrackTerrain = 0;
+        editor.settings.AskLoadTrackTerrain = AskAlways;
         exposed = QTest::qWaitForWindowExposed(&window);
         QTest::qWait(100);
     }

@@ -37,7 +37,7 @@ const AskTexts kAsks[] = {
 
 TEST(frmAsk, EachDialogShowsItsTexts) {
     for (const AskTexts& t : kAsks) {
-        int16_t setting = 0;
+        AskChoices setting = AskAlways;
         frmAskDialog dialog(t.kind, setting);
         EXPECT_EQ(dialog.objectName(), t.objectName);
         EXPECT_EQ(dialog.windowTitle(), t.caption);
@@ -49,7 +49,7 @@ TEST(frmAsk, EachDialogShowsItsTexts) {
 }
 
 TEST(frmAsk, CloseBoxAndEscapeAreRefused) {
-    int16_t setting = 0;
+    AskChoices setting = AskAlways;
     frmAskLoadNoTerrain dialog(setting);
     dialog.show();
     EXPECT_FALSE(dialog.close());
@@ -64,7 +64,7 @@ TEST(frmAsk, CloseBoxAndEscapeAreRefused) {
 
 TEST(frmAsk, TickedBoxRemembersTheClickedButtonPlusOne) {
     for (int button = 0; button < 2; ++button) {
-        int16_t setting = 0;
+        AskChoices setting = AskAlways;
         frmAskLoadNoTerrain dialog(setting);
         dialog.show();
         dialog.chkDontAskAgain->setChecked(true);
@@ -75,7 +75,7 @@ TEST(frmAsk, TickedBoxRemembersTheClickedButtonPlusOne) {
 }
 
 TEST(frmAsk, ShowAskDialogIsModalAndReturnsTheClickedButton) {
-    int16_t setting = 0;
+    AskChoices setting = AskAlways;
     bool refusedWhileOpen = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {

@@ -53,9 +53,9 @@ protected:
 
 TEST_F(OptionsTest, OpeningShowsTheSettings) {
     Settings& s = editor.settings;
-    s.AskLoadTrackTerrain = 2;
-    s.AskLoadNoTerrain = 1;
-    s.AskImportOverwrite = 0;
+    s.AskLoadTrackTerrain = AskSecondChoice;
+    s.AskLoadNoTerrain = AskFirstChoice;
+    s.AskImportOverwrite = AskAlways;
     s.RmbrViews = false;
     s.view.NoLights = true;
     s.view.UseWaterTrans = false;

@@ -26,14 +26,14 @@ public:
     std::vector<AskKind> asked;
     std::vector<std::string> calls;
 
-    int16_t Ask(AskKind kind, int16_t& setting) override {
+    int16_t Ask(AskKind kind, AskChoices& setting) override {
         asked.push_back(kind);
         Answer a{1, false};
         if (!answers.empty()) {
             a = answers.front();
             answers.pop_front();
         }
-        if (a.dontAskAgain) setting = static_cast<int16_t>(a.button + 1);
+        if (a.dontAskAgain) setting = static_cast<AskChoices>(a.button + 1);
         return a.button;
     }
     void OpenTerrainSettings() override { calls.push_back("OpenTerrainSettings"); }

@@ -216,8 +216,8 @@ TEST_P(TerrainDecision, FollowsTheTable) {
     options.withTerrain = c.trackHas;
     const std::string path = WriteTrack("t.zytrack", options);
     if (c.editorHas) GiveEditorTerrain();
-    int16_t& setting = c.trackHas ? editor.settings.AskLoadTrackTerrain : editor.settings.AskLoadNoTerrain;
-    setting = c.setting;
+    AskChoices& setting = c.trackHas ? editor.settings.AskLoadTrackTerrain : editor.settings.AskLoadNoTerrain;
+    setting = static_cast<AskChoices>(c.setting);
     window.answers.push_back({c.answer, c.dontAskAgain});
 
     OpenTrack(editor, window, path);
@@ -416,7 +416,7 @@ TEST_F(DocumentsTest, ConfirmImportOverwriteFollowsItsSetting) {
     for (const Case& c : cases) {
         DocumentState doc;
         doc.TerrainPresent = c.terrain;
-        int16_t setting = c.setting;
+        AskChoices setting = static_cast<AskChoices>(c.setting);
         RecordingWindow w;
         w.answers.push_back({c.answer, false});
         EXPECT_EQ(ConfirmImportOverwrite(doc, setting, w), c.result) << c.terrain << c.setting << c.answer;

@@ -61,9 +61,9 @@ TEST(SettingsFile, DefaultsWriteEveryKeyInItsSectionAndOrder) {
 Parts Changed() {
     Parts p;
     Settings& s = p.settings;
-    s.AskImportOverwrite = 2;
-    s.AskLoadNoTerrain = 1;
-    s.AskLoadTrackTerrain = 2;
+    s.AskImportOverwrite = AskSecondChoice;
+    s.AskLoadNoTerrain = AskFirstChoice;
+    s.AskLoadTrackTerrain = AskSecondChoice;
     s.view.UseWaterTrans = false;
     s.view.WaterTrans = 0.33f;
     s.view.NoLights = true;
@@ -466,7 +466,7 @@ TEST(SettingsFile, FallbackReadsAndWritesTheRightFile) {
                                                                 : Where::None;
         EXPECT_EQ(read, row.read) << "read " << WhereName(read);
 
-        p.settings.AskLoadNoTerrain = 1;
+        p.settings.AskLoadNoTerrain = AskFirstChoice;
         EXPECT_TRUE(SaveSettings(where.write, p.settings, p.sculpt, p.recents));
         std::string text;
         const bool app1 = IniLoad(appFile, text) && IniGetValue(text, "AskLoadNoTerrain") == "1";

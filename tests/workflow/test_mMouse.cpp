@@ -59,7 +59,7 @@ TEST_F(MouseTest, RightClickCapturesForTheModeAndReleases) {
     GiveTerrain();
     const int16_t expected[3] = {MouseLook, MouseTerrain, MouseTrack};
     for (int16_t mode = 0; mode < 3; ++mode) {
-        editor.EditMode = mode;
+        editor.EditMode = static_cast<EditModes>(mode);
         RightClick();
         EXPECT_EQ(mouse.MouseState, expected[mode]);
         EXPECT_TRUE(mouse.Captured);
