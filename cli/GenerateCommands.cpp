@@ -79,16 +79,9 @@ bool WriteScene(CommandContext& ctx, const std::string& path, bool asTrack, Trac
     return ok;
 }
 
-// The folder of the quarrex executable stands for the application folder:
-// texture names inside it are stored relative to it.
-std::string ApplicationFolder() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec) return {};
-    std::string folder = exe.parent_path().string();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
-}
+// The application folder as the editor beside the quarrex executable finds
+// it: texture names inside it are stored relative to it.
+std::string ApplicationFolder() { return FindAppFolder(ExecutableFolder()); }
 
 }  // namespace
 

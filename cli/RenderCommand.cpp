@@ -13,6 +13,7 @@
 #include "cli/CommandLine.h"
 #include "editing/Sculpt.h"
 #include "geometry/TrackTrace.h"
+#include "picture/AppPath.h"
 #include "platform/qt/QtPictures.h"
 #include "render/EglOffscreen.h"
 #include "picture/PngWrite.h"
@@ -86,13 +87,9 @@ bool Hide(const std::string& list, ViewOptions& v) {
     return true;
 }
 
-// The folder the executable sits in: where the editor keeps its textures.
-std::string ExecutableFolder() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return ".";
-    return exe.parent_path().string();
-}
+// The editor's application folder as the editor finds it from beside this
+// program: where it keeps its textures.
+std::string ExecutableFolder() { return FindAppFolder(zq::ExecutableFolder()); }
 
 std::optional<int> ParseOptions(CommandContext& ctx, RenderOptions& o) {
     bool noLights = false, clip = false;

@@ -268,4 +268,33 @@ bool AppTextureName(const std::string& texturePath, const std::string& appFolder
     return false;
 }
 
+std::string ExecutableFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    std::string folder = exe.parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string FindAppFolder(const std::string& executableFolder) {
+    std::string folder = executableFolder.empty() ? std::string("./") : executableFolder;
+    if (folder.back() != '/') folder += '/';
+    std::error_code ec;
+    const std::string beside = ResolveAppFile(folder, "teratextures");
+    if (!beside.empty() && fs::is_directory(beside, ec)) return folder;
+    const fs::path shared = (fs::path(folder) / kSharedDataFolder).lexically_normal();
+    if (fs::is_directory(shared, ec)) {
+        std::string out = shared.string();
+        if (out.back() != '/') out += '/';
+        return out;
+    }
+    return folder;
+}
+
+bool IsSharedDataFolder(const std::string& appFolder) {
+    std::vector<std::string> parts = Components(Slashes(appFolder));
+    return parts.size() >= 2 && parts[parts.size() - 2] == "share" && parts.back() == "zyntraquarrex";
+}
+
 }  // namespace zq

@@ -34,4 +34,24 @@ std::string ResolveAppFile(const std::string& appFolder, const std::string& stor
 bool AppTextureName(const std::string& texturePath, const std::string& appFolder, std::string& storedName,
                     std::string* error = nullptr);
 
+// The folder of the running program (links resolved), ending with "/";
+// empty when the system does not tell.
+std::string ExecutableFolder();
+
+// The data folder of an installed copy, relative to its executables' folder.
+constexpr const char* kSharedDataFolder = "../share/zyntraquarrex/";
+
+// The application folder of a program in `executableFolder`, ending with
+// "/": that folder itself when a teratextures folder (any letter case) is
+// beside the program, as in a build or an unpacked copy; otherwise the
+// installed layout's kSharedDataFolder when it exists (bin/ZyntraQuarrex with
+// share/zyntraquarrex/teratextures); otherwise the program's folder again.
+std::string FindAppFolder(const std::string& executableFolder);
+
+// Whether `appFolder` is an installed copy's shared data folder (its last
+// two components are share/zyntraquarrex). Such a folder belongs to the
+// package, not to whoever runs the program: nothing of the user's is
+// written there.
+bool IsSharedDataFolder(const std::string& appFolder);
+
 }  // namespace zq

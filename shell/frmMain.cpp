@@ -31,6 +31,7 @@
 #include "generators/frmGenerate.h"
 #include "generators/frmPlaceTrees.h"
 #include "generators/frmTeraSettings.h"
+#include "picture/AppPath.h"
 #include "platform/qt/GLView.h"
 #include "render/Textures.h"
 #include "render/modOpenGL.h"
@@ -253,7 +254,7 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     QApplication::processEvents();
 
     SetStatus("Initializing Settings...");
-    SetAppFolders(sc.doc, QApplication::applicationDirPath().toStdString());
+    SetAppFolders(sc.doc, FindAppFolder(QApplication::applicationDirPath().toStdString()));
     LoadSettings(SettingsReadPath(sc.doc.AppFolder), SettingsPartsOf(editor_));
 
     editor_.camera.CameraPos.y = 10.0f;

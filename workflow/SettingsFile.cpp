@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "picture/AppPath.h"
 #include "scene/FileSystem.h"
 #include "scene/mINI.h"
 
@@ -131,12 +132,20 @@ SettingsLocation ChooseSettingsLocation(const std::string& appFolder, bool appFi
     return {readApp ? inApp : inUser, inUser};
 }
 
+// An installed copy's shared data folder is the package's, even for root:
+// a file saved there would outlive the package and be everyone's.
+namespace {
+bool KeepsOwnSettings(const std::string& appFolder) {
+    return !IsSharedDataFolder(appFolder) && AppSettingsWritable(appFolder);
+}
+}  // namespace
+
 std::string SettingsFilePath(const std::string& appFolder) {
-    return ChooseSettingsLocation(appFolder, AppSettingsWritable(appFolder)).write;
+    return ChooseSettingsLocation(appFolder, KeepsOwnSettings(appFolder)).write;
 }
 
 std::string SettingsReadPath(const std::string& appFolder) {
-    return ChooseSettingsLocation(appFolder, AppSettingsWritable(appFolder)).read;
+    return ChooseSettingsLocation(appFolder, KeepsOwnSettings(appFolder)).read;
 }
 
 void ResetSettings(SettingsParts parts) {

@@ -53,7 +53,8 @@ bool AppSettingsWritable(const std::string& appFolder);
 SettingsLocation ChooseSettingsLocation(const std::string& appFolder, bool appFileWritable);
 
 // The file the settings are written to: AppFolder + "ZyntraQuarrex.ini" while
-// that can be written, otherwise the same file name in the user's
+// that can be written and AppFolder is not an installed copy's shared data
+// folder (see IsSharedDataFolder), otherwise the same file name in the user's
 // configuration folder ($XDG_CONFIG_HOME or ~/.config, then "ZyntraQuarrex/").
 std::string SettingsFilePath(const std::string& appFolder);
 

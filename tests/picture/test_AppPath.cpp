@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Fixture.h"
+#include "RunProcess.h"
 #include "picture/AppPath.h"
 
 namespace zq {
@@ -155,6 +156,53 @@ TEST_F(AppFolder, NothingIsNamedWhenThePictureOrTheCopyFails) {
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(name, "before");
     EXPECT_FALSE(fs::exists(outside + "/pic.tga"));
+}
+
+// Where the program finds its data: beside itself in a build or an unpacked
+// copy, else in the installed layout's share folder.
+TEST(FindAppFolder, DataBesideTheProgramElseTheInstalledShareFolder) {
+    const std::string base = fixture::TempDir("find-app-folder");
+    struct Case {
+        const char* layout;
+        std::vector<std::string> folders;  // made under base
+        std::string program;               // the program's folder
+        std::string expected;
+    } cases[] = {
+        {"build tree", {"build/teratextures", "build/tracks"}, "build", "build/"},
+        {"copy from Windows", {"copy/TeraTextures"}, "copy/", "copy/"},
+        {"installed", {"usr/bin", "usr/share/zyntraquarrex/teratextures"}, "usr/bin", "usr/share/zyntraquarrex/"},
+        {"installed, data beside wins", {"opt/bin/teratextures", "opt/share/zyntraquarrex/teratextures"}, "opt/bin",
+         "opt/bin/"},
+        {"nothing anywhere", {"bare/bin"}, "bare/bin", "bare/bin/"},
+        {"a file is no folder", {"file/bin"}, "file/bin", "file/bin/"},
+    };
+    fixture::WriteFile(base + "/file/bin/teratextures", {1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        for (const std::string& f : c.folders) fs::create_directories(base + "/" + f);
+        EXPECT_EQ(FindAppFolder(base + "/" + c.program), base + "/" + c.expected);
+    }
+}
+
+TEST(FindAppFolder, TheRunningProgramsFolderEndsWithASlash) {
+    const std::string folder = ExecutableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(folder + fs::path(fixture::SelfPath()).filename().string(), fixture::SelfPath());
+}
+
+TEST(FindAppFolder, OnlyAShareZyntraquarrexFolderIsSharedData) {
+    struct Case {
+        const char* folder;
+        bool shared;
+    } cases[] = {
+        {"/usr/share/zyntraquarrex/", true},       {"/usr/share/zyntraquarrex", true},
+        {"/opt/zq/share/zyntraquarrex/", true},    {"/home/me/zq/build/", false},
+        {"/usr/share/zyntraquarrex/tracks/", false}, {"/usr/share/", false},
+        {"zyntraquarrex/", false},                 {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsSharedDataFolder(c.folder), c.shared) << c.folder;
 }
 
 }  // namespace

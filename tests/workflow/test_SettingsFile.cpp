@@ -544,5 +544,27 @@ TEST(SettingsFile, ACopyWhoseFolderCannotBeWrittenUsesTheUsersFile) {
     EXPECT_EQ(SettingsReadPath(app), config + "/ZyntraQuarrex/" + kSettingsFileName);
 }
 
+// An installed copy's data folder stays the package's even when this process
+// could write it (root, or a copy unpacked in the user's home): the user's
+// file is written, and a file an administrator placed there is read until
+// the user has one.
+TEST(SettingsFile, AnInstalledCopysDataFolderIsReadButNeverWritten) {
+    const std::string config = fixture::TempDir("settings-shared-config");
+    ScopedConfigHome home(config);
+    const std::string app = fixture::TempDir("settings-shared") + "/usr/share/zyntraquarrex/";
+    std::filesystem::create_directories(app);
+    const std::string user = config + "/ZyntraQuarrex/" + kSettingsFileName;
+    ASSERT_TRUE(AppSettingsWritable(app));
+    EXPECT_EQ(SettingsFilePath(app), user);
+    EXPECT_EQ(SettingsReadPath(app), user);
+
+    ASSERT_TRUE(IniSave(app + kSettingsFileName, ";placed"));
+    EXPECT_EQ(SettingsReadPath(app), app + kSettingsFileName);
+    EXPECT_EQ(SettingsFilePath(app), user);
+    Parts p;
+    ASSERT_TRUE(SaveSettings(user, p.settings, p.sculpt, p.recents));
+    EXPECT_EQ(SettingsReadPath(app), user);
+}
+
 }  // namespace
 }  // namespace zq
