@@ -1,5 +1,6 @@
 // ZyntraQuarrex: the terrain editor.
 #include <QApplication>
+#include <QIcon>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ int main(int argc, char** argv) {
     zq::GLView::SetDefaultSurfaceFormat();
 
     QApplication app(argc, argv);
+    // The desktop entry and icon are installed under the application's id;
+    // the built-in icon serves a copy run from its build or unpacked folder.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zyntraquarrex.ZyntraQuarrex"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.zyntraquarrex.ZyntraQuarrex"),
+                                                 QIcon(QStringLiteral(":/org.zyntraquarrex.ZyntraQuarrex.svg"))));
     zq::QtPlatform platform;
     zq::Editor editor(platform);
     zq::frmMain window(editor, true);
