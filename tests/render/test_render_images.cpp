@@ -178,7 +178,7 @@ TEST(Targa, ShortDataLeavesTheRestBlackAndOverlongRunsStopAtTheImage) {
 
 TEST(LoadImageFile, CodesForPathsAndPicturesThroughThePlatform) {
     const std::string dir = fixture::TempDir("render_load_image");
-    test::FakePlatform platform;
+    fixture::FakePlatform platform;
     cDIBSection img;
     EXPECT_EQ(LoadImageFile(dir, img, platform), -5);
     EXPECT_EQ(LoadImageFile(dir + "/", img, platform), -5);
@@ -287,13 +287,13 @@ TEST(AppPath, BackslashesAndLetterCaseResolveOnDisk) {
 }
 
 TEST(ColourDialog, ColourWordCrossesToThePlatformAndCancelGivesMinusOne) {
-    test::FakePlatform platform;
-    platform.chosenRgb = 0x123456;
+    fixture::FakePlatform platform;
+    platform.colourAnswers = {0x123456, -1};  // chosen, then cancelled
     int32_t colour = 0x00332211;  // red 0x11 in the lowest byte
     EXPECT_TRUE(ChooseColour(platform, colour));
-    EXPECT_EQ(platform.offeredRgb, 0x112233);
+    ASSERT_EQ(platform.colourOffers.size(), 1u);
+    EXPECT_EQ(platform.colourOffers[0], 0x112233);
     EXPECT_EQ(colour, 0x00563412);
-    platform.colourAccepted = false;
     EXPECT_FALSE(ChooseColour(platform, colour));
     EXPECT_EQ(colour, -1);
 }
@@ -332,7 +332,7 @@ TEST(Textures, UploadFillsTheSlotAndAFailedLoadKeepsIt) {
     Terrain t;
     t.GroundTexture = "teratextures\\ground.TGA";
     t.WaterTexture = "teratextures\\missing.jpg";
-    test::FakePlatform platform;
+    fixture::FakePlatform platform;
     cDIBSection image;
     TextureSlots slots;
     slots.WaterTexture = 0;

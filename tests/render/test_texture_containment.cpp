@@ -41,7 +41,7 @@ std::size_t RedPixelsWithGround(const std::string& appFolder, const std::string&
     f.view.ViewSkybox = f.view.ViewWater = false;
     f.view.NoLights = true;
     f.LookDown();
-    test::FakePlatform platform;
+    fixture::FakePlatform platform;
     cDIBSection image;
     LoadTerrainTextures(f.state.Textures, f.terrain, appFolder, image, platform);
     f.Draw();

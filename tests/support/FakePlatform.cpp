@@ -58,13 +58,19 @@ std::string FakePlatform::ShowSaveDialog(const FileDialogOptions& options) {
 }
 
 bool FakePlatform::ChooseColour(int32_t& colour) {
+    colourOffers.push_back(colour);
     int32_t answer = -1;
     if (!Pop(colourAnswers, answer) || answer < 0) return false;
     colour = answer;
     return true;
 }
 
-bool FakePlatform::DecodePicture(const std::vector<uint8_t>&, DecodedPicture&) { return false; }
+bool FakePlatform::DecodePicture(const std::vector<uint8_t>& bytes, DecodedPicture& out) {
+    const auto it = pictures.find(bytes);
+    if (it == pictures.end()) return false;
+    out = it->second;
+    return true;
+}
 
 bool FakePlatform::StartProcess(const std::string& program, const std::vector<std::string>& arguments) {
     processes.push_back({program, arguments});

@@ -4,10 +4,12 @@
 // can check the exact texts, titles, icons and buttons the editor shows and
 // answer them Yes, No or Cancel. Unscripted requests get the neutral answer:
 // Ok/Cancel for boxes (Cancel where offered, else No, else Ok), cancel for
-// dialogs, failure for everything else.
+// dialogs, failure for everything else. Pictures decode from a table of byte
+// strings.
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@ public:
     std::deque<std::string> openAnswers;  // "" cancels
     std::deque<std::string> saveAnswers;
     std::deque<int32_t> colourAnswers;  // < 0 cancels
+    std::map<std::vector<uint8_t>, DecodedPicture> pictures;  // what DecodePicture makes of which bytes
     bool processesStart = true;
     bool documentsOpen = true;
 
@@ -43,6 +46,7 @@ public:
     std::vector<MessageShown> messages;
     std::vector<FileDialogOptions> openDialogs;
     std::vector<FileDialogOptions> saveDialogs;
+    std::vector<int32_t> colourOffers;  // the colour each colour chooser opened with
     std::vector<ProcessStarted> processes;
     std::vector<std::string> documents;
 
