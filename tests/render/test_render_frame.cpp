@@ -205,10 +205,25 @@ TEST(RenderFrame, ZeroHeightDrawsAsOnePixelHigh) {
 
 TEST(RenderFrame, NothingIsDrawnBeforeStartUp) {
     OffscreenFrame f;
-    RenderState notStarted;
+    ZQ_START_OR_SKIP(f);
     f.SetTerrain(FlatTerrain(8, 8));
-    RenderScene(notStarted, f.Inputs());  // no context at all: must not touch GL
-    SUCCEED();
+    f.LookDown();
+    f.Draw();
+    ASSERT_GT(f.CountNonBlack(), 0u);  // the same inputs do draw something
+    // One colour everywhere and a known matrix, then a state that was never
+    // started: its frame must leave the current context alone.
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const std::vector<uint8_t> marked = f.surface->ReadPixelsRGB();
+    RenderState notStarted;
+    RenderScene(notStarted, f.Inputs());
+    EXPECT_EQ(f.surface->ReadPixelsRGB(), marked);
+    double modelview[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(modelview[i], i % 5 == 0 ? 1.0 : 0.0) << i;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST(RenderFrame, EffectAreaIsHighlighted) {
