@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -157,6 +158,15 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
     pbOpenGL->setFocusPolicy(Qt::StrongFocus);
     pbOpenGL->setMouseTracking(true);
     pbOpenGL->installEventFilter(this);
+
+    // Drawn over the view by the widget, never into a rendered frame.
+    lblCaptureHint = new QLabel("Right-click or Esc to release", pbOpenGL);
+    lblCaptureHint->setObjectName("lblCaptureHint");
+    lblCaptureHint->setStyleSheet("QLabel { color: white; background: rgba(0, 0, 0, 150); padding: 3px 6px; }");
+    lblCaptureHint->adjustSize();
+    lblCaptureHint->move(8, 8);
+    lblCaptureHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblCaptureHint->hide();
 
     pbExporter = new QLabel(central);
     pbExporter->setObjectName("pbExporter");
@@ -433,12 +443,19 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
         auto* key = static_cast<QKeyEvent*>(event);
-        // Alt combinations belong to the menu bar's access keys.
-        if ((key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt)
-            return QMainWindow::eventFilter(watched, event);
         const int32_t code = EditorKeyCode(key->key());
+        // Keys typed into a menu, the menu bar or another window are theirs
+        // (Left and Right move between menus); a release seen there still
+        // lets go of the key here.
+        const bool elsewhere = !widget || widget->window() != this || QApplication::activePopupWidget() ||
+                               qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget);
+        // Alt combinations belong to the menu bar's access keys.
+        const bool menuKey = (key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt;
+        if (elsewhere || menuKey) {
+            if (type == QEvent::KeyRelease && !key->isAutoRepeat()) Form_KeyUp(code);
+            return QMainWindow::eventFilter(watched, event);
+        }
         if (type == QEvent::KeyPress) {
             Form_KeyDown(code);
         } else if (!key->isAutoRepeat()) {
@@ -446,6 +463,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    // A key released while another window has the keyboard would never be
+    // seen: whatever is held is let go when this window loses it.
+    if (watched == this && type == QEvent::WindowDeactivate) ForgetHeldKeys();
     if (watched == pbOpenGL) {
         switch (type) {
             case QEvent::MouseButtonPress: {
@@ -477,11 +497,14 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 void frmMain::GrabPointer() {
     pbOpenGL->grabMouse();
     QApplication::setOverrideCursor(Qt::BlankCursor);
+    lblCaptureHint->show();
+    lblCaptureHint->raise();
 }
 
 void frmMain::UngrabPointer() {
     pbOpenGL->releaseMouse();
     QApplication::restoreOverrideCursor();
+    lblCaptureHint->hide();
 }
 
 void frmMain::Recentre() {

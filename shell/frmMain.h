@@ -119,6 +119,7 @@ public:
     std::array<QLabel*, 3> lblCameraPos{};
     std::array<QLabel*, 3> lblCursorPos{};
     QWidget* pbOpenGL = nullptr;
+    QLabel* lblCaptureHint = nullptr;  // shown in a corner of the view while the mouse is captured
     QTimer* tmrKeyboard = nullptr;
     QTimer* tmrMouseMove = nullptr;
     QTimer* tmrRecovery = nullptr;  // the next recovery copy of unsaved work

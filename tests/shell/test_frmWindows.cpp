@@ -91,6 +91,10 @@ TEST(SmallWindows, AboutAndShortcuts) {
     EXPECT_TRUE(texts.contains("SpaceBar\nR"));
     EXPECT_TRUE(texts.contains("Toggle Camera/Terrain Mode\nToggle Relational/Absolute Mode"));
     EXPECT_TRUE(texts.contains("F2\nF12"));
+    // Up looks up and Down looks down, as the keys do; capture is listed.
+    EXPECT_TRUE(texts.contains("Look Up\nLook Down\nLook Left\nLook Right"));
+    EXPECT_TRUE(texts.contains("Right-Click\nEsc"));
+    EXPECT_TRUE(texts.contains("Capture or Release the Mouse\nRelease the Mouse"));
 }
 
 TEST(MainWindowHelp, ShortcutsWindowIsModelessAndReused) {
