@@ -1,9 +1,12 @@
 // The editing hot paths: a sculpt step against a full mesh rebuild, taking an
-// undo level against a bare copy of the same floats, and the whole-terrain
-// filter per point. Prints the ratios the goals are stated in.
+// undo level against a bare copy of the same floats, the whole-terrain
+// filter per point, and erosion (a thermal iteration against a filter pass,
+// a hydraulic run against mesh rebuilds). Prints the ratios the goals are
+// stated in.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "editing/Erosion.h"
 #include "editing/History.h"
 #include "editing/MatrixFilter.h"
 #include "editing/Sculpt.h"
@@ -100,6 +104,60 @@ void WholeTerrainFilter512(benchmark::State& state) {
 }
 BENCHMARK(WholeTerrainFilter512);
 
+// Rolling hills for the droplets to run down (the sawtooth above has no
+// valleys worth the name).
+Terrain Hills(int32_t points) {
+    Terrain t = Grid(points);
+    for (int32_t z = 0; z < points; ++z)
+        for (int32_t x = 0; x < points; ++x)
+            t.Heights(z, x) = static_cast<float>(50.0 + 30.0 * std::sin(x * 0.05) * std::cos(z * 0.07) +
+                                                 8.0 * std::sin(x * 0.31 + z * 0.17));
+    return t;
+}
+
+void WholeTerrainFilter409(benchmark::State& state) {
+    Terrain t = Grid(409);
+    TerrainMesh mesh;
+    DocumentState doc;
+    doc.TerrainPresent = true;
+    const FilterPreset p = FilterPresetAt(1);
+    for (auto _ : state) {
+        ApplyMatrixFilter(t, mesh, doc, p.Matrix, static_cast<float>(p.Factor), false, {}, 0);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(WholeTerrainFilter409);
+
+// Twenty iterations a run, so the setup of the working copy counts as it
+// does in a real run.
+constexpr int32_t kThermalIterations = 20;
+
+void ThermalErosion409(benchmark::State& state) {
+    const Terrain start = Grid(409);
+    Terrain t = start;
+    for (auto _ : state) {
+        ErodeThermal(t, WholeTerrainWindow(t), ThermalSettings{kThermalIterations, 35.0f});
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(ThermalErosion409);
+
+constexpr int32_t kDroplets = 200000;
+
+void HydraulicErosion409(benchmark::State& state) {
+    const Terrain start = Hills(409);
+    HydraulicSettings s;
+    s.Droplets = kDroplets;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Terrain t = start;
+        state.ResumeTiming();
+        ErodeHydraulic(t, WholeTerrainWindow(t), s);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(HydraulicErosion409)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +177,20 @@ int main(int argc, char** argv) {
     if (has("WholeTerrainFilter512"))
         std::cout << "whole-terrain filter on 512 x 512 (mesh rebuild included): "
                   << s["WholeTerrainFilter512"] / (512.0 * 512.0) * 1e9 << " ns per point\n";
+    if (has("ThermalErosion409") && has("WholeTerrainFilter409") && has("FullMeshRebuild409")) {
+        // The filter always rebuilds the mesh; its pass alone is the rest.
+        const double filterPass = s["WholeTerrainFilter409"] - s["FullMeshRebuild409"];
+        const double thermal = s["ThermalErosion409"] / kThermalIterations;
+        if (filterPass > 0.0)
+            std::cout << "one thermal iteration on 409 x 409 costs " << thermal / filterPass
+                      << "x one matrix filter pass (goal <= 2; " << thermal / (409.0 * 409.0) * 1e9 << " ns against "
+                      << filterPass / (409.0 * 409.0) * 1e9 << " ns per point)\n";
+    }
+    if (has("HydraulicErosion409") && has("FullMeshRebuild409"))
+        std::cout << "hydraulic erosion, " << kDroplets
+                  << " droplets on 409 x 409: " << kDroplets / s["HydraulicErosion409"]
+                  << " droplets per second, the run costs " << s["HydraulicErosion409"] / s["FullMeshRebuild409"]
+                  << " full BuildTerrainMesh (goal < 20)\n";
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,569 @@
+#include "editing/Erosion.h"
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <cmath>
+#include <cstddef>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "editing/Sculpt.h"
+
+namespace zq {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+EffectWindow CutToTerrain(const Terrain& terrain, EffectWindow w) {
+    w.Left = std::max(w.Left, 0);
+    w.Top = std::max(w.Top, 0);
+    w.Right = std::min(w.Right, terrain.PointsX - 1);
+    w.Bottom = std::min(w.Bottom, terrain.PointsZ - 1);
+    return w;
+}
+
+bool Empty(const EffectWindow& w) { return w.Left > w.Right || w.Top > w.Bottom; }
+
+// A setting kept within lo..hi; not a number counts as lo.
+float Within(float v, float lo, float hi) { return v >= lo ? std::min(v, hi) : lo; }
+
+float Limited(float h) { return std::min(std::max(h, kHeightFloorWater), kHeightCeiling); }
+
+// ------------------------------------------------------------------ thermal
+
+// The area's heights with a border of one point all round. The border holds
+// a height no point reaches and no outflow, so points outside the area
+// neither give nor take material and every point runs the same code.
+struct ThermalBuffers {
+    int32_t width = 0;   // area points per row
+    int32_t height = 0;  // area rows
+    std::size_t stride = 0;
+    std::vector<float> heights, next, outflow, share;
+
+    std::size_t Index(int32_t x, int32_t z) const {
+        return static_cast<std::size_t>(z + 1) * stride + static_cast<std::size_t>(x + 1);
+    }
+};
+
+constexpr float kWall = 1.0e30f;
+
+// The eight neighbours: offsets into the padded buffer and the height
+// difference that is just the talus slope over each one's distance.
+struct Neighbours {
+    std::ptrdiff_t offset[8];
+    float talus[8];
+};
+
+Neighbours ThermalNeighbours(const Terrain& terrain, float talusDegrees, std::size_t stride) {
+    const double angle = std::clamp(static_cast<double>(talusDegrees), 0.0, 89.0);
+    const double slope = std::tan(angle * kPi / 180.0);
+    const double sx = terrain.SpacingX;
+    const double sz = terrain.SpacingZ;
+    const double diagonal = std::sqrt(sx * sx + sz * sz);
+    const auto s = static_cast<std::ptrdiff_t>(stride);
+    Neighbours n{};
+    const int dx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    const int dz[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    for (int k = 0; k < 8; ++k) {
+        n.offset[k] = dz[k] * s + dx[k];
+        const double distance = dx[k] == 0 ? sz : dz[k] == 0 ? sx : diagonal;
+        n.talus[k] = static_cast<float>(slope * distance);
+    }
+    return n;
+}
+
+// What each point gives: half its largest excess over the talus, shared
+// among its lower neighbours in proportion to their own excess. Halving
+// makes a lone steep pair meet the talus exactly in one step and keeps the
+// simultaneous moves of neighbours from overshooting.
+void ThermalOutflow(ThermalBuffers& b, const Neighbours& n) {
+    for (int32_t z = 0; z < b.height; ++z) {
+        const std::size_t row = b.Index(0, z);
+        const float* h = b.heights.data() + row;
+        float* out = b.outflow.data() + row;
+        float* share = b.share.data() + row;
+        for (int32_t x = 0; x < b.width; ++x) {
+            const float here = h[x];
+            float total = 0.0f;
+            float largest = 0.0f;
+            for (int k = 0; k < 8; ++k) {
+                const float e = std::max(0.0f, here - h[x + n.offset[k]] - n.talus[k]);
+                total += e;
+                largest = std::max(largest, e);
+            }
+            const float give = 0.5f * largest;
+            out[x] = give;
+            share[x] = total > 0.0f ? give / total : 0.0f;
+        }
+    }
+}
+
+// Each point loses what it gives and gains its share of every higher
+// neighbour's outflow, read from the heights before the step (so the order
+// of the points does not matter and material is conserved).
+void ThermalInflow(ThermalBuffers& b, const Neighbours& n) {
+    for (int32_t z = 0; z < b.height; ++z) {
+        const std::size_t row = b.Index(0, z);
+        const float* h = b.heights.data() + row;
+        const float* out = b.outflow.data() + row;
+        const float* share = b.share.data() + row;
+        float* next = b.next.data() + row;
+        for (int32_t x = 0; x < b.width; ++x) {
+            const float here = h[x];
+            float gain = 0.0f;
+            for (int k = 0; k < 8; ++k) {
+                // From neighbour k towards here: the opposite direction's talus.
+                const std::ptrdiff_t o = n.offset[k];
+                gain += share[x + o] * std::max(0.0f, h[x + o] - here - n.talus[7 - k]);
+            }
+            next[x] = here - out[x] + gain;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- hydraulic
+
+// SplitMix64: small and the same numbers on every machine for the same seed.
+class DropletRandom {
+public:
+    explicit DropletRandom(uint32_t seed) : state_(0x45524F53494F4E00ull ^ seed) {}
+    // A uniform double in [0, 1).
+    double Next() {
+        state_ += 0x9E3779B97F4A7C15ull;
+        uint64_t z = state_;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return static_cast<double>(z >> 11) * (1.0 / 9007199254740992.0);
+    }
+
+private:
+    uint64_t state_;
+};
+
+constexpr float kGravity = 4.0f;
+constexpr float kMinCapacity = 0.01f;
+// Droplets are run in batches; each batch cuts the area into tiles of this
+// many points, shifted by half a tile from one batch to the next so that no
+// tile edge stays in one place.
+constexpr int32_t kTileSize = 64;
+constexpr int32_t kBatchDroplets = 8192;
+
+// A tile's points, inclusive. A droplet in it stays in its cells (position
+// Left <= x < Right) and changes only its points, so droplets of different
+// tiles never meet and the tiles of a batch can run in any order.
+struct DropletTile {
+    int32_t Left, Top, Right, Bottom;
+};
+
+struct Brush {
+    int32_t radius = 0;
+    std::vector<int32_t> dx, dz;
+    std::vector<std::ptrdiff_t> offset;  // into the height grid
+    std::vector<float> weight;           // sums to 1
+};
+
+Brush MakeBrush(int32_t radius, std::size_t stride) {
+    Brush b;
+    b.radius = radius;
+    double sum = 0.0;
+    std::vector<double> raw;
+    for (int32_t z = -radius; z <= radius; ++z)
+        for (int32_t x = -radius; x <= radius; ++x) {
+            const double d = std::sqrt(static_cast<double>(x * x + z * z));
+            if (d > radius) continue;
+            const double w = radius + 1.0 - d;
+            b.dx.push_back(x);
+            b.dz.push_back(z);
+            b.offset.push_back(static_cast<std::ptrdiff_t>(z) * static_cast<std::ptrdiff_t>(stride) + x);
+            raw.push_back(w);
+            sum += w;
+        }
+    for (double w : raw) b.weight.push_back(static_cast<float>(w / sum));
+    return b;
+}
+
+struct DropletStart {
+    float x, z;
+};
+
+struct Droplet {
+    float x = 0.0f, z = 0.0f;
+    float dirX = 0.0f, dirZ = 0.0f;
+    float speed = 1.0f, water = 1.0f, sediment = 0.0f;
+    int32_t steps = 0;
+};
+
+struct DropletRun {
+    float* grid = nullptr;
+    std::size_t stride = 0;
+    float spacingX = 1.0f;
+    float spacingZ = 1.0f;
+    float perX = 1.0f;  // 1 / spacing
+    float perZ = 1.0f;
+    bool square = true;  // equal spacings
+    const HydraulicSettings* settings = nullptr;
+    const Brush* brush = nullptr;
+
+    float& At(int32_t x, int32_t z) const {
+        return grid[static_cast<std::size_t>(z) * stride + static_cast<std::size_t>(x)];
+    }
+
+    // Height and downhill-facing gradient (per metre) at a position inside a cell.
+    void Sample(int32_t ix, int32_t iz, float u, float v, float& h, float& gx, float& gz) const {
+        const float* p = grid + static_cast<std::size_t>(iz) * stride + static_cast<std::size_t>(ix);
+        const float nw = p[0], ne = p[1], sw = p[stride], se = p[stride + 1];
+        gx = ((ne - nw) * (1.0f - v) + (se - sw) * v) * perX;
+        gz = ((sw - nw) * (1.0f - u) + (se - ne) * u) * perZ;
+        h = nw * (1.0f - u) * (1.0f - v) + ne * u * (1.0f - v) + sw * (1.0f - u) * v + se * u * v;
+    }
+
+    float HeightAt(float px, float pz) const {
+        const auto ix = static_cast<int32_t>(px);
+        const auto iz = static_cast<int32_t>(pz);
+        const float u = px - static_cast<float>(ix);
+        const float v = pz - static_cast<float>(iz);
+        const float* p = grid + static_cast<std::size_t>(iz) * stride + static_cast<std::size_t>(ix);
+        return p[0] * (1.0f - u) * (1.0f - v) + p[1] * u * (1.0f - v) + p[stride] * (1.0f - u) * v +
+               p[stride + 1] * u * v;
+    }
+
+    // Lays `amount` on the cell's four corners by their bilinear weights, no
+    // point above the ceiling; returns what was laid.
+    float Deposit(float px, float pz, float amount) const {
+        if (!(amount > 0.0f)) return 0.0f;
+        const auto ix = static_cast<int32_t>(px);
+        const auto iz = static_cast<int32_t>(pz);
+        const float u = px - static_cast<float>(ix);
+        const float v = pz - static_cast<float>(iz);
+        const float w[4] = {(1.0f - u) * (1.0f - v), u * (1.0f - v), (1.0f - u) * v, u * v};
+        float* p[4] = {&At(ix, iz), &At(ix + 1, iz), &At(ix, iz + 1), &At(ix + 1, iz + 1)};
+        float laid = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            const float put = std::max(0.0f, std::min(amount * w[k], kHeightCeiling - *p[k]));
+            *p[k] += put;
+            laid += put;
+        }
+        return laid;
+    }
+
+    // Takes up to `amount` from the brush around point (cx, cz), no point
+    // below the floor; a brush cut by the tile's edge shares the amount
+    // among its points inside. Returns what was taken.
+    float Erode(int32_t cx, int32_t cz, float amount, const DropletTile& tile) const {
+        const Brush& b = *brush;
+        const std::size_t n = b.weight.size();
+        float taken = 0.0f;
+        if (cx - b.radius >= tile.Left && cx + b.radius <= tile.Right && cz - b.radius >= tile.Top &&
+            cz + b.radius <= tile.Bottom) {
+            float* centre = &At(cx, cz);
+            for (std::size_t i = 0; i < n; ++i) {
+                float& h = centre[b.offset[i]];
+                const float take = std::max(0.0f, std::min(amount * b.weight[i], h - kHeightFloorWater));
+                h -= take;
+                taken += take;
+            }
+            return taken;
+        }
+        float inside = 0.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int32_t x = cx + b.dx[i], z = cz + b.dz[i];
+            if (x >= tile.Left && x <= tile.Right && z >= tile.Top && z <= tile.Bottom) inside += b.weight[i];
+        }
+        if (!(inside > 0.0f)) return 0.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int32_t x = cx + b.dx[i], z = cz + b.dz[i];
+            if (x < tile.Left || x > tile.Right || z < tile.Top || z > tile.Bottom) continue;
+            float& h = At(x, z);
+            const float take = std::max(0.0f, std::min(amount * (b.weight[i] / inside), h - kHeightFloorWater));
+            h -= take;
+            taken += take;
+        }
+        return taken;
+    }
+
+    // One step of a droplet: downhill with inertia, eroding where it speeds
+    // up and depositing where it slows; false when it has stopped (it then
+    // lays what it still carries where it is).
+    bool Step(Droplet& d, const DropletTile& tile) const {
+        const HydraulicSettings& s = *settings;
+        const auto ix = static_cast<int32_t>(d.x);
+        const auto iz = static_cast<int32_t>(d.z);
+        const float u = d.x - static_cast<float>(ix);
+        const float v = d.z - static_cast<float>(iz);
+        float h, gx, gz;
+        Sample(ix, iz, u, v, h, gx, gz);
+        float dirX = d.dirX * s.Inertia - gx * (1.0f - s.Inertia);
+        float dirZ = d.dirZ * s.Inertia - gz * (1.0f - s.Inertia);
+        const float length = std::sqrt(dirX * dirX + dirZ * dirZ);
+        if (!(length > 1.0e-9f)) return Stop(d);
+        const float unit = 1.0f / length;
+        dirX *= unit;
+        dirZ *= unit;
+        const float nx = d.x + dirX;
+        const float nz = d.z + dirZ;
+        if (!(nx >= static_cast<float>(tile.Left) && nx < static_cast<float>(tile.Right) &&
+              nz >= static_cast<float>(tile.Top) && nz < static_cast<float>(tile.Bottom)))
+            return Stop(d);
+        const float dh = HeightAt(nx, nz) - h;
+        // Metres run: one point's spacing on a square grid.
+        const float slope =
+            square ? dh * perX : dh / std::sqrt(dirX * spacingX * dirX * spacingX + dirZ * spacingZ * dirZ * spacingZ);
+        const float capacity = std::max(-slope * d.speed * d.water * s.Capacity, kMinCapacity);
+        if (dh > 0.0f || d.sediment > capacity) {
+            // Uphill it fills the dip behind it; on the level it sheds its surplus.
+            const float drop = dh > 0.0f ? std::min(dh, d.sediment) : (d.sediment - capacity) * s.DepositionRate;
+            d.sediment -= Deposit(d.x, d.z, drop);
+        } else {
+            // Never more than the drop to the next position: no pits.
+            const float take = std::min((capacity - d.sediment) * s.ErosionRate, -dh);
+            const auto cx = static_cast<int32_t>(d.x + 0.5f);
+            const auto cz = static_cast<int32_t>(d.z + 0.5f);
+            d.sediment += Erode(cx, cz, take, tile);
+        }
+        d.speed = std::sqrt(std::max(0.0f, d.speed * d.speed - slope * kGravity));
+        d.water *= 1.0f - s.Evaporation;
+        d.x = nx;
+        d.z = nz;
+        d.dirX = dirX;
+        d.dirZ = dirZ;
+        if (++d.steps < s.Lifetime) return true;
+        return Stop(d);
+    }
+
+    bool Stop(Droplet& d) const {
+        Deposit(d.x, d.z, d.sediment);
+        return false;
+    }
+
+    // A tile's droplets, one after the other in the order drawn.
+    void RunTile(const DropletStart* starts, std::size_t count, const DropletTile& tile) const {
+        for (std::size_t i = 0; i < count; ++i) {
+            Droplet d{starts[i].x, starts[i].z};
+            while (Step(d, tile)) {
+            }
+        }
+    }
+};
+
+// The tiles of one batch: boundaries every kTileSize points from `offset`
+// past the area's first point.
+std::vector<int32_t> TileStarts(int32_t first, int32_t last, int32_t offset) {
+    std::vector<int32_t> starts{first};
+    for (int32_t s = first + (offset > 0 ? offset : kTileSize); s <= last; s += kTileSize) starts.push_back(s);
+    starts.push_back(last + 1);
+    return starts;
+}
+
+int32_t TileOf(const std::vector<int32_t>& starts, float p) {
+    const auto it = std::upper_bound(starts.begin(), starts.end(), static_cast<int32_t>(p));
+    return static_cast<int32_t>(it - starts.begin()) - 1;
+}
+
+// One batch: every droplet's start, grouped by tile in the order drawn.
+struct Batch {
+    std::vector<DropletTile> tiles;
+    std::vector<std::size_t> first;  // tiles.size() + 1 offsets into starts
+    std::vector<DropletStart> starts;
+};
+
+void PlanBatch(Batch& batch, const EffectWindow& area, int32_t phase, int32_t count, DropletRandom& random) {
+    const int32_t half = kTileSize / 2;
+    const std::vector<int32_t> cols = TileStarts(area.Left, area.Right, (phase == 1 || phase == 2) ? half : 0);
+    const std::vector<int32_t> rows = TileStarts(area.Top, area.Bottom, (phase == 1 || phase == 3) ? half : 0);
+    const auto tilesX = static_cast<int32_t>(cols.size()) - 1;
+    const auto tilesZ = static_cast<int32_t>(rows.size()) - 1;
+    batch.tiles.clear();
+    for (int32_t tz = 0; tz < tilesZ; ++tz)
+        for (int32_t tx = 0; tx < tilesX; ++tx)
+            batch.tiles.push_back({cols[static_cast<std::size_t>(tx)], rows[static_cast<std::size_t>(tz)],
+                                   cols[static_cast<std::size_t>(tx) + 1] - 1,
+                                   rows[static_cast<std::size_t>(tz) + 1] - 1});
+    std::vector<DropletStart> drawn;
+    std::vector<int32_t> tileOf;
+    drawn.reserve(static_cast<std::size_t>(count));
+    tileOf.reserve(static_cast<std::size_t>(count));
+    const double spanX = area.Right - area.Left;
+    const double spanZ = area.Bottom - area.Top;
+    for (int32_t i = 0; i < count; ++i) {
+        // A start in the one cell between two tiles belongs to neither: draw again.
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const auto x = static_cast<float>(area.Left + random.Next() * spanX);
+            const auto z = static_cast<float>(area.Top + random.Next() * spanZ);
+            const int32_t tx = TileOf(cols, x);
+            const int32_t tz = TileOf(rows, z);
+            const DropletTile& t = batch.tiles[static_cast<std::size_t>(tz * tilesX + tx)];
+            if (x < static_cast<float>(t.Right) && z < static_cast<float>(t.Bottom)) {
+                drawn.push_back({x, z});
+                tileOf.push_back(tz * tilesX + tx);
+                break;
+            }
+        }
+    }
+    batch.first.assign(batch.tiles.size() + 1, 0);
+    for (int32_t t : tileOf) ++batch.first[static_cast<std::size_t>(t) + 1];
+    for (std::size_t t = 1; t < batch.first.size(); ++t) batch.first[t] += batch.first[t - 1];
+    std::vector<std::size_t> fill(batch.first.begin(), batch.first.end() - 1);
+    batch.starts.resize(drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) batch.starts[fill[static_cast<std::size_t>(tileOf[i])]++] = drawn[i];
+}
+
+int32_t ThreadCount(int32_t asked) {
+    if (asked > 0) return std::min(asked, 64);
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int32_t>(std::clamp(cores, 1u, 8u));
+}
+
+}  // namespace
+
+EffectWindow WholeTerrainWindow(const Terrain& terrain) {
+    EffectWindow w;
+    w.Left = 0;
+    w.Top = 0;
+    w.Right = terrain.PointsX - 1;
+    w.Bottom = terrain.PointsZ - 1;
+    return w;
+}
+
+bool ErodeThermal(Terrain& terrain, const EffectWindow& window, const ThermalSettings& settings,
+                  const ErosionProgress& progress) {
+    const EffectWindow area = CutToTerrain(terrain, window);
+    if (Empty(area) || !GridCoversCounts(terrain) || settings.Iterations <= 0) return true;
+    ThermalBuffers b;
+    b.width = area.Right - area.Left + 1;
+    b.height = area.Bottom - area.Top + 1;
+    b.stride = static_cast<std::size_t>(b.width) + 2;
+    const std::size_t size = b.stride * (static_cast<std::size_t>(b.height) + 2);
+    b.heights.assign(size, kWall);
+    b.next.assign(size, kWall);
+    b.outflow.assign(size, 0.0f);
+    b.share.assign(size, 0.0f);
+    for (int32_t z = 0; z < b.height; ++z)
+        for (int32_t x = 0; x < b.width; ++x)
+            b.heights[b.Index(x, z)] =
+                terrain.Heights(static_cast<std::size_t>(area.Top + z), static_cast<std::size_t>(area.Left + x));
+    const Neighbours n = ThermalNeighbours(terrain, settings.TalusDegrees, b.stride);
+    const int32_t iterations = std::min(settings.Iterations, kMaxErosionIterations);
+    for (int32_t i = 0; i < iterations; ++i) {
+        if (progress && !progress(static_cast<double>(i) / iterations)) return false;
+        ThermalOutflow(b, n);
+        ThermalInflow(b, n);
+        std::swap(b.heights, b.next);
+    }
+    for (int32_t z = 0; z < b.height; ++z)
+        for (int32_t x = 0; x < b.width; ++x)
+            terrain.Heights(static_cast<std::size_t>(area.Top + z), static_cast<std::size_t>(area.Left + x)) =
+                Limited(b.heights[b.Index(x, z)]);
+    if (progress) progress(1.0);
+    return true;
+}
+
+bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const HydraulicSettings& given, int32_t threads,
+                    const ErosionProgress& progress) {
+    const EffectWindow area = CutToTerrain(terrain, window);
+    // A droplet needs a cell: at least two points each way.
+    if (Empty(area) || area.Right == area.Left || area.Bottom == area.Top || !GridCoversCounts(terrain)) return true;
+    HydraulicSettings s = given;
+    s.Inertia = Within(s.Inertia, 0.0f, 1.0f);
+    s.ErosionRate = Within(s.ErosionRate, 0.0f, 1.0f);
+    s.DepositionRate = Within(s.DepositionRate, 0.0f, 1.0f);
+    s.Evaporation = Within(s.Evaporation, 0.0f, 1.0f);
+    s.Capacity = Within(s.Capacity, 0.0f, 1.0e6f);
+    s.Radius = std::clamp(s.Radius, 1, kMaxErosionRadius);
+    s.Lifetime = std::clamp(s.Lifetime, 1, kMaxDropletLifetime);
+    const int32_t droplets = std::clamp(s.Droplets, 0, kMaxErosionDroplets);
+    if (droplets == 0) return true;
+
+    const std::size_t stride = terrain.Heights.StorageCols();
+    const Brush brush = MakeBrush(s.Radius, stride);
+    DropletRun run;
+    run.grid = terrain.Heights.Row(0);
+    run.stride = stride;
+    run.spacingX = terrain.SpacingX > 0.0f ? terrain.SpacingX : 1.0f;
+    run.spacingZ = terrain.SpacingZ > 0.0f ? terrain.SpacingZ : 1.0f;
+    run.perX = 1.0f / run.spacingX;
+    run.perZ = 1.0f / run.spacingZ;
+    run.square = run.spacingX == run.spacingZ;
+    run.settings = &s;
+    run.brush = &brush;
+
+    // Hundreds of thousands of droplets are seconds of work for one core.
+    // The tiles of a batch share no point, so the cores can take them in any
+    // order and the result is the same bytes as on one core: which thread
+    // runs a tile never changes what the tile's droplets do.
+    DropletRandom random(s.Seed);
+    Batch batch;
+    std::atomic<std::size_t> nextTile{0};
+    const auto runTiles = [&] {
+        for (std::size_t t = nextTile.fetch_add(1); t < batch.tiles.size(); t = nextTile.fetch_add(1))
+            run.RunTile(batch.starts.data() + batch.first[t], batch.first[t + 1] - batch.first[t], batch.tiles[t]);
+    };
+    const int32_t workers = ThreadCount(threads) - 1;
+    std::barrier sync(workers + 1);
+    bool finished = false;
+    std::vector<std::jthread> pool;
+    for (int32_t w = 0; w < workers; ++w)
+        pool.emplace_back([&] {
+            for (;;) {
+                sync.arrive_and_wait();
+                if (finished) return;
+                runTiles();
+                sync.arrive_and_wait();
+            }
+        });
+    bool completed = true;
+    int32_t done = 0;
+    for (int32_t phase = 0; done < droplets; phase = (phase + 1) % 4) {
+        if (progress && !progress(static_cast<double>(done) / droplets)) {
+            completed = false;
+            break;
+        }
+        const int32_t count = std::min(kBatchDroplets, droplets - done);
+        PlanBatch(batch, area, phase, count, random);
+        nextTile = 0;
+        sync.arrive_and_wait();
+        runTiles();
+        sync.arrive_and_wait();
+        done += count;
+    }
+    finished = true;
+    sync.arrive_and_wait();
+    pool.clear();
+    if (completed && progress) progress(1.0);
+    return completed;
+}
+
+EffectWindow ErosionArea(const Terrain& terrain, const ErosionRequest& request, const Vector3D& cursor,
+                         int32_t sculptSize) {
+    if (!request.EffectAreaOnly) return WholeTerrainWindow(terrain);
+    return EffectAreaWindow(terrain, cursor.x, cursor.z, sculptSize);
+}
+
+bool RunErosion(Terrain& terrain, const ErosionRequest& request, const Vector3D& cursor, int32_t sculptSize,
+                const ErosionProgress& progress) {
+    const EffectWindow area = ErosionArea(terrain, request, cursor, sculptSize);
+    if (request.Process == ErosionProcess::Thermal) return ErodeThermal(terrain, area, request.Thermal, progress);
+    return ErodeHydraulic(terrain, area, request.Hydraulic, request.Threads, progress);
+}
+
+bool ErodeDocument(const DocumentDoor& door, const ErosionRequest& request, const Vector3D& cursor, int32_t sculptSize,
+                   const ErosionProgress& progress) {
+    if (!door.doc.TerrainPresent) return false;
+    // On a copy: a stopped run leaves the document as it was.
+    Terrain work;
+    work.PointsX = door.terrain.PointsX;
+    work.PointsZ = door.terrain.PointsZ;
+    work.SpacingX = door.terrain.SpacingX;
+    work.SpacingZ = door.terrain.SpacingZ;
+    work.Heights = door.terrain.Heights;
+    if (!RunErosion(work, request, cursor, sculptSize, progress)) return false;
+    EditHeights(door, [&](Terrain& terrain, TerrainMesh& mesh) {
+        terrain.Heights = std::move(work.Heights);
+        BuildTerrainMesh(terrain, mesh);
+    });
+    return true;
+}
+
+}  // namespace zq

@@ -1,0 +1,371 @@
+// Erosion: thermal slides material down to the talus slope and keeps every
+// grain; hydraulic droplets carry material downhill, the same bytes for the
+// same seed whatever the thread count; both stay inside their area, the
+// editor's height range and the editable points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CountingObserver.h"
+#include "EditFixture.h"
+#include "editing/Erosion.h"
+
+namespace zq {
+namespace {
+
+constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+
+double Total(const Terrain& t) {
+    double sum = 0.0;
+    for (int32_t z = 0; z < t.PointsZ; ++z)
+        for (int32_t x = 0; x < t.PointsX; ++x) sum += t.Heights(z, x);
+    return sum;
+}
+
+// The steepest slope, in degrees, between any two neighbours (diagonals too).
+double SteepestDegrees(const Terrain& t) {
+    double steepest = 0.0;
+    for (int32_t z = 0; z < t.PointsZ; ++z)
+        for (int32_t x = 0; x < t.PointsX; ++x)
+            for (int dz = 0; dz <= 1; ++dz)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (dz == 0 && dx <= 0) continue;
+                    const int32_t nx = x + dx, nz = z + dz;
+                    if (nx < 0 || nx >= t.PointsX || nz >= t.PointsZ) continue;
+                    const double run = std::hypot(dx * t.SpacingX, dz * t.SpacingZ);
+                    const double rise = std::fabs(static_cast<double>(t.Heights(z, x)) - t.Heights(nz, nx));
+                    steepest = std::max(steepest, std::atan2(rise, run) * kDegrees);
+                }
+    return steepest;
+}
+
+float Highest(const Terrain& t) {
+    float h = -1e9f;
+    for (int32_t z = 0; z < t.PointsZ; ++z)
+        for (int32_t x = 0; x < t.PointsX; ++x) h = std::max(h, t.Heights(z, x));
+    return h;
+}
+
+float Lowest(const Terrain& t) {
+    float h = 1e9f;
+    for (int32_t z = 0; z < t.PointsZ; ++z)
+        for (int32_t x = 0; x < t.PointsX; ++x) h = std::min(h, t.Heights(z, x));
+    return h;
+}
+
+Terrain Spaced(Terrain t, float sx, float sz) {
+    t.SpacingX = sx;
+    t.SpacingZ = sz;
+    return t;
+}
+
+Terrain Spike() {
+    Terrain t = test::MakeTerrain(31, 31, 2.0f);
+    t.Heights(15, 15) = 60.0f;
+    return Spaced(t, 2.0f, 2.0f);
+}
+
+Terrain Cliff() {
+    // A 30 m wall down the middle, on a grid with unequal spacings.
+    Terrain t = test::MakeTerrain(40, 24, 0.0f);
+    for (int32_t z = 0; z < 24; ++z)
+        for (int32_t x = 0; x < 20; ++x) t.Heights(z, x) = 30.0f;
+    return Spaced(t, 1.5f, 2.5f);
+}
+
+// A cone of 100 m over ground at 5 m, well inside a 161 x 161 grid.
+Terrain Cone() {
+    Terrain t = Spaced(test::MakeTerrain(161, 161, 5.0f), 2.0f, 2.0f);
+    for (int32_t z = 0; z < 161; ++z)
+        for (int32_t x = 0; x < 161; ++x) {
+            const double d = std::hypot(x - 80.0, z - 80.0) * 2.0;
+            t.Heights(z, x) = static_cast<float>(std::max(5.0, 105.0 - d * 1.0));
+        }
+    return t;
+}
+
+// ------------------------------------------------------------------ thermal
+
+struct ThermalCase {
+    const char* name;
+    std::function<Terrain()> make;
+    float talus;
+    int32_t iterations;
+};
+
+class ThermalSettles : public ::testing::TestWithParam<ThermalCase> {};
+
+TEST_P(ThermalSettles, ToTheTalusSlopeKeepingEveryGrain) {
+    const ThermalCase& c = GetParam();
+    Terrain t = c.make();
+    test::MarkSpare(t);
+    const double before = Total(t);
+    const double steepBefore = SteepestDegrees(t);
+    ASSERT_GT(steepBefore, c.talus + 10.0);
+    ThermalSettings s;
+    s.TalusDegrees = c.talus;
+    s.Iterations = c.iterations;
+    ASSERT_TRUE(ErodeThermal(t, WholeTerrainWindow(t), s));
+    EXPECT_LE(SteepestDegrees(t), c.talus + 0.1);
+    EXPECT_NEAR(Total(t), before, 1e-5 * std::fabs(before) + 1e-3);
+    EXPECT_TRUE(test::SpareIntact(t));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ThermalSettles,
+                         ::testing::Values(ThermalCase{"spike", Spike, 35.0f, 3000},
+                                           ThermalCase{"spike_steep_talus", Spike, 60.0f, 3000},
+                                           ThermalCase{"cliff", Cliff, 35.0f, 6000},
+                                           ThermalCase{"cliff_gentle_talus", Cliff, 20.0f, 8000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Thermal, LeavesFlatGroundAndGentleSlopesAlone) {
+    Terrain flat = test::MakeTerrain(12, 9, 7.25f);
+    Terrain ramp = test::MakeTerrain(12, 9);
+    for (int32_t z = 0; z < 9; ++z)
+        for (int32_t x = 0; x < 12; ++x) ramp.Heights(z, x) = 0.5f * static_cast<float>(x);  // 26.6 degrees
+    for (Terrain* t : {&flat, &ramp}) {
+        const Terrain before = *t;
+        ASSERT_TRUE(ErodeThermal(*t, WholeTerrainWindow(*t), ThermalSettings{200, 35.0f}));
+        EXPECT_EQ(test::CountChanged(before, *t), 0);
+    }
+}
+
+TEST(Thermal, OneStepBringsALoneSteepPairToTheTalus) {
+    // Two points 10 m apart in height, 1 m apart: half the excess moves, so
+    // the pair ends exactly on the 45 degree slope.
+    Terrain t = test::TerrainFromRows({{10.0f, 0.0f}});
+    ASSERT_TRUE(ErodeThermal(t, WholeTerrainWindow(t), ThermalSettings{1, 45.0f}));
+    EXPECT_NEAR(t.Heights(0, 0), 5.5f, 1e-5);
+    EXPECT_NEAR(t.Heights(0, 1), 4.5f, 1e-5);
+}
+
+TEST(Thermal, InsideTheEffectAreaOnly) {
+    Terrain t = Spike();
+    test::MarkSpare(t);
+    const Terrain before = t;
+    const double total = Total(t);
+    ErosionRequest r;
+    r.Process = ErosionProcess::Thermal;
+    r.Thermal.Iterations = 500;
+    r.EffectAreaOnly = true;
+    // Cursor on the spike, radius 3: the 7 x 7 square 12..18.
+    const Vector3D cursor{15.0f * 2.0f - 512.0f, 0.0f, 15.0f * 2.0f - 512.0f};
+    ASSERT_TRUE(RunErosion(t, r, cursor, 3));
+    int changedInside = 0;
+    for (int32_t z = 0; z < t.PointsZ; ++z)
+        for (int32_t x = 0; x < t.PointsX; ++x) {
+            const bool inside = x >= 12 && x <= 18 && z >= 12 && z <= 18;
+            if (!inside) {
+                ASSERT_EQ(t.Heights(z, x), before.Heights(z, x)) << x << "," << z;
+            }
+            changedInside += inside && t.Heights(z, x) != before.Heights(z, x);
+        }
+    EXPECT_GT(changedInside, 20);
+    EXPECT_LT(t.Heights(15, 15), 20.0f);
+    EXPECT_NEAR(Total(t), total, 1e-3);
+    EXPECT_TRUE(test::SpareIntact(t));
+}
+
+TEST(Thermal, StopsWhenProgressSaysSo) {
+    Terrain t = Spike();
+    int calls = 0;
+    const bool done = ErodeThermal(t, WholeTerrainWindow(t), ThermalSettings{1000, 35.0f}, [&](double share) {
+        EXPECT_GE(share, 0.0);
+        EXPECT_LE(share, 1.0);
+        return ++calls < 5;
+    });
+    EXPECT_FALSE(done);
+    EXPECT_EQ(calls, 5);
+}
+
+// ---------------------------------------------------------------- hydraulic
+
+HydraulicSettings Drops(int32_t droplets, uint32_t seed) {
+    HydraulicSettings s;
+    s.Droplets = droplets;
+    s.Seed = seed;
+    return s;
+}
+
+Terrain ErodedCone(uint32_t seed, int32_t threads, int32_t droplets = 30000) {
+    Terrain t = Cone();
+    test::MarkSpare(t);
+    EXPECT_TRUE(ErodeHydraulic(t, WholeTerrainWindow(t), Drops(droplets, seed), threads));
+    return t;
+}
+
+TEST(Hydraulic, SameSeedSameBytesWhateverTheThreads) {
+    const Terrain one = ErodedCone(7, 1);
+    const Terrain again = ErodedCone(7, 1);
+    const Terrain three = ErodedCone(7, 3);
+    const Terrain many = ErodedCone(7, 16);
+    EXPECT_TRUE(one.Heights == again.Heights);
+    EXPECT_TRUE(one.Heights == three.Heights);
+    EXPECT_TRUE(one.Heights == many.Heights);
+    const Terrain other = ErodedCone(8, 3);
+    EXPECT_GT(test::CountChanged(one, other), 1000);
+}
+
+TEST(Hydraulic, CarriesMaterialDownTheCone) {
+    const Terrain before = Cone();
+    const Terrain after = ErodedCone(3, 0, 60000);
+    EXPECT_TRUE(test::SpareIntact(after));
+    // The peak wears down, the foot (where the slope meets the ground, 50 m
+    // from the top) fills up.
+    EXPECT_LT(Highest(after), Highest(before) - 1.0f);
+    double footBefore = 0.0, footAfter = 0.0;
+    for (int32_t z = 0; z < 161; ++z)
+        for (int32_t x = 0; x < 161; ++x) {
+            const double d = std::hypot(x - 80.0, z - 80.0) * 2.0;
+            if (d < 90.0 || d > 110.0) continue;
+            footBefore += before.Heights(z, x);
+            footAfter += after.Heights(z, x);
+        }
+    EXPECT_GT(footAfter, footBefore + 50.0);
+    const double total = Total(before);
+    EXPECT_LT(std::fabs(Total(after) - total), 0.01 * total);
+    // Something really moved: points changed by more than a centimetre.
+    int moved = 0;
+    for (int32_t z = 0; z < 161; ++z)
+        for (int32_t x = 0; x < 161; ++x) moved += std::fabs(after.Heights(z, x) - before.Heights(z, x)) > 0.01f;
+    EXPECT_GT(moved, 2000);
+}
+
+TEST(Hydraulic, FlatGroundStaysFlat) {
+    Terrain t = test::MakeTerrain(70, 50, 12.5f);
+    const Terrain before = t;
+    ASSERT_TRUE(ErodeHydraulic(t, WholeTerrainWindow(t), Drops(5000, 1)));
+    EXPECT_EQ(test::CountChanged(before, t), 0);
+}
+
+TEST(Hydraulic, HeightsStayInTheEditorsRange) {
+    // Walls from the floor to the ceiling: droplets dig at -10 and pile at 150.
+    Terrain t = test::MakeTerrain(90, 90);
+    for (int32_t z = 0; z < 90; ++z)
+        for (int32_t x = 0; x < 90; ++x) t.Heights(z, x) = ((x / 6 + z / 9) % 2) ? 150.0f : -10.0f;
+    HydraulicSettings s = Drops(40000, 5);
+    s.Capacity = 200.0f;
+    s.ErosionRate = 1.0f;
+    s.DepositionRate = 1.0f;
+    ASSERT_TRUE(ErodeHydraulic(t, WholeTerrainWindow(t), s));
+    EXPECT_GE(Lowest(t), -10.0f);
+    EXPECT_LE(Highest(t), 150.0f);
+}
+
+TEST(Hydraulic, InsideTheEffectAreaOnly) {
+    Terrain t = Cone();
+    test::MarkSpare(t);
+    const Terrain before = t;
+    ErosionRequest r;
+    r.Process = ErosionProcess::Hydraulic;
+    r.Hydraulic = Drops(20000, 11);
+    r.EffectAreaOnly = true;
+    // Radius 20 around point (60, 70), on the cone's flank.
+    const Vector3D cursor{60.0f * 2.0f - 512.0f, 0.0f, 70.0f * 2.0f - 512.0f};
+    ASSERT_TRUE(RunErosion(t, r, cursor, 20));
+    int changedInside = 0;
+    for (int32_t z = 0; z < t.PointsZ; ++z)
+        for (int32_t x = 0; x < t.PointsX; ++x) {
+            const bool inside = x >= 40 && x <= 80 && z >= 50 && z <= 90;
+            if (!inside) {
+                ASSERT_EQ(t.Heights(z, x), before.Heights(z, x)) << x << "," << z;
+            }
+            changedInside += inside && t.Heights(z, x) != before.Heights(z, x);
+        }
+    EXPECT_GT(changedInside, 500);
+    EXPECT_TRUE(test::SpareIntact(t));
+}
+
+TEST(Hydraulic, AtTheGridsEdgesAndOnTinyAreas) {
+    // A tilted plane runs every droplet off the east edge; a 2 x 2 area still
+    // has a cell to run in. Nothing outside the points may change.
+    Terrain t = test::MakeTerrain(9, 7);
+    for (int32_t z = 0; z < 7; ++z)
+        for (int32_t x = 0; x < 9; ++x) t.Heights(z, x) = 50.0f - 4.0f * static_cast<float>(x);
+    test::MarkSpare(t);
+    ASSERT_TRUE(ErodeHydraulic(t, WholeTerrainWindow(t), Drops(3000, 2)));
+    EffectWindow tiny;
+    tiny.Left = 7;
+    tiny.Right = 8;
+    tiny.Top = 5;
+    tiny.Bottom = 6;
+    const Terrain before = t;
+    ASSERT_TRUE(ErodeHydraulic(t, tiny, Drops(500, 2)));
+    for (int32_t z = 0; z < 7; ++z)
+        for (int32_t x = 0; x < 9; ++x)
+            if (x < 7 || z < 5) {
+                EXPECT_EQ(t.Heights(z, x), before.Heights(z, x));
+            }
+    EXPECT_TRUE(test::SpareIntact(t));
+    EXPECT_GE(Lowest(t), -10.0f);
+}
+
+TEST(Hydraulic, StopsWhenProgressSaysSo) {
+    Terrain t = Cone();
+    int calls = 0;
+    EXPECT_FALSE(ErodeHydraulic(t, WholeTerrainWindow(t), Drops(100000, 1), 2, [&](double) { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3);
+}
+
+// ------------------------------------------------------------ through the door
+
+struct Door {
+    Terrain terrain = Cone();
+    TerrainMesh mesh;
+    DocumentState doc;
+    std::unique_ptr<UndoHistory> history = std::make_unique<UndoHistory>();
+    fixture::CountingObserver observer;
+    Door() {
+        doc.TerrainPresent = true;
+        ResetHistory(*history, doc);
+        BuildTerrainMesh(terrain, mesh);
+    }
+    DocumentDoor door() { return DocumentDoor{terrain, mesh, doc, *history, &observer}; }
+};
+
+TEST(ErodeDocument, OneUndoLevelMarksTheDocumentAndFollowsTheMesh) {
+    Door d;
+    const Terrain before = d.terrain;
+    ErosionRequest r;
+    r.Hydraulic = Drops(5000, 4);
+    ASSERT_TRUE(ErodeDocument(d.door(), r, {}, 0));
+    EXPECT_GT(test::CountChanged(before, d.terrain), 100);
+    EXPECT_TRUE(d.doc.TerrainModified);
+    EXPECT_EQ(d.history->undo.count, 1);
+    EXPECT_EQ(d.observer.all & (ChangeHeights | ChangeHistory), ChangeHeights | ChangeHistory);
+    for (int32_t z = 0; z < d.terrain.PointsZ; z += 7)
+        for (int32_t x = 0; x < d.terrain.PointsX; x += 7) ASSERT_EQ(d.mesh.Vertex(x, z).y, d.terrain.Heights(z, x));
+    UndoChange(d.door());
+    EXPECT_EQ(test::CountChanged(before, d.terrain), 0);
+}
+
+TEST(ErodeDocument, AStoppedRunLeavesEverythingAsItWas) {
+    for (ErosionProcess process : {ErosionProcess::Thermal, ErosionProcess::Hydraulic}) {
+        Door d;
+        const Terrain before = d.terrain;
+        ErosionRequest r;
+        r.Process = process;
+        r.Thermal.Iterations = 100;
+        r.Hydraulic = Drops(50000, 4);
+        int calls = 0;
+        EXPECT_FALSE(ErodeDocument(d.door(), r, {}, 0, [&](double) { return ++calls < 2; }));
+        EXPECT_TRUE(d.terrain.Heights == before.Heights);
+        EXPECT_FALSE(d.doc.TerrainModified);
+        EXPECT_EQ(d.history->undo.count, 0);
+        EXPECT_EQ(d.observer.changes, 0);
+    }
+}
+
+TEST(ErodeDocument, NothingWithoutATerrain) {
+    Door d;
+    d.doc.TerrainPresent = false;
+    EXPECT_FALSE(ErodeDocument(d.door(), ErosionRequest{}, {}, 0));
+    EXPECT_EQ(d.observer.changes, 0);
+}
+
+}  // namespace
+}  // namespace zq
