@@ -548,22 +548,4 @@ bool RunErosion(Terrain& terrain, const ErosionRequest& request, const Vector3D&
     return ErodeHydraulic(terrain, area, request.Hydraulic, request.Threads, progress);
 }
 
-bool ErodeDocument(const DocumentDoor& door, const ErosionRequest& request, const Vector3D& cursor, int32_t sculptSize,
-                   const ErosionProgress& progress) {
-    if (!door.doc.TerrainPresent) return false;
-    // On a copy: a stopped run leaves the document as it was.
-    Terrain work;
-    work.PointsX = door.terrain.PointsX;
-    work.PointsZ = door.terrain.PointsZ;
-    work.SpacingX = door.terrain.SpacingX;
-    work.SpacingZ = door.terrain.SpacingZ;
-    work.Heights = door.terrain.Heights;
-    if (!RunErosion(work, request, cursor, sculptSize, progress)) return false;
-    EditHeights(door, [&](Terrain& terrain, TerrainMesh& mesh) {
-        terrain.Heights = std::move(work.Heights);
-        BuildTerrainMesh(terrain, mesh);
-    });
-    return true;
-}
-
 }  // namespace zq

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 
-#include "editing/DocumentChanges.h"
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
@@ -75,15 +74,10 @@ struct ErosionRequest {
 EffectWindow ErosionArea(const Terrain& terrain, const ErosionRequest& request, const Vector3D& cursor,
                          int32_t sculptSize);
 
-// Runs the request on the heights; false when stopped part way.
+// Runs the request on the heights; false when stopped part way. Commands
+// run it through the document door's EditHeightsUnlessStopped, so a stopped
+// run leaves the document as it was.
 bool RunErosion(Terrain& terrain, const ErosionRequest& request, const Vector3D& cursor, int32_t sculptSize,
                 const ErosionProgress& progress = {});
-
-// Through the document door: the work runs on a copy, and only a finished
-// run becomes one undo level with the mesh rebuilt and the document marked
-// modified. False (nothing changed, no undo level) without a terrain or when
-// `progress` stopped it.
-bool ErodeDocument(const DocumentDoor& door, const ErosionRequest& request, const Vector3D& cursor, int32_t sculptSize,
-                   const ErosionProgress& progress = {});
 
 }  // namespace zq

@@ -28,6 +28,17 @@ void EditHeights(const DocumentDoor& door, const std::function<void(Terrain&, Te
     DocumentModified(door, ChangeHeights | ChangeHistory);
 }
 
+bool EditHeightsUnlessStopped(const DocumentDoor& door, const std::function<bool(Terrain&)>& work) {
+    if (!door.doc.TerrainPresent) return false;
+    Terrain copy = door.terrain;
+    if (!work(copy)) return false;
+    EditHeights(door, [&](Terrain& terrain, TerrainMesh& mesh) {
+        terrain.Heights = std::move(copy.Heights);
+        BuildTerrainMesh(terrain, mesh);
+    });
+    return true;
+}
+
 void BeginStroke(const DocumentDoor& door) {
     if (!door.doc.TerrainPresent) return;
     PushUndo(door.history, door.terrain, door.doc);

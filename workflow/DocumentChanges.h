@@ -57,6 +57,13 @@ void DocumentSaved(const DocumentDoor& door);
 // Nothing while no terrain is present.
 void EditHeights(const DocumentDoor& door, const std::function<void(Terrain&, TerrainMesh&)>& edit);
 
+// Heights changed by long work the user may stop: `work` changes a copy of
+// the terrain and returns false when it was stopped. Only finished work
+// becomes the heights, under one new undo level, with the mesh rebuilt and
+// the document marked (as EditHeights); stopped work leaves everything as it
+// was and takes no level. False when stopped or no terrain is present.
+bool EditHeightsUnlessStopped(const DocumentDoor& door, const std::function<bool(Terrain&)>& work);
+
 // A sculpt stroke: the press takes the undo level, every step sculpts under it.
 void BeginStroke(const DocumentDoor& door);
 void SculptStep(const DocumentDoor& door, const SculptSettings& sculpt, const Vector3D& cursor, float delta);

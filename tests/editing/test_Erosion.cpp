@@ -6,11 +6,9 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "CountingObserver.h"
 #include "EditFixture.h"
 #include "editing/Erosion.h"
 
@@ -309,62 +307,6 @@ TEST(Hydraulic, StopsWhenProgressSaysSo) {
     int calls = 0;
     EXPECT_FALSE(ErodeHydraulic(t, WholeTerrainWindow(t), Drops(100000, 1), 2, [&](double) { return ++calls < 3; }));
     EXPECT_EQ(calls, 3);
-}
-
-// ------------------------------------------------------------ through the door
-
-struct Door {
-    Terrain terrain = Cone();
-    TerrainMesh mesh;
-    DocumentState doc;
-    std::unique_ptr<UndoHistory> history = std::make_unique<UndoHistory>();
-    fixture::CountingObserver observer;
-    Door() {
-        doc.TerrainPresent = true;
-        ResetHistory(*history, doc);
-        BuildTerrainMesh(terrain, mesh);
-    }
-    DocumentDoor door() { return DocumentDoor{terrain, mesh, doc, *history, &observer}; }
-};
-
-TEST(ErodeDocument, OneUndoLevelMarksTheDocumentAndFollowsTheMesh) {
-    Door d;
-    const Terrain before = d.terrain;
-    ErosionRequest r;
-    r.Hydraulic = Drops(5000, 4);
-    ASSERT_TRUE(ErodeDocument(d.door(), r, {}, 0));
-    EXPECT_GT(test::CountChanged(before, d.terrain), 100);
-    EXPECT_TRUE(d.doc.TerrainModified);
-    EXPECT_EQ(d.history->undo.count, 1);
-    EXPECT_EQ(d.observer.all & (ChangeHeights | ChangeHistory), ChangeHeights | ChangeHistory);
-    for (int32_t z = 0; z < d.terrain.PointsZ; z += 7)
-        for (int32_t x = 0; x < d.terrain.PointsX; x += 7) ASSERT_EQ(d.mesh.Vertex(x, z).y, d.terrain.Heights(z, x));
-    UndoChange(d.door());
-    EXPECT_EQ(test::CountChanged(before, d.terrain), 0);
-}
-
-TEST(ErodeDocument, AStoppedRunLeavesEverythingAsItWas) {
-    for (ErosionProcess process : {ErosionProcess::Thermal, ErosionProcess::Hydraulic}) {
-        Door d;
-        const Terrain before = d.terrain;
-        ErosionRequest r;
-        r.Process = process;
-        r.Thermal.Iterations = 100;
-        r.Hydraulic = Drops(50000, 4);
-        int calls = 0;
-        EXPECT_FALSE(ErodeDocument(d.door(), r, {}, 0, [&](double) { return ++calls < 2; }));
-        EXPECT_TRUE(d.terrain.Heights == before.Heights);
-        EXPECT_FALSE(d.doc.TerrainModified);
-        EXPECT_EQ(d.history->undo.count, 0);
-        EXPECT_EQ(d.observer.changes, 0);
-    }
-}
-
-TEST(ErodeDocument, NothingWithoutATerrain) {
-    Door d;
-    d.doc.TerrainPresent = false;
-    EXPECT_FALSE(ErodeDocument(d.door(), ErosionRequest{}, {}, 0));
-    EXPECT_EQ(d.observer.changes, 0);
 }
 
 }  // namespace

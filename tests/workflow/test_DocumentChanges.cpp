@@ -8,6 +8,7 @@
 
 #include "CountingObserver.h"
 #include "editing/EditFixture.h"
+#include "editing/Erosion.h"
 #include "workflow/DocumentChanges.h"
 
 namespace zq {
@@ -70,6 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangeCase{"EditHeights", [](DoorFixture& f) { EditHeights(f.Door(), Raise); }, true, 1,
                    ChangeHeights | ChangeHistory},
+        ChangeCase{"FinishedWork",
+                   [](DoorFixture& f) {
+                       EditHeightsUnlessStopped(f.Door(), [](Terrain& t) {
+                           t.Heights(1, 1) = 9.0f;
+                           return true;
+                       });
+                   },
+                   true, 1, ChangeHeights | ChangeHistory},
         ChangeCase{"Stroke",
                    [](DoorFixture& f) {
                        BeginStroke(f.Door());
@@ -117,6 +126,53 @@ TEST(DocumentDoor, ReplaceThatGivesUpChangesNothing) {
     EXPECT_EQ(f.observer.changes, told);
 }
 
+TEST(DocumentDoor, FinishedWorkIsOneUndoLevelWithTheMeshInStep) {
+    DoorFixture f;
+    ErosionRequest r;
+    r.Process = ErosionProcess::Thermal;
+    f.terrain.Heights(3, 3) = 40.0f;  // a spike to slide down
+    BuildTerrainMesh(f.terrain, f.mesh);
+    const Terrain before = f.terrain;
+    ASSERT_TRUE(EditHeightsUnlessStopped(f.Door(), [&](Terrain& t) { return RunErosion(t, r, {}, 0); }));
+    EXPECT_GT(test::CountChanged(before, f.terrain), 4);
+    for (int32_t z = 0; z < f.terrain.PointsZ; ++z)
+        for (int32_t x = 0; x < f.terrain.PointsX; ++x) ASSERT_EQ(f.mesh.Vertex(x, z).y, f.terrain.Heights(z, x));
+    EXPECT_EQ(f.history->undo.count, 1);
+    UndoChange(f.Door());
+    EXPECT_EQ(test::CountChanged(before, f.terrain), 0);
+}
+
+TEST(DocumentDoor, StoppedWorkLeavesEverythingAsItWas) {
+    // Erosion stopped part way (the Cancel of its progress dialog) has
+    // already changed its copy; the document must not see any of it.
+    for (ErosionProcess process : {ErosionProcess::Thermal, ErosionProcess::Hydraulic}) {
+        DoorFixture f;
+        f.terrain = test::MakeTerrain(40, 40);
+        for (int32_t z = 0; z < 40; ++z)
+            for (int32_t x = 0; x < 40; ++x) f.terrain.Heights(z, x) = static_cast<float>((x * 7 + z * 13) % 50);
+        BuildTerrainMesh(f.terrain, f.mesh);
+        const Terrain before = f.terrain;
+        ErosionRequest r;
+        r.Process = process;
+        r.Thermal.Iterations = 100;
+        r.Hydraulic.Droplets = 50000;
+        int calls = 0;
+        bool copyChanged = false;
+        EXPECT_FALSE(EditHeightsUnlessStopped(f.Door(), [&](Terrain& t) {
+            const bool done = RunErosion(t, r, {}, 0, [&](double) { return ++calls < 3; });
+            copyChanged = test::CountChanged(before, t) > 0;
+            return done;
+        }));
+        // Thermal keeps its half-done work to itself; droplets work on the copy.
+        EXPECT_TRUE(copyChanged || process == ErosionProcess::Thermal);
+        EXPECT_TRUE(f.terrain.Heights == before.Heights);
+        EXPECT_EQ(f.mesh.Vertex(5, 5).y, before.Heights(5, 5));
+        EXPECT_FALSE(f.doc.TerrainModified);
+        EXPECT_EQ(f.history->undo.count, 0);
+        EXPECT_EQ(f.observer.changes, 0);
+    }
+}
+
 TEST(DocumentDoor, UndoAfterASaveMakesTheDocumentModifiedAgain) {
     DoorFixture f;
     EditHeights(f.Door(), Raise);
@@ -136,6 +192,7 @@ TEST(DocumentDoor, NothingToUndoOrEditChangesNothing) {
     RedoChange(f.Door());
     f.doc.TerrainPresent = false;
     EditHeights(f.Door(), Raise);
+    EXPECT_FALSE(EditHeightsUnlessStopped(f.Door(), [](Terrain&) { return true; }));
     EXPECT_FALSE(f.doc.TerrainModified);
     EXPECT_EQ(f.observer.changes, 0);
 }
