@@ -68,8 +68,8 @@ cmp -s "$work/installed.png" "$work/built.png" || fail "installed quarrex draws 
 ! cmp -s "$work/installed.png" "$work/bare.png" || fail "the demo track looks the same without textures"
 
 # ---- the installed editor opens the demo track with its textures: its
-# window is titled after the track and differs from a copy whose textures
-# are gone. Needs a display (the suite runs under xvfb-run).
+# window is titled after the track, has an icon, and differs from a copy
+# whose textures are gone. Needs a display (the suite runs under xvfb-run).
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display: the editor part is skipped"
   exit 0
@@ -92,6 +92,7 @@ shot() {  # shot PREFIX OUT.png
   done
   [ -n "$wid" ] || fail "no editor window titled after the demo track"
   sleep 2
+  xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (' || fail "the editor's window has no icon"
   import -window "$wid" "$2"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
