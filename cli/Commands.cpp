@@ -79,10 +79,10 @@ int RunQuarrex(const std::vector<std::string>& args, std::ostream& out, std::ost
 namespace {
 
 // ".zytrack", ".zytrack or .zytera", ".a, .b or .c"
-std::string ExtensionList(std::initializer_list<const char*> extensions) {
+std::string ExtensionList(const std::vector<std::string>& extensions) {
     std::string list;
     std::size_t i = 0;
-    for (const char* e : extensions) {
+    for (const std::string& e : extensions) {
         if (i > 0) list += i + 1 == extensions.size() ? " or " : ", ";
         list += e;
         ++i;
@@ -95,26 +95,26 @@ bool IsFolder(const std::string& path) {
     return path.back() == '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
-bool HasOneOf(const std::string& path, std::initializer_list<const char*> extensions) {
-    for (const char* e : extensions)
+bool HasOneOf(const std::string& path, const std::vector<std::string>& extensions) {
+    for (const std::string& e : extensions)
         if (HasExtension(path, e)) return true;
     return false;
 }
 
-std::string WrongKind(std::initializer_list<const char*> extensions, const std::string& wrongExtension) {
+std::string WrongKind(const std::vector<std::string>& extensions, const std::string& wrongExtension) {
     return wrongExtension.empty() ? "not a " + ExtensionList(extensions) + " file" : wrongExtension;
 }
 
 }  // namespace
 
-int CheckInputFile(CommandContext& ctx, const std::string& path, std::initializer_list<const char*> extensions,
+int CheckInputFile(CommandContext& ctx, const std::string& path, const std::vector<std::string>& extensions,
                    const std::string& wrongExtension) {
     if (path.empty()) return UsageError(ctx, "the input file name is empty");
     if (!HasOneOf(path, extensions)) return UsageError(ctx, path + ": " + WrongKind(extensions, wrongExtension));
     return kExitOk;
 }
 
-int CheckOutputFile(CommandContext& ctx, const std::string& path, std::initializer_list<const char*> extensions,
+int CheckOutputFile(CommandContext& ctx, const std::string& path, const std::vector<std::string>& extensions,
                     const std::string& wrongExtension) {
     if (path.empty()) return UsageError(ctx, "the output file name is empty");
     if (IsFolder(path)) return UsageError(ctx, path + ": names a folder, not a file to write");

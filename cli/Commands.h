@@ -48,7 +48,7 @@ int UsageError(CommandContext& ctx, const std::string& problem);
 // name without one of `extensions` is not a kind the command reads, refused
 // with kExitUsage (one line naming the file); kExitOk otherwise. Whether the
 // file exists and can be read is the load's question (kExitLoadFailed).
-int CheckInputFile(CommandContext& ctx, const std::string& path, std::initializer_list<const char*> extensions,
+int CheckInputFile(CommandContext& ctx, const std::string& path, const std::vector<std::string>& extensions,
                    const std::string& wrongExtension = {});
 
 // A scene file loaded for a command: a track (.zytrack) or a terrain (.zytera).
@@ -64,7 +64,7 @@ struct LoadedFile {
 // one line naming the file to ctx.err (for a wrong extension `wrongExtension`, by default "not a
 // .zytrack or .zytera file" from the list). kExitOk when the command may
 // write there. The name is used as given: no extension is ever added.
-int CheckOutputFile(CommandContext& ctx, const std::string& path, std::initializer_list<const char*> extensions,
+int CheckOutputFile(CommandContext& ctx, const std::string& path, const std::vector<std::string>& extensions,
                     const std::string& wrongExtension = {});
 
 // False, with "quarrex: PATH: file is larger than 256 MB" on ctx.err, for an

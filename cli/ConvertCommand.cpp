@@ -7,18 +7,10 @@
 #include <utility>
 
 #include "cli/CommandLine.h"
-#include "exchange/Export3DS.h"
-#include "exchange/ObjExport.h"
-#include "exchange/PictureExchange.h"
-#include "exchange/Terragen.h"
+#include "exchange/FileFormats.h"
 #include "generators/TerrainSettings.h"
-#include "geometry/TrackTrace.h"
 #include "platform/qt/QtPictures.h"
-#include "render/TerrainMesh.h"
-#include "picture/mPictureLoader.h"
 #include "scene/FileSystem.h"
-#include "scene/TerrainChunkIO.h"
-#include "scene/TrackFile.h"
 
 namespace zq::cli {
 namespace {
@@ -37,16 +29,15 @@ struct ConvertOptions {
     Export3DSOptions colours;
 };
 
-const auto kSources = {".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".jpeg", ".tga"};
-const char* const kNotASource = "not a terrain source (.zytrack, .zytera, .ter, .bmp, .gif, .jpg or .tga)";
-
-struct Failure {
-    std::string path, why;
-};
-
-bool Fail(Failure& f, std::string path, std::string why) {
-    f = {std::move(path), std::move(why)};
-    return false;
+// "(.a, .b or .c)": the formats read or written.
+std::string Listed(FormatUse use) {
+    const std::vector<std::string> extensions = MainExtensions(use);
+    std::string list;
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        if (i > 0) list += i + 1 == extensions.size() ? " or " : ", ";
+        list += extensions[i];
+    }
+    return "(" + list + ")";
 }
 
 // "RRGGBB,RRGGBB,RRGGBB": ambient, diffuse, specular.
@@ -106,144 +97,33 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
     return std::nullopt;
 }
 
-bool IsPictureExtension(const std::string& path) {
-    for (const char* e : {".bmp", ".gif", ".jpg", ".jpeg", ".tga"})
-        if (HasExtension(path, e)) return true;
-    return false;
-}
-
-// ------------------------------------------------------------ input
-
-bool LoadPicture(const std::string& path, cDIBSection& image, Failure& f) {
+// Reads the source by its format and writes the target by its own (both
+// extensions are known to the table by now).
+bool Convert(const ConvertOptions& o, FormatFailure& f) {
+    if (!FileExists(o.in)) {
+        f = {o.in, "no such file"};
+        return false;
+    }
     HeadlessPlatform platform;
-    const int16_t code = LoadImageFile(path, image, platform);
-    if (code >= 0) return true;
-    switch (code) {
-        case LoadImageNoFile:
-            f = {path, "no such file"};
-            break;
-        case LoadImageFolder:
-            f = {path, "is a folder"};
-            break;
-        case LoadImageTooFewBits:
-            f = {path, "a Targa picture below 24 bits per pixel"};
-            break;
-        case LoadImageWrongType:
-            f = {path, "a Targa picture of a type other than true colour"};
-            break;
-        default:
-            f = {path, "not a picture this tool can read (uncompressed BMP or 24/32-bit TGA)"};
-            break;
-    }
-    return false;
-}
+    TerrainReadOptions read;
+    read.HeightMap = o.heightmap;
+    read.Structure = o.structure;
+    read.Invert = o.invert;
+    read.Water = o.water;
+    read.WaterHeight = o.waterHeight;
+    read.Pictures = &platform;
+    const FileFormat& source = *FormatOfPath(o.in);
+    Terrain terrain;
+    if (!source.Read(o.in, read, terrain, f)) return false;
+    if (!source.NamesTextures) ApplyDefaultTextures(terrain);
 
-bool ReadInput(const ConvertOptions& o, Terrain& terrain, Failure& f) {
-    const std::string& in = o.in;
-    if (!FileExists(in)) return Fail(f, in, "no such file");
-    if (HasExtension(in, ".zytrack") || HasExtension(in, ".zytera")) {
-        FileBuffer bytes;
-        std::string why;
-        if (!ReadWholeFile(in, bytes, &why)) return Fail(f, in, why);
-        TerrainChunk chunk;
-        const bool track = HasExtension(in, ".zytrack");
-        const TerraReadResult r = track ? ReadTerrainFromTrackBytes(bytes, chunk) : ReadTerrainFileBytes(bytes, chunk);
-        switch (r) {
-            case TerraReadResult::Ok:
-                break;
-            case TerraReadResult::NotTerrain:
-                return Fail(f, in, track ? "not a track file (no ZYNT tag)" : "not a terrain file (no TERA tag)");
-            case TerraReadResult::NoTerrain:
-                return Fail(f, in, "the track holds no terrain");
-            case TerraReadResult::Damaged:
-                return Fail(f, in, "damaged terrain (truncated or impossible grid)");
-        }
-        if (!chunk.Present) return Fail(f, in, "the file holds no terrain");
-        CopyChunkFieldsToTerrain(chunk, terrain);
-        return true;
-    }
-    if (HasExtension(in, ".ter")) {
-        ImportGrid grid;
-        if (!ReadTerragenFile(in, grid)) return Fail(f, in, "not a valid Terragen terrain file");
-        TerragenToTerrain(grid, o.water, o.waterHeight, terrain);
-    } else if (IsPictureExtension(in)) {
-        // A bitmap is a height map or a picture as the user says; other
-        // formats can only be pictures.
-        const bool bmp = HasExtension(in, ".bmp");
-        cDIBSection image;
-        if (!LoadPicture(in, image, f)) return false;
-        if (bmp && o.heightmap) {
-            HeightMapToTerrain(image, terrain);
-        } else {
-            ImportGrid grid;
-            PictureToImportGrid(image, grid);
-            PictureToTerrain(grid, PictureStructurePoints(o.structure), o.water, o.waterHeight, o.invert, terrain);
-        }
-    } else {
-        return Fail(f, in, kNotASource);
-    }
-    ApplyDefaultTextures(terrain);
-    return true;
-}
-
-// ------------------------------------------------------------ output
-
-bool WriteOutput(const ConvertOptions& o, const Terrain& terrain, Failure& f) {
-    const std::string& out = o.out;
-    std::string why;
-    if (HasExtension(out, ".zytera")) {
-        DocumentState doc;
-        doc.TerrainPresent = true;
-        TerrainChunk chunk;
-        CopyTerrainToChunk(doc, terrain, chunk, true);
-        FileBuffer bytes;
-        if (!SaveTerrainFile(out, chunk, bytes, &why)) return Fail(f, out, why);
-        return true;
-    }
-    if (HasExtension(out, ".zytrack")) {
-        TrackData track;
-        FileBuffer buffer;
-        if (!LoadTrack(o.into, track, buffer, &why)) return Fail(f, o.into, why.empty() ? "not a track file" : why);
-        DocumentState doc;
-        doc.TerrainPresent = true;
-        CopyTerrainToChunk(doc, terrain, track.Terra, true);
-        if (!SaveTrack(out, track, buffer, &why)) return Fail(f, out, why);
-        return true;
-    }
-    if (HasExtension(out, ".bmp") || HasExtension(out, ".tga")) {
-        cDIBSection image;
-        const bool colourMap = HasExtension(out, ".tga") || o.picture;
-        const PictureExportResult r =
-            colourMap ? WriteColourMap(out, terrain, image, &why) : WriteHeightMapBmp(out, terrain, image, &why);
-        if (r == PictureExportResult::ImageFailed) return Fail(f, out, "the picture could not be created");
-        if (r == PictureExportResult::WriteFailed) return Fail(f, out, why);
-        return true;
-    }
-    if (HasExtension(out, ".obj")) {
-        TerrainMesh mesh;
-        BuildTerrainMesh(terrain, mesh);
-        if (!WriteObjFile(out, terrain, mesh, LocaleThousandsSeparator(), &why)) return Fail(f, out, why);
-        return true;
-    }
-    if (HasExtension(out, ".3ds")) {
-        TrackTrace trace;
-        bool traced = false;
-        Export3DSOptions options = o.colours;
-        options.ExportUVs = o.uvs;
-        options.ExportTrack = !o.track.empty();
-        if (options.ExportTrack) {
-            TrackData track;
-            FileBuffer buffer;
-            if (!LoadTrack(o.track, track, buffer, &why))
-                return Fail(f, o.track, why.empty() ? "not a track file" : why);
-            traced = TraceTrack(track, trace);
-            if (!traced) return Fail(f, o.track, "the track cannot be traced (fewer than two segments)");
-        }
-        Model3DS model;
-        if (!Export3DSToFile(terrain, traced, trace, options, out, model, {}, &why)) return Fail(f, out, why);
-        return true;
-    }
-    return Fail(f, out, "not a terrain target (.zytera, .zytrack, .bmp, .tga, .obj or .3ds)");
+    TerrainWriteOptions write;
+    write.ColourMap = o.picture;
+    write.Into = o.into;
+    write.Track = o.track;
+    write.Model = o.colours;
+    write.Model.ExportUVs = o.uvs;
+    return FormatOfPath(o.out)->Write(o.out, terrain, write, f);
 }
 
 }  // namespace
@@ -251,9 +131,11 @@ bool WriteOutput(const ConvertOptions& o, const Terrain& terrain, Failure& f) {
 int RunConvert(CommandContext& ctx) {
     ConvertOptions o;
     if (const auto done = ParseArgs(ctx, o)) return *done;
-    if (const int check = CheckInputFile(ctx, o.in, kSources, kNotASource); check != kExitOk) return check;
-    if (const int check = CheckOutputFile(ctx, o.out, {".zytera", ".zytrack", ".bmp", ".tga", ".obj", ".3ds"},
-                                          "not a terrain target (.zytera, .zytrack, .bmp, .tga, .obj or .3ds)");
+    const std::string notASource = "not a terrain source " + Listed(FormatUse::Read);
+    const std::string notATarget = "not a terrain target " + Listed(FormatUse::Write);
+    if (const int check = CheckInputFile(ctx, o.in, FormatExtensions(FormatUse::Read), notASource); check != kExitOk)
+        return check;
+    if (const int check = CheckOutputFile(ctx, o.out, FormatExtensions(FormatUse::Write), notATarget);
         check != kExitOk)
         return check;
     if (HasExtension(o.in, ".bmp") && !o.heightmap && !o.picture)
@@ -262,10 +144,10 @@ int RunConvert(CommandContext& ctx) {
         return UsageError(ctx, o.out + ": a track output needs --into TRACK (the track whose terrain it replaces)");
     for (const std::string* input : {&o.in, &o.track, &o.into})
         if (!CheckInputSize(ctx, *input)) return kExitLoadFailed;
-    Terrain terrain;
-    Failure f;
-    if (!ReadInput(o, terrain, f) || !WriteOutput(o, terrain, f)) {
-        ctx.err << "quarrex: " << f.path << ": " << f.why << "\n";
+
+    FormatFailure f;
+    if (!Convert(o, f)) {
+        ctx.err << "quarrex: " << f.Path << ": " << f.Why << "\n";
         return kExitLoadFailed;
     }
     return kExitOk;

@@ -1,6 +1,7 @@
 #include "exchange/Export3DS.h"
 
 #include "exchange/ExchangeMessages.h"
+#include "exchange/FileFormats.h"
 #include "geometry/mMatrix3D.h"
 
 namespace zq {
@@ -142,7 +143,7 @@ bool Export3DS(const Terrain& terrain, const DocumentState& doc, const TrackTrac
     if (!doc.TerrainPresent) return false;
     FileDialogOptions dlg;
     dlg.title = "Export 3DStudioMax...";
-    dlg.filter = "3DStudioMax Files (*.3ds)|*.3ds";
+    dlg.filter = DialogFilter({".3ds"});
     dlg.defaultExtension = "3ds";
     dlg.promptOverwrite = true;
     const std::string path = platform.ShowSaveDialog(dlg);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "exchange/ExchangeMessages.h"
+#include "exchange/FileFormats.h"
 #include "scene/FileSystem.h"
 
 namespace zq {
@@ -109,7 +110,7 @@ bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentSt
     if (!doc.TerrainPresent) return false;
     FileDialogOptions o;
     o.title = "Export 3D Object...";
-    o.filter = "OBJect Files (*.obj)|*.obj";
+    o.filter = DialogFilter({".obj"});
     o.defaultExtension = "obj";
     o.promptOverwrite = true;
     const std::string path = platform.ShowSaveDialog(o);

@@ -6,6 +6,7 @@
 
 #include "exchange/BmpFile.h"
 #include "exchange/ExchangeMessages.h"
+#include "exchange/FileFormats.h"
 #include "picture/mPictureLoader.h"
 #include "picture/mSaveTGA.h"
 #include "scene/FileSystem.h"
@@ -195,7 +196,7 @@ bool RunPictureExport(const Terrain& terrain, const DocumentState& doc, cDIBSect
     return false;
 }
 
-FileDialogOptions SaveOptions(const char* title, const char* filter) {
+FileDialogOptions SaveOptions(const char* title, const std::string& filter) {
     FileDialogOptions o;
     o.title = title;
     o.filter = filter;
@@ -208,14 +209,14 @@ FileDialogOptions SaveOptions(const char* title, const char* filter) {
 
 bool ExportHeightMapBmp(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform) {
     return RunPictureExport(terrain, doc, image, platform,
-                            SaveOptions("Export Height Map BMP...", "Windows Bitmap Files (*.bmp)|*.bmp"),
+                            SaveOptions("Export Height Map BMP...", DialogFilter({".bmp"})),
                             WriteHeightMapBmp);
 }
 
 bool ExportPicture(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform) {
     return RunPictureExport(
         terrain, doc, image, platform,
-        SaveOptions("Export Picture...", "Targa True Vision Files (*.tga)|*.tga|Windows Bitmap Files (*.bmp)|*.bmp"),
+        SaveOptions("Export Picture...", DialogFilter({".tga", ".bmp"})),
         WriteColourMap);
 }
 
@@ -223,10 +224,10 @@ std::string AskImportPicture(PictureImportKind kind, Platform& platform) {
     FileDialogOptions o;
     if (kind == PictureImportKind::HeightMapBmp) {
         o.title = "Import Height Map BMP...";
-        o.filter = "Windows Bitmap Files (*.bmp)|*.bmp";
+        o.filter = DialogFilter({".bmp"});
     } else {
         o.title = "Import Picture...";
-        o.filter = "Picture Files (*.bmp;*.gif;*.jpg;*.tga)|*.bmp;*.gif;*.jpg;*.tga";
+        o.filter = PictureImportFilter();
     }
     o.defaultExtension = "bmp";
     o.fileMustExist = true;

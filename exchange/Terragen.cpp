@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "exchange/ExchangeMessages.h"
+#include "exchange/FileFormats.h"
 #include "scene/ByteIO.h"
 #include "scene/FileSystem.h"
 #include "scene/World.h"
@@ -82,7 +83,7 @@ bool ReadTerragenFile(const std::string& path, ImportGrid& grid) {
 bool AskAndReadTerragen(ImportGrid& grid, Platform& platform) {
     FileDialogOptions o;
     o.title = "Import Terragen File...";
-    o.filter = "Terragen Terrain Files (*.ter)|*.ter";
+    o.filter = DialogFilter({".ter"});
     o.defaultExtension = "ter";
     o.fileMustExist = true;
     const std::string path = platform.ShowOpenDialog(o);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "editing/History.h"
+#include "exchange/FileFormats.h"
 #include "geometry/TrackTrace.h"
 #include "render/TerrainMesh.h"
 #include "scene/FileSystem.h"
@@ -138,7 +139,7 @@ void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& givenP
     if (path.empty()) {
         OpenDialogRequest request;
         request.Title = "Open Track File...";
-        request.Filter = kTrackFilter;
+        request.Filter = DialogFilter({".zytrack"});
         request.DefaultExtension = "zytrack";
         request.InitialFolder = scene.doc.TrackFolder;
         request.FileMustExist = true;
@@ -250,7 +251,7 @@ namespace {
 
 // The save dialog of Save As: overwrite prompt, the first filter, the
 // document's file filled in; false when cancelled.
-bool AskSaveAsPath(Platform& platform, const char* title, const char* filter, const char* extension,
+bool AskSaveAsPath(Platform& platform, const char* title, const std::string& filter, const char* extension,
                    const std::string& current, std::string& path) {
     SaveDialogRequest request;
     request.Title = title;
@@ -272,7 +273,7 @@ bool SaveDocumentAs(Editor& editor, DocumentWindow& window) {
     if (doc.TrackLoaded) return SaveTrackAs(editor, window);
     if (!doc.TerrainPresent) return false;
     std::string path;
-    if (!AskSaveAsPath(editor.platform, "Save Terrain As...", kTerrainFilter, "zytera", doc.TerrainPath, path))
+    if (!AskSaveAsPath(editor.platform, "Save Terrain As...", DialogFilter({".zytera"}), "zytera", doc.TerrainPath, path))
         return false;
     if (!HasExtension(path, ".zytera")) path += ".zytera";
     return SaveTerrainDocument(editor, window, path);
@@ -336,7 +337,7 @@ bool SaveTrackAs(Editor& editor, DocumentWindow& window) {
     Scene& scene = editor.scene;
     if (!scene.doc.TrackLoaded) return false;
     std::string chosen;
-    if (!AskSaveAsPath(editor.platform, "Save Track As...", kTrackFilter, "zytrack", scene.doc.TrackPath, chosen))
+    if (!AskSaveAsPath(editor.platform, "Save Track As...", DialogFilter({".zytrack"}), "zytrack", scene.doc.TrackPath, chosen))
         return false;
     // The name of the file the save writes, so that it can be opened again;
     // the document keeps its old name when the save fails.

@@ -43,7 +43,6 @@ public:
 inline constexpr const char* kInvalidTrackFilename = "Invalid Track Filename.";
 inline constexpr const char* kTrackFileNotFound = "Track File Not Found.";
 inline constexpr const char* kInvalidTrackFile = "Invalid Track File.";
-inline constexpr const char* kTrackFilter = "Zyntra Track Files (*.zytrack)|*.zytrack";
 
 // Asks before discarding an existing terrain (the save question when the
 // document is modified), then opens the terrain settings dialog. The track

@@ -1,6 +1,7 @@
 #include "workflow/TerrainFiles.h"
 
 #include "editing/History.h"
+#include "exchange/FileFormats.h"
 #include "render/TerrainMesh.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
@@ -14,7 +15,7 @@ void Tell(Platform& platform, const std::string& text, const char* title, Messag
     platform.ShowMessage(text, title, icon, MessageButtons::Ok);
 }
 
-bool ChooseFileToImport(Editor& editor, const char* title, const char* filter, const char* extension,
+bool ChooseFileToImport(Editor& editor, const char* title, const std::string& filter, const char* extension,
                         std::string& path) {
     OpenDialogRequest request;
     request.Title = title;
@@ -42,7 +43,7 @@ void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk) {
 void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
     if (!MayReplaceTerrain(editor, window)) return;
     std::string path;
-    if (!ChooseFileToImport(editor, "Import Terrain File...", kTerrainFilter, "zytera", path)) return;
+    if (!ChooseFileToImport(editor, "Import Terrain File...", DialogFilter({".zytera"}), "zytera", path)) return;
 
     // Read into a chunk of our own: a refused or damaged file changes nothing.
     TerrainChunk chunk;
@@ -59,7 +60,7 @@ void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
 void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
     if (!MayReplaceTerrain(editor, window)) return;
     std::string path;
-    if (!ChooseFileToImport(editor, "Import Terrain from Track File...", kTrackFilter, "zytrack", path)) return;
+    if (!ChooseFileToImport(editor, "Import Terrain from Track File...", DialogFilter({".zytrack"}), "zytrack", path)) return;
     if (!FileExists(path)) {
         Tell(editor.platform, kTrackNotFound, "Error", MessageIcon::Stop);
         return;
@@ -93,7 +94,7 @@ void ExportTerrainFile(Editor& editor) {
     if (!scene.doc.TerrainPresent) return;
     SaveDialogRequest request;
     request.Title = "Export Terrain File...";
-    request.Filter = kTerrainFilter;
+    request.Filter = DialogFilter({".zytera"});
     request.DefaultExtension = "zytera";
     request.PromptOverwrite = true;
     FileDialogFields fields;

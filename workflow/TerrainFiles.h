@@ -8,7 +8,6 @@
 
 namespace zq {
 
-inline constexpr const char* kTerrainFilter = "Zyntra Terrain Files (*.zytera)|*.zytera";
 inline constexpr const char* kNotTerrainFile = "Error - The file does not appear to be a valid Zyntra Terrain file.";
 inline constexpr const char* kTrackNotFound = "Error - Could not find track file.";
 inline constexpr const char* kNotTrackFile = "Error - File is not a valid Zyntra Track file.";

@@ -1,0 +1,238 @@
+#include "exchange/FileFormats.h"
+
+#include <utility>
+
+#include "exchange/ObjExport.h"
+#include "exchange/PictureExchange.h"
+#include "exchange/Terragen.h"
+#include "geometry/TrackTrace.h"
+#include "picture/mPictureLoader.h"
+#include "render/TerrainMesh.h"
+#include "scene/FileSystem.h"
+#include "scene/TerrainChunkIO.h"
+#include "scene/TrackFile.h"
+
+namespace zq {
+namespace {
+
+bool Fail(FormatFailure& f, std::string path, std::string why) {
+    f = {std::move(path), std::move(why)};
+    return false;
+}
+
+// ------------------------------------------------------------ sources
+
+bool ReadZyntraTerrain(const std::string& path, bool track, Terrain& terrain, FormatFailure& f) {
+    FileBuffer bytes;
+    std::string why;
+    if (!ReadWholeFile(path, bytes, &why)) return Fail(f, path, why);
+    TerrainChunk chunk;
+    const TerraReadResult r = track ? ReadTerrainFromTrackBytes(bytes, chunk) : ReadTerrainFileBytes(bytes, chunk);
+    switch (r) {
+        case TerraReadResult::Ok:
+            break;
+        case TerraReadResult::NotTerrain:
+            return Fail(f, path, track ? "not a track file (no ZYNT tag)" : "not a terrain file (no TERA tag)");
+        case TerraReadResult::NoTerrain:
+            return Fail(f, path, "the track holds no terrain");
+        case TerraReadResult::Damaged:
+            return Fail(f, path, "damaged terrain (truncated or impossible grid)");
+    }
+    if (!chunk.Present) return Fail(f, path, "the file holds no terrain");
+    CopyChunkFieldsToTerrain(chunk, terrain);
+    return true;
+}
+
+bool ReadTrackTerrain(const std::string& path, const TerrainReadOptions&, Terrain& terrain, FormatFailure& f) {
+    return ReadZyntraTerrain(path, true, terrain, f);
+}
+
+bool ReadTerrainOnly(const std::string& path, const TerrainReadOptions&, Terrain& terrain, FormatFailure& f) {
+    return ReadZyntraTerrain(path, false, terrain, f);
+}
+
+bool ReadTerragen(const std::string& path, const TerrainReadOptions& o, Terrain& terrain, FormatFailure& f) {
+    ImportGrid grid;
+    if (!ReadTerragenFile(path, grid)) return Fail(f, path, "not a valid Terragen terrain file");
+    TerragenToTerrain(grid, o.Water, o.WaterHeight, terrain);
+    return true;
+}
+
+const char* const kNotAPicture = "not a picture this tool can read (uncompressed BMP or 24/32-bit TGA)";
+
+bool LoadPicture(const std::string& path, Platform* pictures, cDIBSection& image, FormatFailure& f) {
+    if (!pictures) return Fail(f, path, kNotAPicture);
+    switch (LoadImageFile(path, image, *pictures)) {
+        case LoadImageOk:
+            return true;
+        case LoadImageNoFile:
+            return Fail(f, path, "no such file");
+        case LoadImageFolder:
+            return Fail(f, path, "is a folder");
+        case LoadImageTooFewBits:
+            return Fail(f, path, "a Targa picture below 24 bits per pixel");
+        case LoadImageWrongType:
+            return Fail(f, path, "a Targa picture of a type other than true colour");
+        default:
+            return Fail(f, path, kNotAPicture);
+    }
+}
+
+// A bitmap is a height map or a picture as the caller says; the other
+// formats can only be pictures.
+bool ReadPicture(const std::string& path, const TerrainReadOptions& o, Terrain& terrain, FormatFailure& f) {
+    cDIBSection image;
+    if (!LoadPicture(path, o.Pictures, image, f)) return false;
+    if (o.HeightMap && HasExtension(path, ".bmp")) {
+        HeightMapToTerrain(image, terrain);
+        return true;
+    }
+    ImportGrid grid;
+    PictureToImportGrid(image, grid);
+    PictureToTerrain(grid, PictureStructurePoints(o.Structure), o.Water, o.WaterHeight, o.Invert, terrain);
+    return true;
+}
+
+// ------------------------------------------------------------ targets
+
+bool WriteTerrainOnly(const std::string& path, const Terrain& terrain, const TerrainWriteOptions&, FormatFailure& f) {
+    DocumentState doc;
+    doc.TerrainPresent = true;
+    TerrainChunk chunk;
+    CopyTerrainToChunk(doc, terrain, chunk, true);
+    FileBuffer bytes;
+    std::string why;
+    if (!SaveTerrainFile(path, chunk, bytes, &why)) return Fail(f, path, why);
+    return true;
+}
+
+bool WriteIntoTrack(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o, FormatFailure& f) {
+    TrackData track;
+    FileBuffer buffer;
+    std::string why;
+    if (!LoadTrack(o.Into, track, buffer, &why)) return Fail(f, o.Into, why.empty() ? "not a track file" : why);
+    DocumentState doc;
+    doc.TerrainPresent = true;
+    CopyTerrainToChunk(doc, terrain, track.Terra, true);
+    if (!SaveTrack(path, track, buffer, &why)) return Fail(f, path, why);
+    return true;
+}
+
+bool WritePicture(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o, FormatFailure& f) {
+    cDIBSection image;
+    std::string why;
+    const bool colourMap = o.ColourMap || !HasExtension(path, ".bmp");
+    const PictureExportResult r =
+        colourMap ? WriteColourMap(path, terrain, image, &why) : WriteHeightMapBmp(path, terrain, image, &why);
+    if (r == PictureExportResult::ImageFailed) return Fail(f, path, "the picture could not be created");
+    if (r == PictureExportResult::WriteFailed) return Fail(f, path, why);
+    return true;
+}
+
+bool WriteObj(const std::string& path, const Terrain& terrain, const TerrainWriteOptions&, FormatFailure& f) {
+    TerrainMesh mesh;
+    BuildTerrainMesh(terrain, mesh);
+    std::string why;
+    if (!WriteObjFile(path, terrain, mesh, LocaleThousandsSeparator(), &why)) return Fail(f, path, why);
+    return true;
+}
+
+bool Write3DS(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o, FormatFailure& f) {
+    TrackTrace trace;
+    bool traced = false;
+    Export3DSOptions options = o.Model;
+    options.ExportTrack = !o.Track.empty();
+    std::string why;
+    if (options.ExportTrack) {
+        TrackData track;
+        FileBuffer buffer;
+        if (!LoadTrack(o.Track, track, buffer, &why)) return Fail(f, o.Track, why.empty() ? "not a track file" : why);
+        traced = TraceTrack(track, trace);
+        if (!traced) return Fail(f, o.Track, "the track cannot be traced (fewer than two segments)");
+    }
+    Model3DS model;
+    if (!Export3DSToFile(terrain, traced, trace, options, path, model, {}, &why)) return Fail(f, path, why);
+    return true;
+}
+
+std::string Patterns(const std::vector<std::string>& extensions) {
+    std::string out;
+    for (const std::string& e : extensions) {
+        const FileFormat* format = FormatOfPath(e);
+        if (!out.empty()) out += ';';
+        out += "*" + (format ? format->Extensions.front() : e);
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::vector<FileFormat>& TerrainFormats() {
+    static const std::vector<FileFormat> formats = {
+        {"Zyntra Track Files", {".zytrack"}, false, true, ReadTrackTerrain, WriteIntoTrack},
+        {"Zyntra Terrain Files", {".zytera"}, false, true, ReadTerrainOnly, WriteTerrainOnly},
+        {"Terragen Terrain Files", {".ter"}, false, false, ReadTerragen, nullptr},
+        {"Windows Bitmap Files", {".bmp"}, true, false, ReadPicture, WritePicture},
+        {"GIF Files", {".gif"}, true, false, ReadPicture, nullptr},
+        {"JPEG Files", {".jpg", ".jpeg"}, true, false, ReadPicture, nullptr},
+        {"Targa True Vision Files", {".tga"}, true, false, ReadPicture, WritePicture},
+        {"OBJect Files", {".obj"}, false, false, nullptr, WriteObj},
+        {"3DStudioMax Files", {".3ds"}, false, false, nullptr, Write3DS},
+    };
+    return formats;
+}
+
+const FileFormat* FormatOfPath(const std::string& path) {
+    for (const FileFormat& format : TerrainFormats())
+        for (const std::string& e : format.Extensions)
+            if (HasExtension(path, e)) return &format;
+    return nullptr;
+}
+
+namespace {
+
+bool Serves(const FileFormat& format, FormatUse use) {
+    return use == FormatUse::Read ? format.Read != nullptr : format.Write != nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> FormatExtensions(FormatUse use) {
+    std::vector<std::string> out;
+    for (const FileFormat& format : TerrainFormats())
+        if (Serves(format, use)) out.insert(out.end(), format.Extensions.begin(), format.Extensions.end());
+    return out;
+}
+
+std::vector<std::string> MainExtensions(FormatUse use) {
+    std::vector<std::string> out;
+    for (const FileFormat& format : TerrainFormats())
+        if (Serves(format, use)) out.push_back(format.Extensions.front());
+    return out;
+}
+
+std::string DialogFilter(std::initializer_list<const char*> extensions) {
+    std::string out;
+    for (const char* e : extensions) {
+        const FileFormat* format = FormatOfPath(e);
+        if (!format) continue;
+        const std::string pattern = "*" + format->Extensions.front();
+        if (!out.empty()) out += '|';
+        out += format->Description + " (" + pattern + ")|" + pattern;
+    }
+    return out;
+}
+
+std::string GroupDialogFilter(const std::string& description, const std::vector<std::string>& extensions) {
+    const std::string patterns = Patterns(extensions);
+    return description + " (" + patterns + ")|" + patterns;
+}
+
+std::string PictureImportFilter() {
+    std::vector<std::string> pictures;
+    for (const FileFormat& format : TerrainFormats())
+        if (format.Picture && format.Read) pictures.push_back(format.Extensions.front());
+    return GroupDialogFilter("Picture Files", pictures);
+}
+
+}  // namespace zq

@@ -1,0 +1,78 @@
+#pragma once
+
+// The terrain file formats in one table: each with the text the file dialogs
+// show, its extensions, and how a terrain is read from it and written to it.
+// `quarrex convert` accepts exactly the extensions of the table, and the
+// import and export dialogs build their filters from it.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "exchange/Export3DS.h"
+#include "platform/platform.h"
+#include "scene/SceneModel.h"
+
+namespace zq {
+
+// How a source is turned into a terrain (the import dialogs' choices).
+struct TerrainReadOptions {
+    bool HeightMap = false;  // a .bmp is a height map, one pixel per point; otherwise a picture
+    int32_t Structure = 1;   // a picture's point spacing: low, normal (default), high
+    bool Invert = false;     // a picture upside down: dark is high
+    bool Water = true;
+    int32_t WaterHeight = 0;
+    Platform* Pictures = nullptr;  // decodes the pictures that are not Targa files
+};
+
+// What a target needs beside the terrain.
+struct TerrainWriteOptions {
+    bool ColourMap = false;  // a .bmp is written as a colour map rather than a height map
+    std::string Into;        // a .zytrack: the track whose terrain is replaced
+    std::string Track;       // a .3ds: the track whose spine box goes with the terrain
+    Export3DSOptions Model;  // a .3ds: the materials and texture coordinates (ExportTrack follows Track)
+};
+
+// Why a read or a write failed: the file it concerns and what is wrong.
+struct FormatFailure {
+    std::string Path;
+    std::string Why;
+};
+
+using TerrainReader = bool (*)(const std::string& path, const TerrainReadOptions& options, Terrain& terrain,
+                               FormatFailure& failure);
+using TerrainWriter = bool (*)(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& options,
+                               FormatFailure& failure);
+
+struct FileFormat {
+    std::string Description;              // "Windows Bitmap Files", as the dialogs show it
+    std::vector<std::string> Extensions;  // ".jpg", ".jpeg": the dialogs list the first
+    bool Picture = false;                 // one of the pictures the picture import reads
+    bool NamesTextures = false;           // the file holds the terrain's textures (else the defaults apply)
+    TerrainReader Read = nullptr;         // null: not a source
+    TerrainWriter Write = nullptr;        // null: not a target
+};
+
+// Every format, in the order the messages list them.
+const std::vector<FileFormat>& TerrainFormats();
+
+// The format whose extension `path` ends with (any letter case); null when none.
+const FileFormat* FormatOfPath(const std::string& path);
+
+enum class FormatUse { Read, Write };
+
+// Every extension of the formats read (or written): what convert accepts.
+std::vector<std::string> FormatExtensions(FormatUse use);
+// The first extension of each, as messages and dialogs list them.
+std::vector<std::string> MainExtensions(FormatUse use);
+
+// Dialog filters ("Desc (*.a)|*.a|..."): one entry per format named by its
+// extension, in the order given.
+std::string DialogFilter(std::initializer_list<const char*> extensions);
+// One entry covering every format named: "Picture Files (*.bmp;*.gif)|*.bmp;*.gif".
+std::string GroupDialogFilter(const std::string& description, const std::vector<std::string>& extensions);
+// The group of every picture the picture import reads.
+std::string PictureImportFilter();
+
+}  // namespace zq

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Fixture.h"
+#include "TerrainBuilder.h"
+#include "exchange/FileFormats.h"
+
+namespace zq {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// The texts the import and export dialogs show, as users have always seen
+// them: built from the table, they must not change.
+TEST(FileFormats, DialogFiltersKeepTheirTexts) {
+    const struct {
+        std::string built, shown;
+    } cases[] = {
+        {DialogFilter({".zytrack"}), "Zyntra Track Files (*.zytrack)|*.zytrack"},
+        {DialogFilter({".zytera"}), "Zyntra Terrain Files (*.zytera)|*.zytera"},
+        {DialogFilter({".ter"}), "Terragen Terrain Files (*.ter)|*.ter"},
+        {DialogFilter({".bmp"}), "Windows Bitmap Files (*.bmp)|*.bmp"},
+        {DialogFilter({".tga", ".bmp"}), "Targa True Vision Files (*.tga)|*.tga|Windows Bitmap Files (*.bmp)|*.bmp"},
+        {DialogFilter({".obj"}), "OBJect Files (*.obj)|*.obj"},
+        {DialogFilter({".3ds"}), "3DStudioMax Files (*.3ds)|*.3ds"},
+        {PictureImportFilter(), "Picture Files (*.bmp;*.gif;*.jpg;*.tga)|*.bmp;*.gif;*.jpg;*.tga"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.built, c.shown);
+}
+
+// What convert accepts is what the table reads and writes, every spelling
+// of an extension included; the messages list one per format.
+TEST(FileFormats, ConvertAcceptsExactlyTheTablesExtensions) {
+    EXPECT_EQ(FormatExtensions(FormatUse::Read),
+              (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".jpeg", ".tga"}));
+    EXPECT_EQ(FormatExtensions(FormatUse::Write), (Strings{".zytrack", ".zytera", ".bmp", ".tga", ".obj", ".3ds"}));
+    EXPECT_EQ(MainExtensions(FormatUse::Read), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".tga"}));
+
+    for (const char* path : {"a.JPEG", "dir.x/b.Tga", "C:\\t\\c.ZyTrack"}) {
+        const FileFormat* f = FormatOfPath(path);
+        ASSERT_NE(f, nullptr) << path;
+        EXPECT_NE(f->Read, nullptr) << path;
+    }
+    for (const char* path : {"a.png", "a.jpg.txt", "zytera", "x.3ds "}) EXPECT_EQ(FormatOfPath(path), nullptr) << path;
+}
+
+// A terrain written by a format's writer comes back from its reader.
+TEST(FileFormats, ATerrainFileWrittenByTheTableReadsBack) {
+    const std::string dir = fixture::TempDir("file-formats");
+    Terrain t = test::SpanningTerrain(5, 4);
+    test::SetHeights(t, [](int32_t x, int32_t z) { return x * 10 - z * 3; });
+    const std::string path = dir + "/t.zytera";
+    const FileFormat* format = FormatOfPath(path);
+    ASSERT_NE(format, nullptr);
+    FormatFailure failure;
+    ASSERT_TRUE(format->Write(path, t, TerrainWriteOptions{}, failure)) << failure.Why;
+    Terrain back;
+    ASSERT_TRUE(format->Read(path, TerrainReadOptions{}, back, failure)) << failure.Why;
+    EXPECT_EQ(back.PointsX, 5);
+    EXPECT_EQ(back.PointsZ, 4);
+    for (int32_t z = 0; z < 4; ++z)
+        for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(back.Heights(z, x), t.Heights(z, x)) << x << "," << z;
+}
+
+// A picture read without a decoder is refused with the reason, never read
+// through a missing platform.
+TEST(FileFormats, APictureWithoutADecoderIsRefused) {
+    const std::string dir = fixture::TempDir("file-formats-picture");
+    const std::string path = fixture::WriteFile(dir + "/p.jpg", {0xFF, 0xD8, 0xFF});
+    FormatFailure failure;
+    Terrain t;
+    EXPECT_FALSE(FormatOfPath(path)->Read(path, TerrainReadOptions{}, t, failure));
+    EXPECT_EQ(failure.Path, path);
+    EXPECT_NE(failure.Why.find("not a picture"), std::string::npos) << failure.Why;
+}
+
+}  // namespace
+}  // namespace zq
