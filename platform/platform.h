@@ -85,6 +85,29 @@ public:
 
     // Opens a document with the desktop's default handler.
     virtual bool OpenDocument(const std::string& path) = 0;
+
+    // The window the boxes and dialogs above belong to while a dialog of the
+    // editor's asks from inside itself: a handle only the platform reads (a
+    // QWidget* on Qt); null leaves them with the main window.
+    virtual void* DialogOwner() const { return nullptr; }
+    virtual void SetDialogOwner(void* window) { (void)window; }
+};
+
+// While it lives, the boxes and dialogs `platform` opens belong to `window`
+// (the dialog that asks); the owner before comes back when it ends, so
+// scopes nest.
+class OwnedDialogs {
+public:
+    OwnedDialogs(Platform& platform, void* window) : platform_(platform), before_(platform.DialogOwner()) {
+        platform_.SetDialogOwner(window);
+    }
+    ~OwnedDialogs() { platform_.SetDialogOwner(before_); }
+    OwnedDialogs(const OwnedDialogs&) = delete;
+    OwnedDialogs& operator=(const OwnedDialogs&) = delete;
+
+private:
+    Platform& platform_;
+    void* before_;
 };
 
 }  // namespace zq

@@ -105,9 +105,35 @@ void Prepare(QFileDialog& dialog, const FileDialogOptions& o) {
     if (!file.isEmpty()) dialog.selectFile(file);
 }
 
+// The system colours 0..15 (scroll bar, desktop, active and inactive
+// caption, menu, window, window frame, menu text, window text, caption text,
+// active and inactive border, application workspace, highlight, highlighted
+// text, button face) as the desktop's palette has them.
+QColor SystemColour(int index) {
+    const QPalette p = QApplication::palette();
+    constexpr QPalette::ColorRole kRoles[16] = {
+        QPalette::Button,   QPalette::Dark,       QPalette::Highlight,  QPalette::Highlight,
+        QPalette::Window,   QPalette::Base,       QPalette::Shadow,     QPalette::WindowText,
+        QPalette::Text,     QPalette::HighlightedText, QPalette::Mid,   QPalette::Midlight,
+        QPalette::Dark,     QPalette::Highlight,  QPalette::HighlightedText, QPalette::Button,
+    };
+    // The inactive caption is the highlight of a window without focus.
+    const QPalette::ColorGroup group = index == 3 ? QPalette::Inactive : QPalette::Active;
+    return p.color(group, kRoles[index]);
+}
+
 }  // namespace
 
+void FillCustomColoursOnce() {
+    // Once a run: after that the chooser keeps what the user put there.
+    static bool filled = false;
+    if (filled) return;
+    filled = true;
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, SystemColour(i));
+}
+
 QWidget* QtPlatform::Owner() const {
+    if (dialogOwner_) return dialogOwner_.data();
     if (owner_) return owner_.data();
     return QApplication::activeWindow();
 }
@@ -167,6 +193,7 @@ std::string QtPlatform::ShowSaveDialog(const FileDialogOptions& options) {
 }
 
 bool QtPlatform::ChooseColour(int32_t& colour) {
+    FillCustomColoursOnce();
     const QColor start(static_cast<QRgb>(colour & 0xFFFFFF));
     const QColor chosen = QColorDialog::getColor(start, Owner());
     if (!chosen.isValid()) return false;

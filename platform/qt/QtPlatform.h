@@ -10,6 +10,11 @@
 
 namespace zq {
 
+// The colour chooser's 16 custom colours start as the system colours 0..15,
+// the first time it opens in a run; the chooser keeps the user's custom
+// colours from then on.
+void FillCustomColoursOnce();
+
 class QtPlatform final : public Platform {
 public:
     // Dialogs are owned by `owner` when it is set (the main window).
@@ -29,10 +34,14 @@ public:
     bool DecodePicture(const std::vector<uint8_t>& bytes, DecodedPicture& out) override;
     bool StartProcess(const std::string& program, const std::vector<std::string>& arguments) override;
     bool OpenDocument(const std::string& path) override;
+    // The handle is a QWidget*.
+    void* DialogOwner() const override { return dialogOwner_.data(); }
+    void SetDialogOwner(void* window) override { dialogOwner_ = static_cast<QWidget*>(window); }
 
 private:
     QWidget* Owner() const;
     QPointer<QWidget> owner_;
+    QPointer<QWidget> dialogOwner_;  // set while a dialog asks from inside itself
 };
 
 }  // namespace zq
