@@ -150,6 +150,7 @@ bool frm3DSExport::eventFilter(QObject* watched, QEvent* event) {
 
 void frm3DSExport::Swatch_Click(QLabel* swatch) {
     int32_t colour = SwatchColour(swatch);
+    const OwnedDialogs owned(target_.platform, static_cast<QWidget*>(this));
     if (ChooseColour(target_.platform, colour, true, true, false)) SetSwatchColour(swatch, colour);
 }
 

@@ -183,6 +183,7 @@ void frmCustomTexture::btnDraw_Click() { ComputeCustomTexture(); }
 
 void frmCustomTexture::lblColor_Click(int index) {
     int32_t colour = colors_[index];
+    const OwnedDialogs owned(platform_, static_cast<QWidget*>(this));
     if (!ChooseColour(platform_, colour)) return;
     SetSwatch(index, colour);
     ComputeCustomTexture();
@@ -216,6 +217,7 @@ void frmCustomTexture::btnPreset_Click(int index) {
 }
 
 void frmCustomTexture::LoadPreset() {
+    const OwnedDialogs owned(platform_, static_cast<QWidget*>(this));  // its file dialogs and boxes
     FileDialogOptions options;
     options.title = "Load Custom Texture Preset...";
     options.filter = kPresetFilter;
@@ -234,6 +236,7 @@ void frmCustomTexture::LoadPreset() {
 }
 
 void frmCustomTexture::SavePreset() {
+    const OwnedDialogs owned(platform_, static_cast<QWidget*>(this));  // its file dialogs and boxes
     FileDialogOptions options;
     options.title = "Save Custom Texture Preset...";
     options.filter = kPresetFilter;
@@ -247,6 +250,7 @@ void frmCustomTexture::SavePreset() {
 }
 
 void frmCustomTexture::btnSave_Click() {
+    const OwnedDialogs owned(platform_, static_cast<QWidget*>(this));  // its file dialogs and boxes
     FileDialogOptions options;
     options.title = "Save Custom Texture...";
     options.filter = "Targa True Image Files (*.tga)|*.tga";

@@ -267,6 +267,7 @@ void frmTeraSettings::TextureButton(QLineEdit* box, int index) {
             options.initialFolder = ResolveAppFile(appFolder, "teratextures");
             options.initialFile = text.empty() ? std::string() : ResolveAppFile(appFolder, text);
             options.fileMustExist = true;
+            const OwnedDialogs owned(target_.platform, static_cast<QWidget*>(this));
             const std::string chosen = target_.platform.ShowOpenDialog(options);
             if (!chosen.empty()) box->setText(BoxText(TextureNameFromChosenPath(chosen, appFolder)));
             break;
@@ -321,6 +322,8 @@ void frmTeraSettings::SetWaterControlsEnabled(bool enabled) {
 void frmTeraSettings::btnMain_Click(int index) {
     switch (index) {
         case 0: {
+            // The invalid-texture box and the structure question sit over this dialog.
+            const OwnedDialogs owned(target_.platform, static_cast<QWidget*>(this));
             const std::string message = InvalidTextureMessage(Values(), btnGround[1]->isEnabled(),
                                                               btnDetail[1]->isEnabled(), btnWater[1]->isEnabled());
             if (!message.empty()) {

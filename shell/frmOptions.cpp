@@ -313,6 +313,7 @@ void frmOptions::lblMenu_Click(int index) {
 void frmOptions::lblColors_Click(int index) {
     const auto i = static_cast<std::size_t>(index);
     int32_t colour = swatch_[i];
+    const OwnedDialogs owned(editor_.platform, static_cast<QWidget*>(this));
     if (!editor_.platform.ChooseColour(colour)) return;
     swatch_[i] = colour & 0xFFFFFF;
     PaintSwatch(i);
@@ -348,6 +349,7 @@ void frmOptions::btnOkay_Click() {
     DeriveHalfColors(s.colors);
 
     std::string error;
+    const OwnedDialogs owned(editor_.platform, static_cast<QWidget*>(this));
     if (!SaveSettings(settingsPath_, s, editor_.sculpt, editor_.RecentFiles, &error)) {
         editor_.platform.ShowMessage(SettingsSaveFailedMessage(settingsPath_, error), "Error", MessageIcon::Stop,
                                      MessageButtons::Ok);
