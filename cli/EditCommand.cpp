@@ -201,12 +201,12 @@ bool ReadFlatten(std::string_view rest, Step& step) {
     return true;
 }
 
-// sculpt@X,Z,R:DELTA[:absolute][xN]
+// sculpt@X,Z,R:DELTA[:absolute][:pyramid|:curve][xN]
 bool ReadSculpt(std::string_view rest, Step& step) {
     const auto at = After(rest, '@');
     if (!at) return false;
     auto parts = Split(*at, ':');
-    if (parts.size() < 2 || parts.size() > 3) return false;
+    if (parts.size() < 2 || parts.size() > 4) return false;
     const auto area = ReadArea(parts[0]);
     if (!area) return false;
     int32_t steps = 1;
@@ -218,10 +218,28 @@ bool ReadSculpt(std::string_view rest, Step& step) {
         steps = *n;
         last = last.substr(0, x);
     }
-    if (parts.size() == 3 && parts[2] != "absolute") return false;
+    bool absolute = false;
+    SculptTools tool = SculptSquare;
+    std::size_t k = 2;
+    if (k < parts.size() && parts[k] == "absolute") {
+        absolute = true;
+        ++k;
+    }
+    if (k < parts.size()) {
+        if (parts[k] == "pyramid")
+            tool = SculptPyramid;
+        else if (parts[k] == "curve")
+            tool = SculptCurve;
+        else
+            return false;
+        ++k;
+    }
+    if (k != parts.size()) return false;
     const auto delta = Number(parts[1]);
     if (!delta) return false;
-    step = [brush = Brush(*area, parts.size() == 3), a = *area, d = static_cast<float>(*delta), steps](EditTarget& t) {
+    SculptSettings brush = Brush(*area, absolute);
+    brush.SculptTool = tool;
+    step = [brush, a = *area, d = static_cast<float>(*delta), steps](EditTarget& t) {
         for (int32_t i = 0; i < steps; ++i) SculptAtCursor(t.terrain, t.mesh, brush, a.cursor, d);
     };
     return true;
@@ -279,7 +297,9 @@ const EditOperation kOperations[] = {
     {"flatten", "flatten@X,Z,R[:absolute]", "flatten the effect area", ReadFlatten},
     {"flatten-ground", "flatten-ground@X,Z,R", "the effect area to the ground level", ReadLevel<false>},
     {"flatten-water", "flatten-water@X,Z,R", "the effect area to the water level", ReadLevel<true>},
-    {"sculpt", "sculpt@X,Z,R:D[:absolute][xN]", "sculpt by D at the cursor, N times", ReadSculpt},
+    {"sculpt", "sculpt@X,Z,R:D[:absolute][xN]",
+     "sculpt by D at the cursor, N times; :pyramid or :curve after D (or :absolute) for a falloff tool",
+     ReadSculpt},
     {"carve", "carve=C[:HALF[:BANK]][@X,Z,R]",
      "lower the ground under the track to C below it, full within HALF of it, fading over BANK (2:4:6)",
      ReadFit<FitMode::Carve>},

@@ -1,13 +1,35 @@
 #include "editing/Sculpt.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "editing/WindowEdits.h"
 
 namespace zq {
 namespace {
 
+// Where the Square tool writes its height as it is; the falloff tools write
+// only their weight's share of the Square tool's change.
+struct SquareStore {
+    void operator()(Terrain& terrain, TerrainMesh& mesh, int32_t x, int32_t z, double, double v) const {
+        StoreHeight(terrain, mesh, x, z, v);
+    }
+};
+
+struct WeightedStore {
+    const EffectWindow& w;
+    int16_t tool;
+    int32_t size;
+    void operator()(Terrain& terrain, TerrainMesh& mesh, int32_t x, int32_t z, double h, double v) const {
+        StoreHeight(terrain, mesh, x, z, h + (v - h) * SculptWeight(tool, x - w.Cx, z - w.Cz, size));
+    }
+};
+
 // Moves every point toward the window's highest (raising) or lowest
 // (lowering) height; the farther a point is from it, the more it moves.
-void SculptRelationalStep(Terrain& terrain, TerrainMesh& mesh, const EffectWindow& w, double delta) {
+template <typename Store>
+void SculptRelationalStep(Terrain& terrain, TerrainMesh& mesh, const EffectWindow& w, double delta, const Store& store) {
     WindowExtremes e = ScanWindowExtremes(terrain, w);
     // A flat window has nothing to level toward: move the target instead.
     if (delta >= 0.0 && e.highest == e.lowest) e.highest += delta;
@@ -22,39 +44,61 @@ void SculptRelationalStep(Terrain& terrain, TerrainMesh& mesh, const EffectWindo
                 double v = (e.highest - h) * k + h + k;
                 if (v > e.highest) v = e.highest;
                 if (v > kHeightCeiling) v = kHeightCeiling;
-                StoreHeight(terrain, mesh, x, z, v);
+                store(terrain, mesh, x, z, h, v);
             } else {
                 if (!(h >= e.lowest)) continue;
                 double v = (h - e.lowest) * k + h + k;
                 if (v < e.lowest) v = e.lowest;
                 if (v < floor) v = floor;
-                StoreHeight(terrain, mesh, x, z, v);
+                store(terrain, mesh, x, z, h, v);
             }
         }
 }
 
-void SculptAbsoluteStep(Terrain& terrain, TerrainMesh& mesh, const EffectWindow& w, double delta) {
+template <typename Store>
+void SculptAbsoluteStep(Terrain& terrain, TerrainMesh& mesh, const EffectWindow& w, double delta, const Store& store) {
     const double floor = SculptFloor(terrain);
     for (int32_t z = w.Top; z <= w.Bottom; ++z)
         for (int32_t x = w.Left; x <= w.Right; ++x) {
-            double v = terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) + delta;
+            const double h = terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x));
+            double v = h + delta;
             if (v < floor) v = floor;
             if (v > kHeightCeiling) v = kHeightCeiling;
-            StoreHeight(terrain, mesh, x, z, v);
+            store(terrain, mesh, x, z, h, v);
         }
+}
+
+template <typename Store>
+void SculptStep(Terrain& terrain, TerrainMesh& mesh, const SculptSettings& settings, const EffectWindow& w,
+                double delta, const Store& store) {
+    if (settings.SculptMode == SculptRelational)
+        SculptRelationalStep(terrain, mesh, w, delta, store);
+    else
+        SculptAbsoluteStep(terrain, mesh, w, delta, store);
 }
 
 }  // namespace
 
+double SculptWeight(int16_t tool, int32_t dx, int32_t dz, int32_t size) {
+    const double reach = static_cast<double>(size) + 1.0;
+    switch (tool) {
+        case SculptSquare: return 1.0;
+        case SculptPyramid: return 1.0 - std::max(std::abs(dx), std::abs(dz)) / reach;
+        case SculptCurve: {
+            const double r = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dz) * dz);
+            return r <= reach ? (1.0 + std::cos(3.14159265358979323846 * r / reach)) / 2.0 : 0.0;
+        }
+        default: return 0.0;
+    }
+}
+
 void SculptAtCursor(Terrain& terrain, TerrainMesh& mesh, const SculptSettings& settings, const Vector3D& cursor,
                     float delta) {
     const EffectWindow w = EffectAreaWindow(terrain, cursor.x, cursor.z, settings.SculptSize, CentreClamp::LastPoint);
-    if (settings.SculptTool == SculptSquare) {
-        if (settings.SculptMode == SculptRelational)
-            SculptRelationalStep(terrain, mesh, w, delta);
-        else
-            SculptAbsoluteStep(terrain, mesh, w, delta);
-    }
+    if (settings.SculptTool == SculptSquare)
+        SculptStep(terrain, mesh, settings, w, delta, SquareStore{});
+    else if (settings.SculptTool == SculptPyramid || settings.SculptTool == SculptCurve)
+        SculptStep(terrain, mesh, settings, w, delta, WeightedStore{w, settings.SculptTool, settings.SculptSize});
     UpdateTerrainNormals(mesh, w.Cx, w.Cz, settings.SculptSize);
 }
 

@@ -26,7 +26,7 @@ constexpr int32_t kCustomSizeIndex = 6;  // the "Custom" entry of the size prese
 struct SculptSettings {
     int16_t SculptSize = 1;  // effect-area radius in control points, 0..20
     SculptModes SculptMode = SculptRelational;
-    SculptTools SculptTool = SculptSquare;  // Pyramid and Curve are inert: they change no height
+    SculptTools SculptTool = SculptSquare;
 };
 
 // The floor a sculpt step stops at.
@@ -34,8 +34,17 @@ inline float SculptFloor(const Terrain& terrain) {
     return terrain.WaterEnabled ? kHeightFloorWater : kHeightFloorDry;
 }
 
+// The share of the Square tool's change a tool makes at offset (dx, dz)
+// control points from the effect area's centre, for sculpt size `size`:
+// Square 1 everywhere; Pyramid 1 - max(|dx|, |dz|) / (size + 1); Curve
+// (1 + cos(pi r / (size + 1))) / 2 with r = sqrt(dx^2 + dz^2), 0 beyond size + 1.
+// 0 for a tool outside 0..2.
+double SculptWeight(int16_t tool, int32_t dx, int32_t dz, int32_t size);
+
 // One step of height change `delta` (positive raises) around the cursor's
-// control point (only cursor x and z are used). Writes each new height into
+// control point (only cursor x and z are used). The Pyramid and Curve tools
+// make SculptWeight's share of the change the Square tool would make at
+// each point (Absolute: h + (target - h) * w). Writes each new height into
 // the vertex Y and then the height grid, then refreshes the face normals
 // around the window. Takes no undo level and does not touch TerrainModified:
 // the caller took the level when the button went down.

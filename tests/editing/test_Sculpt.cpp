@@ -108,23 +108,26 @@ TEST(SculptAtCursor, KeepsTheCachedMeshEqualToAFullRebuild) {
     }
 }
 
-TEST(SculptAtCursor, InertToolsChangeNoHeightButRefreshNormals) {
+TEST(SculptAtCursor, FalloffToolsShapeTheCentreAndRefreshNormals) {
     for (SculptTools tool : {SculptPyramid, SculptCurve}) {
         Terrain t = test::NumberedTerrain(6, 5);
         TerrainMesh mesh;
         BuildTerrainMesh(t, mesh);
-        const TerrainMesh good = mesh;
         for (Vector3D& n : mesh.TerrainNormals) n = {9.0f, 9.0f, 9.0f};
         const Terrain before = t;
         SculptSettings s;
         s.SculptTool = tool;
         s.SculptSize = 1;
+        s.SculptMode = SculptAbsolute;
         SculptAtCursor(t, mesh, s, CursorAt(2, 2), 5.0f);
-        EXPECT_EQ(t.Heights, before.Heights);
+        EXPECT_EQ(t.Heights(2, 2), before.Heights(2, 2) + 5.0f) << "full weight at the centre";
+        EXPECT_EQ(t.Heights(4, 4), before.Heights(4, 4)) << "outside the window";
+        TerrainMesh rebuilt;
+        BuildTerrainMesh(t, rebuilt);
         // Cells 1..4 by 0..3 lie within one cell of the window around (2, 2).
         for (int32_t z = 0; z <= 3; ++z)
             for (int32_t x = 1; x <= 4; ++x)
-                for (int32_t tri = 0; tri < 2; ++tri) EXPECT_EQ(mesh.Normal(x, z, tri), good.Normal(x, z, tri));
+                for (int32_t tri = 0; tri < 2; ++tri) EXPECT_EQ(mesh.Normal(x, z, tri), rebuilt.Normal(x, z, tri));
     }
 }
 
