@@ -11,6 +11,7 @@
 #include "geometry/TrackTrace.h"
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"
+#include "scene/World.h"
 
 namespace zq {
 
@@ -24,8 +25,8 @@ struct FitSettings {
 };
 
 // The lowest ground a carve digs to and the highest an embankment builds.
-constexpr float kFitFloor = -10.0f;
-constexpr float kFitCeiling = 150.0f;
+constexpr float kFitFloor = kHeightFloorWater;
+constexpr float kFitCeiling = kHeightCeiling;
 
 // True when the numbers make a corridor: all finite, clearance within
 // -1000..1000, widths 0..1000.
