@@ -18,6 +18,10 @@ constexpr uint64_t kMaxReadBytes = uint64_t{256} << 20;
 // True when `path` names a regular file (links followed).
 bool FileExists(const std::string& path);
 
+// `path` made absolute against the current folder, "." and ".." taken out
+// (links are kept as named); `path` itself when it is empty or cannot be.
+std::string FullPath(const std::string& path);
+
 // True when `path` names a folder (links followed).
 bool IsFolder(const std::string& path);
 

@@ -658,10 +658,7 @@ void frmMain::mnuExport3DSmax_Click() {
     dialog->show();
 }
 
-void frmMain::mnuRecentFile_Click(int index) {
-    const std::string path = editor_.RecentFiles[static_cast<std::size_t>(index)].Path;
-    if (!path.empty()) OpenTrack(editor_, *this, path);
-}
+void frmMain::mnuRecentFile_Click(int index) { OpenRecentFile(editor_, *this, static_cast<std::size_t>(index)); }
 
 void frmMain::mnuClearRecentFiles_Click() {
     ClearRecentFiles(editor_.RecentFiles);

@@ -190,12 +190,34 @@ void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& givenP
     window.RefreshUI();
 }
 
+void OpenRecentFile(Editor& editor, DocumentWindow& window, std::size_t index) {
+    if (index >= editor.RecentFiles.size()) return;
+    const RecentFile entry = editor.RecentFiles[index];
+    if (entry.Path.empty()) return;
+    if (FileExists(entry.Path)) {
+        OpenTrack(editor, window, entry.Path);
+        return;
+    }
+    const std::string text =
+        "The track " + entry.Name + " is no longer there:\n" + entry.Path + "\nRemove it from the Recent Files list?";
+    if (editor.platform.ShowMessage(text, "Recent Files", MessageIcon::Question, MessageButtons::YesNo) !=
+        MessageResult::Yes)
+        return;
+    RemoveRecentFile(editor.RecentFiles, index);
+    window.RefreshUI();
+}
+
 std::string CommandLineTrackPath(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return {};
+    // The whole command line is one path: an unquoted path with spaces
+    // arrives as several arguments.
     std::string path;
-    for (char c : arguments.front())
-        if (c != '"') path += c;
-    return FileExists(path) ? path : std::string();
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) path += ' ';
+        for (char c : arguments[i])
+            if (c != '"') path += c;
+    }
+    // Stored in full, so the recent entry still opens from another folder.
+    return FileExists(path) ? FullPath(path) : std::string();
 }
 
 std::string SaveFailedMessage(const std::string& path, const std::string& reason, const char* what) {
@@ -402,9 +424,7 @@ void RideTrack(Editor& editor, DocumentWindow& window, const SimulatorRunner& ru
             "Warning!", MessageIcon::Exclamation, MessageButtons::Ok);
         return;
     }
-    // The simulator must see the current terrain; a track that could not be
-    // written is not ridden in its stale form.
-    if (!SaveTrackDocument(editor, window, scene.doc.TrackPath)) return;
+    // Nothing is saved for a ride that cannot start.
     if (runner.program.empty()) {
         editor.platform.ShowMessage(
             "Warning - Zyntra Simulator cannot be started.\nIt is a Windows program: install Wine (the \"wine\" "
@@ -412,6 +432,9 @@ void RideTrack(Editor& editor, DocumentWindow& window, const SimulatorRunner& ru
             "Warning!", MessageIcon::Exclamation, MessageButtons::Ok);
         return;
     }
+    // The simulator must see the current terrain; a track that could not be
+    // written is not ridden in its stale form.
+    if (!SaveTrackDocument(editor, window, scene.doc.TrackPath)) return;
     const ProcessCommand command = SimulatorCommand(runner, exe, TrackSavePath(scene.doc.TrackPath));
     if (!editor.platform.StartProcess(command.program, command.arguments)) {
         editor.platform.ShowMessage("Warning - Zyntra Simulator could not be started.\n" + command.program, "Warning!",

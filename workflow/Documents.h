@@ -94,7 +94,13 @@ bool DocumentBytes(Editor& editor, std::vector<uint8_t>& bytes, std::string& ext
 // naming the file and the reason, and leave the open document as it was.
 void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& path);
 
-// The track named on the command line: every double quote removed; empty
+// Recent file `index` of the File menu: opened as a track; when the file is
+// no longer there, the user is told which and asked whether to take it off
+// the list.
+void OpenRecentFile(Editor& editor, DocumentWindow& window, std::size_t index);
+
+// The track named on the command line: the arguments joined by spaces (the
+// whole command line), every double quote removed, made a full path; empty
 // when there is no argument or no such file.
 std::string CommandLineTrackPath(const std::vector<std::string>& arguments);
 

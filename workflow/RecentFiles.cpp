@@ -56,6 +56,12 @@ void AddRecentFile(RecentFileList& recents, bool remember, const std::string& pa
     recents[0] = RecentFile{path, RecentFileDisplayName(path)};
 }
 
+void RemoveRecentFile(RecentFileList& recents, std::size_t index) {
+    if (index >= recents.size()) return;
+    for (std::size_t k = index; k + 1 < recents.size(); ++k) recents[k] = recents[k + 1];
+    recents.back() = RecentFile{};
+}
+
 void ClearRecentFiles(RecentFileList& recents) {
     for (RecentFile& slot : recents) slot = RecentFile{};
 }

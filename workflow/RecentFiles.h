@@ -35,6 +35,9 @@ std::string FileNameWithout(const std::string& path, const std::string& extensio
 // acceptable (the file itself still opens; it is just not listed).
 void AddRecentFile(RecentFileList& recents, bool remember, const std::string& path);
 
+// Takes slot `index` out; the older entries move up and the last slot empties.
+void RemoveRecentFile(RecentFileList& recents, std::size_t index);
+
 // Empties all five slots.
 void ClearRecentFiles(RecentFileList& recents);
 

@@ -10,10 +10,10 @@
 #include "DocsTestSupport.h"
 #include "FakePlatform.h"
 #include "Fixture.h"
-#include "workflow/DocumentChanges.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
+#include "workflow/DocumentChanges.h"
 #include "workflow/Documents.h"
 #include "workflow/Editor.h"
 #include "workflow/FileDialogs.h"
@@ -165,6 +165,40 @@ TEST(RecentFiles, MatchIgnoresCaseKeepsThePathAsWrittenLastAndDropsTheOldest) {
     for (const RecentFile& r : list) EXPECT_TRUE(r.Path.empty() && r.Name.empty());
 }
 
+TEST_F(DocumentsTest, ARecentFileNoLongerThereIsOfferedForRemoval) {
+    const std::string kept = WriteTrack("kept.zytrack");
+    const std::string gone = dir + "/gone.zytrack";
+    editor.RecentFiles[0] = {kept, "kept"};
+    editor.RecentFiles[1] = {gone, "gone"};
+    editor.RecentFiles[2] = {"/t/old.zytrack", "old"};
+
+    // No: the entry stays, nothing opens.
+    platform.messageAnswers = {MessageResult::No};
+    OpenRecentFile(editor, window, 1);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    const fixture::MessageShown& m = platform.messages[0];
+    EXPECT_EQ(m.text, "The track gone is no longer there:\n" + gone + "\nRemove it from the Recent Files list?");
+    EXPECT_EQ(m.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(editor.RecentFiles[1].Path, gone);
+    EXPECT_FALSE(editor.scene.doc.TrackLoaded);
+
+    // Yes: it goes and the older entries move up.
+    platform.messageAnswers = {MessageResult::Yes};
+    window.calls.clear();
+    OpenRecentFile(editor, window, 1);
+    EXPECT_EQ(editor.RecentFiles[0].Path, kept);
+    EXPECT_EQ(editor.RecentFiles[1].Path, "/t/old.zytrack");
+    EXPECT_TRUE(editor.RecentFiles[2].Path.empty() && editor.RecentFiles[4].Name.empty());
+    EXPECT_NE(std::find(window.calls.begin(), window.calls.end(), "RefreshUI"), window.calls.end());
+
+    // An entry that is there opens without a question.
+    platform.messages.clear();
+    OpenRecentFile(editor, window, 0);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(editor.scene.doc.TrackLoaded);
+    EXPECT_EQ(editor.scene.doc.TrackPath, kept);
+}
+
 TEST(RecentFiles, DisplayNameIsTheFileNameWithoutAnyTrackExtension) {
     EXPECT_EQ(RecentFileDisplayName("/home/u/tracks/Big Loop.zytrack"), "Big Loop");
     EXPECT_EQ(RecentFileDisplayName("C:\\Zyntra\\tracks\\Old.ZyTrack"), "Old");
@@ -190,6 +224,25 @@ TEST(CommandLine, QuotesAreRemovedAndOnlyAnExistingFileIsOpened) {
     EXPECT_EQ(CommandLineTrackPath({dir + "/\"x.zytrack"}), path);
     EXPECT_EQ(CommandLineTrackPath({dir + "/none.zytrack"}), "");
     EXPECT_EQ(CommandLineTrackPath({}), "");
+}
+
+TEST(CommandLine, TakenWholeAndStoredAsAFullPath) {
+    const std::string dir = fixture::TempDir("cmdline_whole");
+    const std::string spaced = fixture::WriteFile(dir + "/My Big  Ride.zytrack", fixture::SampleTrack());
+    // An unquoted path with spaces arrives split at each space.
+    EXPECT_EQ(CommandLineTrackPath({dir + "/My", "Big", "", "Ride.zytrack"}), spaced);
+    EXPECT_EQ(CommandLineTrackPath({"\"" + dir + "/My", "Big", "", "Ride.zytrack\""}), spaced);
+    EXPECT_EQ(CommandLineTrackPath({dir + "/My", "Big", "Ride.zytrack"}), "");  // one space short
+
+    // Relative to the folder the editor was started in.
+    std::filesystem::create_directories(dir + "/sub");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const std::string relative = CommandLineTrackPath({"My", "Big", "", "Ride.zytrack"});
+    const std::string viaSub = CommandLineTrackPath({"./sub/../My", "Big", "", "Ride.zytrack"});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(relative, spaced);
+    EXPECT_EQ(viaSub, spaced);
 }
 
 // ---------------------------------------------------------------- the terrain decision
@@ -472,13 +525,14 @@ TEST_F(RideTest, SavesFirstThenStartsTheSimulatorThroughTheRunnerWithSeparateArg
               (std::vector<std::string>{dir + "/ZyntraSimulator.exe", "-s", windowsTrack}));
 }
 
-TEST_F(RideTest, WithoutARunnerItSaysWhatToInstall) {
+TEST_F(RideTest, WithoutARunnerItSaysWhatToInstallAndSavesNothing) {
     InstallSimulator();
     RideTrack(editor, window, SimulatorRunner{});
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_NE(platform.messages[0].text.find("install Wine"), std::string::npos);
     EXPECT_TRUE(platform.processes.empty());
-    EXPECT_TRUE(FileHasEditorTerrain());
+    // A ride that cannot start leaves the file on disk as it was.
+    EXPECT_FALSE(FileHasEditorTerrain());
 }
 
 TEST_F(RideTest, AFailedSaveIsNotRidden) {
