@@ -5,14 +5,10 @@
 #   install_layout.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 id=org.zyntraquarrex.ZyntraQuarrex
 work=$(mktemp -d "${TMPDIR:-/tmp}/zq-install-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 prefix=$work/prefix
@@ -67,39 +63,28 @@ cd "$work/cwd"
 cmp -s "$work/installed.png" "$work/built.png" || fail "installed quarrex draws other than the build"
 ! cmp -s "$work/installed.png" "$work/bare.png" || fail "the demo track looks the same without textures"
 
-# ---- the installed editor opens the demo track with its textures: its
-# window is titled after the track, has an icon, and differs from a copy
-# whose textures are gone. Needs a display (the suite runs under xvfb-run).
+# ---- the installed editor opens the demo track with its textures and
+# keeps the user's settings in the user's folder: its window is titled after
+# the track and has an icon, it draws other than a copy whose textures are
+# gone, and on exit its settings (the demo track among the recent files) go
+# to ~/.config, never into the shared data folder. Needs a display (the suite
+# runs under xvfb-run).
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display: the editor part is skipped"
   exit 0
 fi
 cp -a "$prefix" "$work/bare-prefix"
 rm -rf "$work/bare-prefix/share/zyntraquarrex/teratextures"
-shot() {  # shot PREFIX OUT.png
-  local home=$work/home-$(basename "$2" .png)
-  mkdir -p "$home"
-  HOME=$home XDG_CONFIG_HOME= XDG_STATE_HOME= QT_QPA_PLATFORM=xcb \
-    "$1/bin/ZyntraQuarrex" "$1/share/zyntraquarrex/tracks/Demo.zytrack" >"$home/log" 2>&1 &
-  local pid=$!
-  pids+=("$pid")
-  local wid=
-  for _ in $(seq 1 120); do
-    wid=$(xdotool search --all --pid "$pid" --onlyvisible --name '^ZyntraQuarrex - Demo' 2>/dev/null | head -1 || true)
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || { cat "$home/log" >&2; fail "the editor stopped"; }
-    sleep 0.25
-  done
-  [ -n "$wid" ] || fail "no editor window titled after the demo track"
-  sleep 2
-  xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (' || fail "the editor's window has no icon"
-  import -window "$wid" "$2"
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  [ ! -e "$1/share/zyntraquarrex/ZyntraQuarrex.ini" ] || fail "settings were written into the shared data folder"
-}
-shot "$prefix" "$work/editor.png"
-shot "$work/bare-prefix" "$work/editor-bare.png"
-diff=$(compare -metric AE "$work/editor.png" "$work/editor-bare.png" null: 2>&1 || true)
+for copy in "$prefix" "$work/bare-prefix"; do
+  name=$(basename "$copy")
+  "$here/run_editor.sh" "$copy/bin/ZyntraQuarrex" "$copy/share/zyntraquarrex/tracks/Demo.zytrack" \
+    "$work/home-$name" "$work/editor-$name.png"
+  [ ! -e "$copy/share/zyntraquarrex/ZyntraQuarrex.ini" ] || fail "settings were written into the shared data folder"
+  settings=$work/home-$name/.config/ZyntraQuarrex/ZyntraQuarrex.ini
+  [ -f "$settings" ] || fail "the editor kept no settings in the user's folder"
+  grep -q "^0RF=$copy/share/zyntraquarrex/tracks/Demo.zytrack" "$settings" ||
+    fail "the demo track is not the first recent file"
+done
+diff=$(compare -metric AE "$work/editor-prefix.png" "$work/editor-bare-prefix.png" null: 2>&1 || true)
 [ "${diff%% *}" != 0 ] || fail "the editor draws the demo track the same without textures"
 echo "installed layout, validators, quarrex and the editor: ok"
