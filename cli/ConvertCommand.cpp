@@ -29,15 +29,17 @@ struct ConvertOptions {
     Export3DSOptions colours;
 };
 
-// "(.a, .b or .c)": the formats read or written.
-std::string Listed(FormatUse use) {
+// ".a, .b or .c": the formats read or written, as the table lists them;
+// `withNotes` says that a track target needs --into.
+std::string Listed(FormatUse use, bool withNotes = false) {
     const std::vector<std::string> extensions = MainExtensions(use);
     std::string list;
     for (std::size_t i = 0; i < extensions.size(); ++i) {
         if (i > 0) list += i + 1 == extensions.size() ? " or " : ", ";
         list += extensions[i];
+        if (withNotes && use == FormatUse::Write && extensions[i] == ".zytrack") list += " (with --into)";
     }
-    return "(" + list + ")";
+    return list;
 }
 
 // "RRGGBB,RRGGBB,RRGGBB": ambient, diffuse, specular.
@@ -60,9 +62,11 @@ bool ParseColours(std::string_view s, Rgb3& ambient, Rgb3& diffuse, Rgb3& specul
 std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
     bool noWater = false, waterGiven = false, noUv = false;
     int64_t waterHeight = 0;
+    const std::string sourceHelp = "the terrain source: " + Listed(FormatUse::Read);
+    const std::string targetHelp = "the terrain target: " + Listed(FormatUse::Write, true);
     CommandLine args(ctx);
-    args.Positional("IN", o.in, "the terrain source: .zytrack, .zytera, .ter, .bmp, .gif, .jpg or .tga")
-        .Positional("OUT", o.out, "the terrain target: .zytera, .zytrack (with --into), .bmp, .tga, .obj or .3ds")
+    args.Positional("IN", o.in, sourceHelp.c_str())
+        .Positional("OUT", o.out, targetHelp.c_str())
         .Flag("--heightmap", o.heightmap, "a .bmp input is a height map, one pixel per point")
         .Flag("--picture", o.picture, "a .bmp input is a picture, resampled; a .bmp output is a colour map")
         .Value("--structure", "low|normal|high", "takes low, normal or high",
@@ -131,8 +135,8 @@ bool Convert(const ConvertOptions& o, FormatFailure& f) {
 int RunConvert(CommandContext& ctx) {
     ConvertOptions o;
     if (const auto done = ParseArgs(ctx, o)) return *done;
-    const std::string notASource = "not a terrain source " + Listed(FormatUse::Read);
-    const std::string notATarget = "not a terrain target " + Listed(FormatUse::Write);
+    const std::string notASource = "not a terrain source (" + Listed(FormatUse::Read) + ")";
+    const std::string notATarget = "not a terrain target (" + Listed(FormatUse::Write) + ")";
     if (const int check = CheckInputFile(ctx, o.in, FormatExtensions(FormatUse::Read), notASource); check != kExitOk)
         return check;
     if (const int check = CheckOutputFile(ctx, o.out, FormatExtensions(FormatUse::Write), notATarget);
