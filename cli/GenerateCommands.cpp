@@ -93,12 +93,12 @@ int RunGenerateCommand(CommandContext& ctx) {
     args.Positional("OUT", outPath, "the terrain to write (.zytera), or the track with it (.zytrack, with --track)")
         .Text("--track", "TRACK", trackPath, "the track (.zytrack) whose path the terrain is cut for")
         .Whole("--seed", "N", 0, UINT32_MAX, seed, kSeedHelp, &seedGiven)
-        .Whole("--max-land", "H", 10, 150, maxLand, "the highest land (default 150)")
-        .Whole("--water-shift", "S", 10, 200, waterShift, "how far the water rises (default 100)")
+        .Whole("--max-land", "H", 10, 150, maxLand, "the \"Maximum Land Shift\" slider (default 150)")
+        .Whole("--water-shift", "S", 10, 200, waterShift, "the \"Water Shift\" slider (default 100)")
         .Flag("--no-water", noWater, "a terrain without water")
-        .Flag("--no-soften", noSoften, "leave the terrain unsoftened")
+        .Flag("--no-soften", noSoften, "\"Soften Terrain\" cleared")
         .Flag("--no-cut", noCut, "do not cut the track's path into the terrain")
-        .Whole("--soften-more", "K", 0, kMaxSoftenMore, softenMore, "soften K more times");
+        .Whole("--soften-more", "K", 0, kMaxSoftenMore, softenMore, "\"Soften More\" K times after generating");
     if (const auto done = args.Parse()) return *done;
     const bool water = !noWater, soften = !noSoften, cut = !noCut;
     const bool toTrack = HasExtension(outPath, ".zytrack");

@@ -1,5 +1,6 @@
 // Draws one frame of a track or terrain file exactly as the editor's view
-// would, on an offscreen GL context (no display needed), and writes a PNG.
+// would, on an offscreen GL context (no display needed), and writes it as
+// PNG or JPEG by the output's extension.
 
 #include "cli/RenderCommand.h"
 
@@ -16,6 +17,7 @@
 #include "picture/AppPath.h"
 #include "platform/qt/QtPictures.h"
 #include "render/EglOffscreen.h"
+#include "picture/JpegWrite.h"
 #include "picture/PngWrite.h"
 #include "render/Textures.h"
 #include "render/modRender.h"
@@ -95,7 +97,7 @@ std::optional<int> ParseOptions(CommandContext& ctx, RenderOptions& o) {
     bool noLights = false, clip = false;
     CommandLine args(ctx);
     args.Positional("FILE", o.input, "a track (.zytrack) or terrain (.zytera) file")
-        .Positional("OUT.png", o.output, "the picture to write")
+        .Positional("OUT", o.output, "the picture to write: PNG (.png) or JPEG (.jpg, .jpeg)")
         .Value("--size", "WxH", "takes WIDTHxHEIGHT, each from 1 to 8192",
                [&o](const std::string& v) { return ParseSize(v, o.width, o.height); },
                "the picture's size in pixels (default 1024x768)")
@@ -136,7 +138,7 @@ int RunRender(CommandContext& ctx) {
     RenderOptions o;
     if (const auto done = ParseOptions(ctx, o)) return *done;
     if (const int check = CheckInputFile(ctx, o.input, {".zytrack", ".zytera"}); check != kExitOk) return check;
-    if (const int check = CheckOutputFile(ctx, o.output, {".png"}); check != kExitOk) return check;
+    if (const int check = CheckOutputFile(ctx, o.output, {".png", ".jpg", ".jpeg"}); check != kExitOk) return check;
 
     LoadedFile file;
     if (!LoadSceneFile(ctx, o.input, file)) return kExitLoadFailed;
@@ -181,7 +183,10 @@ int RunRender(CommandContext& ctx) {
     StopRenderer(state);
 
     std::string why;
-    if (!WriteFileAtomic(o.output, EncodePng(o.width, o.height, rgb), &why)) {
+    const bool png = HasExtension(o.output, ".png");
+    const std::vector<uint8_t> bytes = png ? EncodePng(PngPicture::Rgb8(o.width, o.height, rgb), &why)
+                                           : EncodeJpeg(o.width, o.height, rgb, kJpegQuality, &why);
+    if (bytes.empty() || !WriteFileAtomic(o.output, bytes, &why)) {
         ctx.err << "quarrex: " << o.output << ": " << why << "\n";
         return kExitLoadFailed;
     }

@@ -4,7 +4,7 @@
 
 namespace zq::cli {
 
-// quarrex render FILE OUT.png [options]: one frame of the 3D view, offscreen.
+// quarrex render FILE OUT.png|OUT.jpg [options]: one frame of the 3D view, offscreen.
 int RunRender(CommandContext& ctx);
 
 }  // namespace zq::cli

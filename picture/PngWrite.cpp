@@ -1,81 +1,116 @@
 #include "picture/PngWrite.h"
 
-#include <algorithm>
-#include <array>
-#include <string>
+#include <png.h>
+
+#include <bit>
+#include <csetjmp>
+#include <cstring>
+
+#include "scene/FileSystem.h"
 
 namespace zq {
 namespace {
 
-uint32_t Crc32(const uint8_t* data, std::size_t size, uint32_t crc = 0) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+constexpr int32_t kLargestSide = 65535;
+
+struct Encoding {
+    std::vector<uint8_t>* out = nullptr;
+    char error[200] = {};
+};
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* e = static_cast<Encoding*>(png_get_io_ptr(png));
+    e->out->insert(e->out->end(), data, data + size);
 }
 
-void Be32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+void Flush(png_structp) {}
+
+[[noreturn]] void Failed(png_structp png, png_const_charp message) {
+    auto* e = static_cast<Encoding*>(png_get_error_ptr(png));
+    std::strncpy(e->error, message, sizeof e->error - 1);
+    png_longjmp(png, 1);
 }
 
-void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    Be32(out, static_cast<uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    Be32(out, Crc32(out.data() + start, out.size() - start));
+void Warned(png_structp, png_const_charp) {}
+
+std::size_t Channels(PngFormat f) {
+    switch (f) {
+        case PngFormat::Grey8: return 1;
+        case PngFormat::Grey16: return 1;
+        case PngFormat::Rgb8: return 3;
+        case PngFormat::Rgba8: return 4;
+    }
+    return 0;
+}
+
+// Runs libpng over prepared rows. Nothing with a destructor lives between
+// setjmp and a failure's longjmp back to it.
+bool Encode(const PngPicture& p, png_bytepp rows, Encoding& e) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &e, Failed, Warned);
+    if (!png) {
+        std::strcpy(e.error, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::strcpy(e.error, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &e, AppendBytes, Flush);
+    const int colour = p.format == PngFormat::Rgb8    ? PNG_COLOR_TYPE_RGB
+                       : p.format == PngFormat::Rgba8 ? PNG_COLOR_TYPE_RGB_ALPHA
+                                                      : PNG_COLOR_TYPE_GRAY;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height),
+                 p.format == PngFormat::Grey16 ? 16 : 8, colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    if (p.format == PngFormat::Grey16 && std::endian::native == std::endian::little) png_set_swap(png);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
-    const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
-    const std::size_t h = static_cast<std::size_t>(std::max(height, 0));
-    std::vector<uint8_t> raw;  // each row: filter byte 0, then its pixels
-    raw.reserve(h * (1 + 3 * w));
-    for (std::size_t y = 0; y < h; ++y) {
-        raw.push_back(0);
-        const std::size_t at = y * 3 * w;
-        for (std::size_t i = 0; i < 3 * w; ++i) raw.push_back(at + i < rgb.size() ? rgb[at + i] : 0);
-    }
+std::vector<uint8_t> EncodePng(const PngPicture& p, std::string* why) {
+    auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return std::vector<uint8_t>{};
+    };
+    if (p.width < 1 || p.height < 1 || p.width > kLargestSide || p.height > kLargestSide)
+        return fail("a PNG picture is 1 to 65535 pixels on each side");
+    const std::size_t w = static_cast<std::size_t>(p.width), h = static_cast<std::size_t>(p.height);
+    const std::size_t perRow = w * Channels(p.format);
+    const bool wide = p.format == PngFormat::Grey16;
+    const std::size_t given = wide ? p.values.size() : p.bytes.size();
+    if (given != perRow * h) return fail("the pixels do not fill the picture");
+    const auto* base = wide ? reinterpret_cast<const uint8_t*>(p.values.data()) : p.bytes.data();
+    const std::size_t rowBytes = perRow * (wide ? 2 : 1);
+    std::vector<png_bytep> rows(h);
+    for (std::size_t y = 0; y < h; ++y) rows[y] = const_cast<png_bytep>(base + y * rowBytes);  // libpng only reads
 
-    std::vector<uint8_t> z = {0x78, 0x01};
-    uint32_t a = 1, b = 0;  // Adler-32
-    for (uint8_t c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    std::size_t pos = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(raw.size() - pos, 65535);
-        const bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n & 0xFF));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n & 0xFF));
-        z.push_back(static_cast<uint8_t>((~n >> 8) & 0xFF));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos), raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        pos += n;
-    } while (pos < raw.size());
-    Be32(z, (b << 16) | a);
-
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr;
-    Be32(ihdr, static_cast<uint32_t>(w));
-    Be32(ihdr, static_cast<uint32_t>(h));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter method, no interlace
-    Chunk(png, "IHDR", ihdr);
-    Chunk(png, "IDAT", z);
-    Chunk(png, "IEND", {});
+    std::vector<uint8_t> png;
+    png.reserve(rowBytes * h / 2 + 1024);
+    Encoding e;
+    e.out = &png;
+    if (!Encode(p, rows.data(), e)) return fail(std::string("PNG encoding failed: ") + e.error);
     return png;
+}
+
+std::vector<uint8_t> EncodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
+    return EncodePng(PngPicture::Rgb8(width, height, rgb));
+}
+
+bool WritePng(const std::string& path, const PngPicture& picture, std::string* why) {
+    const std::vector<uint8_t> bytes = EncodePng(picture, why);
+    return !bytes.empty() && WriteFileAtomic(path, bytes, why);
 }
 
 }  // namespace zq

@@ -85,6 +85,54 @@ TEST_F(RenderCommand, BadArgumentsAndFiles) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// PIL's "FORMAT WxH" of a picture and its pixel (x, y); empty without PIL.
+std::string FormatByPil(const std::string& path, int x, int y) {
+    if (!std::filesystem::exists("/usr/bin/python3")) return {};
+    const fixture::ProcessResult r = fixture::RunProcess(
+        "/usr/bin/python3", {"-c",
+                             "import sys\ntry:\n from PIL import Image\nexcept ImportError:\n sys.exit(77)\n"
+                             "im = Image.open(sys.argv[1]); im.load()\n"
+                             "print(im.format, '%dx%d' % im.size, *im.convert('RGB').getpixel((int(sys.argv[2]), int(sys.argv[3]))))",
+                             path, std::to_string(x), std::to_string(y)});
+    return r.exitCode == 0 ? r.out : std::string();
+}
+
+TEST_F(RenderCommand, TheOutputsExtensionChoosesPngOrJpeg) {
+    // Plain ground, unlit and untextured: one flat colour where (40, 30) is.
+    const auto render = [&](const std::string& out) {
+        const auto r = RunQuarrex({"render", terrain, out, "--size", "160x120", "--overview", "--hide", "textures",
+                                   "--no-lights", "--app-folder", dir});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return fixture::ReadFile(out);
+    };
+    const fixture::Bytes png = render(dir + "/f.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[0], 0x89);
+    for (const char* name : {"/f.jpg", "/F.JPEG"}) {
+        const fixture::Bytes jpeg = render(dir + name);
+        ASSERT_GT(jpeg.size(), 3u) << name;
+        EXPECT_EQ(fixture::Bytes(jpeg.begin(), jpeg.begin() + 3), (fixture::Bytes{0xFF, 0xD8, 0xFF})) << name;
+    }
+    const struct Seen {
+        std::string format, size;
+        int rgb[3] = {0, 0, 0};
+    } seenPng = [&] {
+        Seen s;
+        std::istringstream(FormatByPil(dir + "/f.png", 40, 30)) >> s.format >> s.size >> s.rgb[0] >> s.rgb[1] >> s.rgb[2];
+        return s;
+    }();
+    if (seenPng.format.empty()) GTEST_SKIP() << "no PIL to read the pictures";
+    EXPECT_EQ(seenPng.format, "PNG");
+    EXPECT_EQ(seenPng.size, "160x120");
+    EXPECT_NEAR(seenPng.rgb[1], 127.5, 1.0);  // "Non-Textured Ground" 0.3, 0.5, 0.3
+    Seen seenJpeg;
+    std::istringstream(FormatByPil(dir + "/f.jpg", 40, 30)) >> seenJpeg.format >> seenJpeg.size >> seenJpeg.rgb[0] >>
+        seenJpeg.rgb[1] >> seenJpeg.rgb[2];
+    EXPECT_EQ(seenJpeg.format, "JPEG");
+    EXPECT_EQ(seenJpeg.size, "160x120");
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(seenJpeg.rgb[k], seenPng.rgb[k], 4) << k;
+}
+
 // How many pixels of a PNG are plainly red, counted by PIL; -1 without PIL.
 long RedPixelsByPil(const std::string& png) {
     if (!std::filesystem::exists("/usr/bin/python3")) return -1;

@@ -55,7 +55,8 @@ const std::vector<Writing>& Commands() {
          ".zytera",
          ".tga",
          false},
-        {"render", {"render", "IN:terrain", "OUT", "--size", "16x12"}, ".png", ".jpg"},
+        {"render", {"render", "IN:terrain", "OUT", "--size", "16x12"}, ".png", ".bmp"},
+        {"render-jpeg", {"render", "IN:terrain", "OUT", "--size", "16x12"}, ".jpg", ".tga"},
     };
     return commands;
 }

@@ -73,7 +73,7 @@ TEST_F(UsageMistakes, EachExits64WithOneLineAndWritesNothing) {
         {{"resave", "T"}, "missing OUT"},
         {{"edit", "G", "@o.zytera"}, "missing OP"},
         {{"texture", "G"}, "missing OUT.tga"},
-        {{"render", "T"}, "missing OUT.png"},
+        {{"render", "T"}, "missing OUT"},
         {{"generate", "@a.zytera", "@b.zytera"}, "unexpected argument"},
         // unknown options, and flags given a value
         {{"trace", "T", "--frames", "2"}, "unknown option '--frames'"},
