@@ -66,5 +66,7 @@ if(ZQ_BUILD_TESTS)
   # The layout, the validators and the installed programs on the demo track
   # (the editor part runs when a display is there, as under the test command).
   add_test(NAME install_layout COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install_layout.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(install_layout PROPERTIES LABELS install TIMEOUT 180)
+  # In the sanitizer build the editor leaves through File > Exit with what Qt
+  # and Mesa keep to the end, as the window tests do: no leak report there.
+  set_tests_properties(install_layout PROPERTIES LABELS install TIMEOUT 180 ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
 endif()
