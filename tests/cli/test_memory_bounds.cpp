@@ -25,10 +25,13 @@
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer and ThreadSanitizer both reserve address space of their
+// own (and fail a gigabyte asked for), so no address-space cap is set under
+// either.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZQ_UNDER_ASAN 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define ZQ_UNDER_ASAN 1
 #endif
 #endif
