@@ -2,8 +2,6 @@
 
 namespace zq {
 
-const char* const kPictureErrorText =
-    "Error Loading Picture File.\nThe file does not appear to be a valid Picture file.";
 const char* const kImageHandleErrorText = "Error - Could not create Image Handle.";
 
 void ShowExchangeError(Platform& platform, const std::string& text) {
@@ -13,6 +11,10 @@ void ShowExchangeError(Platform& platform, const std::string& text) {
 void ReportWriteFailure(Platform& platform, const std::string& path, const std::string& why) {
     ShowExchangeError(platform, "Error Writing File.\nThe file " + path + " could not be written" +
                                     (why.empty() ? std::string(".") : ": " + why + "."));
+}
+
+std::string ReadFailureText(const std::string& heading, const std::string& path, const std::string& why) {
+    return heading + "\n" + path + "\n" + why;
 }
 
 }  // namespace zq

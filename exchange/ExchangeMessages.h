@@ -8,7 +8,6 @@
 
 namespace zq {
 
-extern const char* const kPictureErrorText;      // a picture that cannot be loaded
 extern const char* const kImageHandleErrorText;  // the export image cannot be created
 
 // "Error" box with an exclamation icon and an OK button.
@@ -16,5 +15,9 @@ void ShowExchangeError(Platform& platform, const std::string& text);
 
 // A file that could not be written: which file, and why.
 void ReportWriteFailure(Platform& platform, const std::string& path, const std::string& why);
+
+// A file that could not be read: `heading` ("Error Loading Picture File."),
+// then the file, then why, each on its own line.
+std::string ReadFailureText(const std::string& heading, const std::string& path, const std::string& why);
 
 }  // namespace zq

@@ -235,8 +235,9 @@ std::string AskImportPicture(PictureImportKind kind, Platform& platform) {
 }
 
 bool LoadImportPicture(const std::string& path, cDIBSection& image, Platform& platform) {
-    if (LoadImageFile(path, image, platform) >= 0) return true;
-    ShowExchangeError(platform, kPictureErrorText);
+    const LoadImageResult code = LoadImageFile(path, image, platform);
+    if (code >= 0) return true;
+    ShowExchangeError(platform, ReadFailureText("Error Loading Picture File.", path, LoadImageFailureText(path, code)));
     return false;
 }
 

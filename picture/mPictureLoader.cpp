@@ -104,6 +104,29 @@ LoadImageResult LoadImageFile(const std::string& path, cDIBSection& image, Platf
     return LoadImageOk;
 }
 
+std::string LoadImageFailureText(const std::string& path, LoadImageResult code) {
+    switch (code) {
+        case LoadImageOk:
+            return {};
+        case LoadImageFolder:
+            return "It is a folder, not a picture file.";
+        case LoadImageNoFile: {
+            if (!FileExists(path)) return "The file does not exist.";
+            std::vector<uint8_t> bytes;
+            std::string why;
+            if (!ReadWholeFile(path, bytes, &why)) return "The file cannot be read (" + why + ").";
+            return "The file cannot be read.";
+        }
+        case LoadImageTooFewBits:
+            return "It is a Targa picture with fewer than 24 bits per pixel.";
+        case LoadImageWrongType:
+            return "It is not a true-colour Targa picture.";
+        case LoadImageCreateFailed:
+            break;
+    }
+    return "The file does not appear to be a valid Picture file.";
+}
+
 bool CreateImage(cDIBSection& image, int32_t width, int32_t height) { return image.Create(width, height); }
 
 void ImageToRows(const cDIBSection& image, std::vector<std::vector<uint8_t>>& rows) {

@@ -25,6 +25,10 @@ enum LoadImageResult : int16_t {
 // Fills `image` from a picture file; one of the codes above.
 LoadImageResult LoadImageFile(const std::string& path, cDIBSection& image, Platform& platform);
 
+// Why the picture at `path` did not load, as a sentence for the user, from
+// the code LoadImageFile gave.
+std::string LoadImageFailureText(const std::string& path, LoadImageResult code);
+
 // The Targa reader on the file's bytes (types 2 and 10, 24 or 32 bits).
 LoadImageResult ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image);
 

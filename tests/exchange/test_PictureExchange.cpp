@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "ExchangeTestUtil.h"
@@ -10,6 +11,7 @@
 #include "exchange/BmpFile.h"
 #include "exchange/PictureExchange.h"
 #include "picture/mPictureLoader.h"
+#include "support/FakePlatform.h"
 
 namespace zq {
 namespace {
@@ -157,6 +159,41 @@ TEST(PictureImport, InvertAndWaterInPreviewAndTerrain) {
     EXPECT_EQ(img.Rgb[3 * 50 + 1], 20);
     EXPECT_EQ(img.Rgb[3 * 50 + 2], 0);
     EXPECT_EQ(img.Rgb[1], 255);  // column 0: white
+}
+
+// A picture that does not load is reported by its file and why.
+TEST(PictureImport, TheErrorBoxNamesTheFileAndWhy) {
+    const std::string dir = fixture::TempDir("picture-why");
+    std::filesystem::create_directories(dir + "/folder.bmp");
+    std::vector<uint8_t> targa16(18, 0);
+    targa16[2] = 2;
+    targa16[12] = targa16[14] = 1;
+    targa16[16] = 16;
+    fixture::WriteFile(dir + "/grey16.tga", targa16);
+    std::vector<uint8_t> mapped = targa16;
+    mapped[2] = 1;  // colour-mapped
+    mapped[16] = 24;
+    fixture::WriteFile(dir + "/mapped.tga", mapped);
+    fixture::WriteFile(dir + "/noise.jpg", std::vector<uint8_t>{1, 2, 3, 4});
+    const struct {
+        std::string file;
+        std::string why;
+    } cases[] = {
+        {"missing.bmp", "The file does not exist."},
+        {"folder.bmp", "It is a folder, not a picture file."},
+        {"grey16.tga", "It is a Targa picture with fewer than 24 bits per pixel."},
+        {"mapped.tga", "It is not a true-colour Targa picture."},
+        {"noise.jpg", "The file does not appear to be a valid Picture file."},
+    };
+    for (const auto& c : cases) {
+        fixture::FakePlatform platform;
+        cDIBSection image;
+        const std::string path = dir + "/" + c.file;
+        EXPECT_FALSE(LoadImportPicture(path, image, platform)) << c.file;
+        ASSERT_EQ(platform.messages.size(), 1u) << c.file;
+        EXPECT_EQ(platform.messages[0].text, "Error Loading Picture File.\n" + path + "\n" + c.why);
+        EXPECT_EQ(platform.messages[0].title, "Error");
+    }
 }
 
 TEST(PictureExport, HeightAndColourCoding) {
