@@ -10,19 +10,31 @@
 
 namespace zq {
 
-const char* const kTerragenErrorText =
-    "Error Loading Terragen File.\nThe file does not appear to be a valid Terragen Terrain file.";
+const std::string kTerragenNotValid = "The file does not appear to be a valid Terragen Terrain file";
 
 namespace {
 
 bool Is(const char tag[4], const char* name) { return std::memcmp(tag, name, 4) == 0; }
 
+bool Fail(std::string* why, const std::string& text) {
+    if (why) *why = text;
+    return false;
+}
+
+// A chunk tag as it may be shown: anything unprintable as '?'.
+std::string Printable(const char tag[4]) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += tag[i] >= 0x20 && tag[i] < 0x7F ? tag[i] : '?';
+    return s;
+}
+
 }  // namespace
 
-bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid) {
+bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std::string* why) {
     LittleEndianReader r(bytes);
     const uint8_t* header = r.Take(16);
-    if (!header || std::memcmp(header, "TERRAGENTERRAIN", 15) != 0) return false;
+    if (!header || std::memcmp(header, "TERRAGENTERRAIN", 15) != 0)
+        return Fail(why, "it does not begin with TERRAGENTERRAIN");
 
     // The published format fixes only SIZE and the final ALTW; the point
     // counts default to a square of SIZE + 1, and the planet chunks are often
@@ -31,7 +43,7 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid) {
     bool haveX = false, haveZ = false;
     for (;;) {
         const uint8_t* p = r.Take(4);
-        if (!p) return false;
+        if (!p) return Fail(why, "it ends before its ALTW chunk");
         char tag[4];
         std::memcpy(tag, p, 4);
         if (Is(tag, "ALTW")) break;
@@ -49,17 +61,20 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid) {
         } else if (Is(tag, "CRAD") || Is(tag, "CRVM")) {
             r.Skip(4);
         } else {
-            return false;  // an unknown chunk has no length to skip by (EOF included)
+            // An unknown chunk has no length to skip by (EOF included).
+            return Fail(why, "it has a chunk this reader does not know (\"" + Printable(tag) + "\")");
         }
-        if (!r.Ok()) return false;
+        if (!r.Ok()) return Fail(why, "it ends inside its " + Printable(tag) + " chunk");
     }
     if (!haveX) pointsX = size + 1;
     if (!haveZ) pointsZ = size + 1;
-    if (pointsX < 1 || pointsZ < 1) return false;
+    if (pointsX < 1 || pointsZ < 1) return Fail(why, "its grid has no points");
 
     r.Skip(4);  // height scale and base height: the raw grid keeps Terragen units
     const int64_t samples = static_cast<int64_t>(pointsX) * pointsZ;
-    if (!r.CanHold(samples, 2)) return false;
+    const std::string heights = "it ends before its " + std::to_string(pointsX) + " x " + std::to_string(pointsZ) +
+                                " heights";
+    if (!r.CanHold(samples, 2)) return Fail(why, heights);
 
     ImportGrid read;
     read.ImportPointsX = pointsX;
@@ -70,14 +85,17 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid) {
         float* out = read.ImportHeights.Row(static_cast<std::size_t>(row));
         for (int32_t col = 0; col < pointsX; ++col) out[col] = static_cast<float>(r.I16() / 256.0 + 128.0);
     }
-    if (!r.Ok()) return false;
+    if (!r.Ok()) return Fail(why, heights);
     grid = std::move(read);
     return true;
 }
 
-bool ReadTerragenFile(const std::string& path, ImportGrid& grid) {
+bool ReadTerragenFile(const std::string& path, ImportGrid& grid, std::string* why) {
     std::vector<uint8_t> bytes;
-    return ReadWholeFile(path, bytes) && ReadTerragenBytes(bytes, grid);
+    std::string error;
+    if (!ReadWholeFile(path, bytes, &error)) return Fail(why, "The file cannot be read (" + error + ").");
+    if (ReadTerragenBytes(bytes, grid, &error)) return true;
+    return Fail(why, kTerragenNotValid + (": " + error + "."));
 }
 
 bool AskAndReadTerragen(ImportGrid& grid, Platform& platform) {
@@ -88,8 +106,9 @@ bool AskAndReadTerragen(ImportGrid& grid, Platform& platform) {
     o.fileMustExist = true;
     const std::string path = platform.ShowOpenDialog(o);
     if (path.empty()) return false;
-    if (ReadTerragenFile(path, grid)) return true;
-    ShowExchangeError(platform, kTerragenErrorText);
+    std::string why;
+    if (ReadTerragenFile(path, grid, &why)) return true;
+    ShowExchangeError(platform, ReadFailureText("Error Loading Terragen File.", path, why));
     return false;
 }
 

@@ -13,8 +13,9 @@
 
 namespace zq {
 
-// The message shown when a file is not a Terragen terrain (title "Error").
-extern const char* const kTerragenErrorText;
+// Why a file is not a Terragen terrain, the start of the reason its error
+// box gives (title "Error").
+extern const std::string kTerragenNotValid;
 
 // Parses a whole .ter file already in memory into `grid`. Chunks are found by
 // their tags (SIZE, XPTS, YPTS, SCAL, CRAD, CRVM in any order, the optional ones
@@ -22,14 +23,17 @@ extern const char* const kTerragenErrorText;
 // is a square of SIZE + 1 points. Each sample becomes elevation / 256 + 128.
 // False, leaving `grid` untouched, when the header is wrong, a chunk is unknown
 // or cut short, no ALTW chunk is found, or the samples are fewer than X x Y.
-bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid);
+// `why`, when given, says what is wrong ("it ends before its 5 x 5 heights").
+bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std::string* why = nullptr);
 
-// Reads the file at `path` (false when it cannot be read or is not valid).
-bool ReadTerragenFile(const std::string& path, ImportGrid& grid);
+// Reads the file at `path` (false when it cannot be read or is not valid,
+// `why` then a sentence saying which).
+bool ReadTerragenFile(const std::string& path, ImportGrid& grid, std::string* why = nullptr);
 
 // Import > "From Terragen..." up to the dialog (the caller has confirmed the
-// overwrite): asks for the file and reads it, showing the error box when it
-// is not valid. False when cancelled or refused; the terrain is untouched.
+// overwrite): asks for the file and reads it, showing the error box naming
+// the file and why when it cannot be read or is not valid. False when
+// cancelled or refused; the terrain is untouched.
 bool AskAndReadTerragen(ImportGrid& grid, Platform& platform);
 
 // The import dialog's preview: one pixel per control point.

@@ -8,6 +8,7 @@
 #include "RunProcess.h"
 #include "exchange/Terragen.h"
 #include "scene/FileSystem.h"
+#include "support/FakePlatform.h"
 
 namespace zq {
 namespace {
@@ -148,6 +149,58 @@ TEST(ReadTerragen, DamagedFilesAreRefusedAndLeaveTheGridAlone) {
     ImportGrid g;
     EXPECT_TRUE(ReadTerragenBytes(goodBytes, g));
     EXPECT_FALSE(ReadTerragenFile("/nonexistent/file.ter", g));
+}
+
+TEST(ReadTerragen, ARefusedFileSaysWhatIsWrong) {
+    const std::vector<uint8_t> goodBytes = TerFile{}.Bytes();
+    auto with = [](auto change) {
+        TerFile f;
+        change(f);
+        return f.Bytes();
+    };
+    std::vector<uint8_t> wrongMagic = goodBytes;
+    wrongMagic[3] = 'X';
+    const struct {
+        std::vector<uint8_t> bytes;
+        std::string why;
+    } cases[] = {
+        {wrongMagic, "it does not begin with TERRAGENTERRAIN"},
+        {with([](TerFile& f) { f.order.insert(f.order.begin() + 1, "AB\x01" "D"); }),
+         "it has a chunk this reader does not know (\"AB?D\")"},
+        {with([](TerFile& f) { f.altw = false; }), "it ends before its ALTW chunk"},
+        {std::vector<uint8_t>(goodBytes.begin(), goodBytes.begin() + 16 + 8 + 4 + 2), "it ends inside its XPTS chunk"},
+        {with([](TerFile& f) { f.xpts = 0; }), "its grid has no points"},
+        {std::vector<uint8_t>(goodBytes.begin(), goodBytes.end() - 5), "it ends before its 3 x 3 heights"},
+        {with([](TerFile& f) { f.xpts = f.ypts = 1 << 30; }), "it ends before its 1073741824 x 1073741824 heights"},
+    };
+    for (const auto& c : cases) {
+        ImportGrid g;
+        std::string why;
+        EXPECT_FALSE(ReadTerragenBytes(c.bytes, g, &why)) << c.why;
+        EXPECT_EQ(why, c.why);
+    }
+}
+
+// The error box names the file and the reason: one it cannot read, one that
+// is not a Terragen terrain.
+TEST(AskAndReadTerragen, TheErrorBoxNamesTheFileAndWhy) {
+    const std::string dir = fixture::TempDir("terragen-why");
+    const std::string missing = dir + "/missing.ter";
+    const std::string bad = dir + "/bad.ter";
+    fixture::WriteFile(bad, std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 't', 'e', 'r'});
+    fixture::FakePlatform platform;
+    platform.openAnswers = {missing, bad};
+    ImportGrid g;
+    EXPECT_FALSE(AskAndReadTerragen(g, platform));
+    EXPECT_FALSE(AskAndReadTerragen(g, platform));
+    ASSERT_EQ(platform.messages.size(), 2u);
+    EXPECT_EQ(platform.messages[0].text, "Error Loading Terragen File.\n" + missing +
+                                             "\nThe file cannot be read (cannot open: No such file or directory).");
+    EXPECT_EQ(platform.messages[1].text, "Error Loading Terragen File.\n" + bad +
+                                             "\nThe file does not appear to be a valid Terragen Terrain file: it "
+                                             "does not begin with TERRAGENTERRAIN.");
+    EXPECT_EQ(platform.messages[1].title, "Error");
+    EXPECT_EQ(platform.messages[1].icon, MessageIcon::Exclamation);
 }
 
 TEST(ReadTerragen, EveryTruncationIsRefused) {
