@@ -177,9 +177,9 @@ bool SaveCustomTexturePreset(const std::string& path, const CustomTextureSetting
     return IniSave(path, CustomTexturePresetText(settings), error);
 }
 
-bool LoadCustomTexturePreset(const std::string& path, CustomTextureSettings& settings) {
+bool LoadCustomTexturePreset(const std::string& path, CustomTextureSettings& settings, std::string* error) {
     std::string text;
-    if (!IniLoad(path, text)) return false;
+    if (!IniLoad(path, text, error)) return false;
     settings = ParseCustomTexturePreset(text);
     return true;
 }

@@ -81,7 +81,8 @@ CustomTextureSettings ParseCustomTexturePreset(const std::string& text);
 bool SaveCustomTexturePreset(const std::string& path, const CustomTextureSettings& settings,
                              std::string* error = nullptr);
 
-// False (settings unchanged) when the file does not exist or cannot be read.
-bool LoadCustomTexturePreset(const std::string& path, CustomTextureSettings& settings);
+// False (settings unchanged) when the file does not exist or cannot be read,
+// with `error` (when given) saying which.
+bool LoadCustomTexturePreset(const std::string& path, CustomTextureSettings& settings, std::string* error = nullptr);
 
 }  // namespace zq

@@ -227,8 +227,10 @@ void frmCustomTexture::LoadPreset() {
     const std::string path = platform_.ShowOpenDialog(options);
     if (path.empty()) return;
     CustomTextureSettings loaded;
-    if (!LoadCustomTexturePreset(path, loaded)) {
-        platform_.ShowMessage("Could not open file!", "Error!", MessageIcon::Exclamation, MessageButtons::Ok);
+    std::string why;
+    if (!LoadCustomTexturePreset(path, loaded, &why)) {
+        platform_.ShowMessage("Could not open file!\n" + path + "\n" + why, "Error!", MessageIcon::Exclamation,
+                              MessageButtons::Ok);
         return;
     }
     ShowSettings(loaded);

@@ -37,11 +37,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool IniLoad(const std::string& path, std::string& text) {
+bool IniLoad(const std::string& path, std::string& text, std::string* error) {
     text.clear();
-    if (!FileExists(path)) return false;
+    if (!FileExists(path)) {
+        if (error) *error = "the file does not exist";
+        return false;
+    }
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes, error)) return false;
     text.assign(bytes.begin(), bytes.end());
     return true;
 }

@@ -11,8 +11,9 @@
 
 namespace zq {
 
-// True with the whole file in `text` when it exists and can be read.
-bool IniLoad(const std::string& path, std::string& text);
+// True with the whole file in `text` when it exists and can be read;
+// otherwise false, with `error` (when given) saying why.
+bool IniLoad(const std::string& path, std::string& text, std::string* error = nullptr);
 
 // Writes `text` + CR LF, atomically (the old file stays intact on failure).
 // False, with `error` naming the reason, when the file cannot be written.

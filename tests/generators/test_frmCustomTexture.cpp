@@ -150,16 +150,29 @@ TEST(frmCustomTexture, AMissingPresetFileIsReportedAndChangesNothing) {
     e.Flat(32, 1.0f);
     frmCustomTexture form(e.Target(), e.platform, nullptr);
     form.txtGrass->setText("7");
-    e.platform.openAnswers = {fixture::TempDir("frm-preset-missing") + "/none.zyqcp", ""};
+    const std::string missing = fixture::TempDir("frm-preset-missing") + "/none.zyqcp";
+    e.platform.openAnswers = {missing, ""};
     QTest::mouseClick(form.btnPreset[0], Qt::LeftButton);
     ASSERT_EQ(e.platform.messages.size(), 1u);
-    EXPECT_EQ(e.platform.messages[0].text, "Could not open file!");
+    // Which file, and why.
+    EXPECT_EQ(e.platform.messages[0].text, "Could not open file!\n" + missing + "\nthe file does not exist");
     EXPECT_EQ(e.platform.messages[0].title, "Error!");
     EXPECT_EQ(e.platform.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(e.platform.messages[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(form.txtGrass->text(), "7");
     QTest::mouseClick(form.btnPreset[0], Qt::LeftButton);  // cancelled
     EXPECT_EQ(e.platform.messages.size(), 1u);
+    EXPECT_EQ(form.txtGrass->text(), "7");
+
+    // A name that is there but cannot be read says the system's reason.
+    const std::string folder = fixture::TempDir("frm-preset-folder") + "/folder.zyqcp";
+    std::filesystem::create_directories(folder);
+    e.platform.openAnswers = {folder};
+    QTest::mouseClick(form.btnPreset[0], Qt::LeftButton);
+    ASSERT_EQ(e.platform.messages.size(), 2u);
+    const std::string& text = e.platform.messages[1].text;
+    EXPECT_EQ(text.rfind("Could not open file!\n" + folder + "\n", 0), 0u) << text;
+    EXPECT_GT(text.size(), ("Could not open file!\n" + folder + "\n").size()) << "no reason given";
     EXPECT_EQ(form.txtGrass->text(), "7");
 }
 
