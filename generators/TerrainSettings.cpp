@@ -141,10 +141,14 @@ std::string TextureNameFromChosenPath(const std::string& chosen, const std::stri
 std::string InvalidTextureMessage(const TerrainSettingsValues& values, bool groundView, bool detailView,
                                   bool waterView) {
     if (groundView && detailView && waterView) return {};
+    // Each line names the texture file it is about.
     std::string list;
-    if (!groundView && !values.Ground.empty()) list += "The Ground Texture is Invalid!\n";
-    if (!detailView && !values.Detail.empty()) list += "The Detail Texture is Invalid!\n";
-    if (values.WaterEnabled && !waterView && !values.Water.empty()) list += "The Water Texture is Invalid!\n";
+    const auto invalid = [&list](const char* which, const std::string& name) {
+        list += std::string("The ") + which + " Texture is Invalid! (" + name + ")\n";
+    };
+    if (!groundView && !values.Ground.empty()) invalid("Ground", values.Ground);
+    if (!detailView && !values.Detail.empty()) invalid("Detail", values.Detail);
+    if (values.WaterEnabled && !waterView && !values.Water.empty()) invalid("Water", values.Water);
     if (list.empty()) return {};
     return "Textures must be in the TeraTextures folder or a sub-folder of it.\n\n" + list;
 }

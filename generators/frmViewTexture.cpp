@@ -23,7 +23,11 @@ constexpr int kFormHeight = 60;
 
 frmViewTexture::frmViewTexture(const std::string& appFolder, const std::string& textureViewPath, cDIBSection& image,
                                Platform& platform, QWidget* owner)
-    : QDialog(owner), path_(ResolveAppFile(appFolder, textureViewPath)), image_(image), platform_(platform) {
+    : QDialog(owner),
+      name_(textureViewPath),
+      path_(ResolveAppFile(appFolder, textureViewPath)),
+      image_(image),
+      platform_(platform) {
     setObjectName("frmViewTexture");
     setWindowTitle("View Texture...");
     setModal(true);
@@ -37,8 +41,14 @@ frmViewTexture::frmViewTexture(const std::string& appFolder, const std::string& 
     Label1->setObjectName("Label1");
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setGeometry(0, 20, kFormWidth, 20);
+    lblReason = new QLabel(this);
+    lblReason->setObjectName("lblReason");
+    lblReason->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblReason->setWordWrap(true);
+    lblReason->hide();
     pbView->installEventFilter(this);
     Label1->installEventFilter(this);
+    lblReason->installEventFilter(this);
     resize(kFormWidth, kFormHeight);
 
     Form_Load();
@@ -49,6 +59,7 @@ void frmViewTexture::Form_Load() {
     if (LoadResult < 0) {
         pbView->hide();
         Label1->show();
+        ShowReason();
         return;
     }
     // The window is cut to the picture; a small picture would still show
@@ -69,8 +80,26 @@ void frmViewTexture::Form_Load() {
     pbView->show();
 }
 
+void frmViewTexture::ShowReason() {
+    // The path shortened in its middle to the dialog's width (whole in the
+    // tip), the reason wrapped below it.
+    const int width = kFormWidth - 8;
+    // A name that leads outside the application folder resolves to nothing:
+    // it is shown as it was stored.
+    const QString path = QString::fromStdString(path_.empty() ? name_ : path_);
+    const std::string reason = path_.empty() ? "Textures must be in the application's folder."
+                                             : LoadImageFailureText(path_, static_cast<LoadImageResult>(LoadResult));
+    const QString shown = lblReason->fontMetrics().elidedText(path, Qt::ElideMiddle, width);
+    lblReason->setText(shown + "\n" + QString::fromStdString(reason));
+    lblReason->setToolTip(path);
+    const int height = lblReason->heightForWidth(width);
+    lblReason->setGeometry(4, 44, width, height);
+    lblReason->show();
+    resize(kFormWidth, std::max(kFormHeight, 44 + height + 8));
+}
+
 bool frmViewTexture::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && (watched == pbView || watched == Label1)) {
+    if (event->type() == QEvent::MouseButtonPress && (watched == pbView || watched == Label1 || watched == lblReason)) {
         reject();
         return true;
     }

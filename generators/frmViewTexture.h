@@ -25,6 +25,8 @@ public:
 
     QLabel* pbView = nullptr;
     QLabel* Label1 = nullptr;
+    // Under the label when the picture does not load: which file, and why.
+    QLabel* lblReason = nullptr;
     // What the picture loader answered (0 on success, a negative code otherwise).
     int LoadResult = 0;
 
@@ -36,7 +38,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    std::string path_;
+    void ShowReason();
+
+    std::string name_;  // as stored
+    std::string path_;  // resolved in the application folder; empty when it leads out
     cDIBSection& image_;
     Platform& platform_;
 };

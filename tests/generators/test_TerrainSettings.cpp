@@ -237,7 +237,7 @@ TEST_F(TerrainSettingsTest, AnAbsoluteGroundPathIsReportedAndNothingIsApplied) {
     const std::string message = InvalidTextureMessage(v);
     EXPECT_EQ(message,
               "Textures must be in the TeraTextures folder or a sub-folder of it.\n\n"
-              "The Ground Texture is Invalid!\n");
+              "The Ground Texture is Invalid! (/home/user/Ground.jpg)\n");
     EXPECT_FALSE(TerrainSettingsOk(v, TextureBoxValid(v.Ground), true, false, shared, target, platform));
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].title, "Invalid Texture");
@@ -245,7 +245,7 @@ TEST_F(TerrainSettingsTest, AnAbsoluteGroundPathIsReportedAndNothingIsApplied) {
     EXPECT_FALSE(doc.TerrainPresent);
 
     v.WaterEnabled = true;
-    EXPECT_NE(InvalidTextureMessage(v).find("The Water Texture is Invalid!"), std::string::npos);
+    EXPECT_NE(InvalidTextureMessage(v).find("The Water Texture is Invalid! (D:\\sea.jpg)\n"), std::string::npos);
 }
 
 TEST_F(TerrainSettingsTest, ClearedBoxesApplyGrassAndNoDetail) {

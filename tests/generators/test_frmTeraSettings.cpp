@@ -270,7 +270,8 @@ TEST(frmTeraSettings, InvalidBoxesTurnRedAndOkReportsThem) {
         EXPECT_FALSE(form.btnGround[1]->isEnabled()) << path;
         QTest::mouseClick(form.btnMain[0], Qt::LeftButton);
         ASSERT_EQ(e.platform.messages.size(), 1u) << path;
-        EXPECT_EQ(e.platform.messages[0].text, std::string(kFolderRule) + "The Ground Texture is Invalid!\n");
+        EXPECT_EQ(e.platform.messages[0].text,
+                  std::string(kFolderRule) + "The Ground Texture is Invalid! (" + path + ")\n");
         EXPECT_EQ(e.platform.messages[0].title, "Invalid Texture");
         EXPECT_EQ(e.platform.messages[0].icon, MessageIcon::Exclamation);
         EXPECT_EQ(e.platform.messages[0].buttons, MessageButtons::Ok);
@@ -290,7 +291,8 @@ TEST(frmTeraSettings, InvalidBoxesTurnRedAndOkReportsThem) {
     e.platform.messages.clear();
     QTest::mouseClick(form.btnMain[0], Qt::LeftButton);
     ASSERT_EQ(e.platform.messages.size(), 1u);
-    EXPECT_EQ(e.platform.messages[0].text, std::string(kFolderRule) + "The Detail Texture is Invalid!\n");
+    EXPECT_EQ(e.platform.messages[0].text,
+              std::string(kFolderRule) + "The Detail Texture is Invalid! (D:\\Detail.jpg)\n");
     QTest::mouseClick(form.btnDetail[2], Qt::LeftButton);
     QTest::mouseClick(form.btnMain[0], Qt::LeftButton);
     EXPECT_EQ(e.applied, 1);
@@ -420,8 +422,47 @@ TEST(frmViewTexture, AFileThatCannotBeLoadedShowsOnlyTheLabel) {
     EXPECT_FALSE(viewer.pbView->isVisible());
     EXPECT_TRUE(viewer.Label1->isVisible());
     EXPECT_EQ(viewer.Label1->text(), "Invalid Picture File or Filename");
+    // Below it: which file, and why.
+    EXPECT_TRUE(viewer.lblReason->isVisible());
+    EXPECT_TRUE(viewer.lblReason->text().endsWith("\nThe file does not exist.")) << viewer.lblReason->text().toStdString();
+    EXPECT_TRUE(viewer.lblReason->toolTip().endsWith("Missing.jpg")) << viewer.lblReason->toolTip().toStdString();
+    EXPECT_GE(viewer.height(), viewer.lblReason->geometry().bottom());
+    EXPECT_FALSE(viewer.lblReason->geometry().intersects(viewer.Label1->geometry()));
     QTest::mouseClick(viewer.Label1, Qt::LeftButton);
     EXPECT_FALSE(viewer.isVisible());
+}
+
+TEST(frmViewTexture, ALongPathIsShortenedToTheDialogAndAFolderIsNamedAsOne) {
+    fixture::FakePlatform platform;
+    cDIBSection image;
+    const std::string app = fixture::TempDir("frm-view-folder") + "/";
+    const std::string deep = "teratextures/" + std::string(120, 'd') + "/Folder.jpg";
+    std::filesystem::create_directories(app + deep);
+    frmViewTexture viewer(app, deep, image, platform, nullptr);
+    viewer.show();
+    EXPECT_LT(viewer.LoadResult, 0);
+    const QStringList lines = viewer.lblReason->text().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_LE(viewer.lblReason->fontMetrics().horizontalAdvance(lines[0]), viewer.width());
+    EXPECT_EQ(lines[1], "It is a folder, not a picture file.");
+    EXPECT_TRUE(viewer.lblReason->toolTip().endsWith("Folder.jpg"));
+
+    // A name leading out of the application folder is shown as stored.
+    frmViewTexture outside(app, "C:\\Games\\Mine.jpg", image, platform, nullptr);
+    EXPECT_EQ(outside.lblReason->text(), "C:\\Games\\Mine.jpg\nTextures must be in the application's folder.");
+}
+
+TEST(frmViewTexture, ALoadedPictureShowsNoReason) {
+    fixture::FakePlatform platform;
+    cDIBSection image;
+    const std::string app = fixture::TempDir("frm-view-loaded") + "/";
+    std::filesystem::create_directories(app + "TeraTextures");
+    WriteSmallTarga(app + "TeraTextures/Small.tga");
+    frmViewTexture viewer(app, "teratextures\\Small.tga", image, platform, nullptr);
+    viewer.show();
+    EXPECT_EQ(viewer.LoadResult, 0);
+    EXPECT_FALSE(viewer.Label1->isVisible());
+    EXPECT_FALSE(viewer.lblReason->isVisible());
 }
 
 TEST(frmTeraCustom, SlidersLabelsAndTheEqualBox) {
