@@ -89,6 +89,17 @@ bool Hide(const std::string& list, ViewOptions& v) {
     return true;
 }
 
+// "--show clearance": overlays the view can show on top of the scene.
+bool Show(const std::string& list, ViewOptions& v) {
+    for (const std::string& name : Split(list, ',')) {
+        if (name == "clearance") v.ViewClearance = true;
+        else return false;
+    }
+    return true;
+}
+
+bool ReadMetres(const std::string& s, float& out) { return ParseNumber(s, out) && std::isfinite(out); }
+
 // The editor's application folder as the editor finds it from beside this
 // program: where it keeps its textures.
 std::string ExecutableFolder() { return FindAppFolder(zq::ExecutableFolder()); }
@@ -108,6 +119,11 @@ std::optional<int> ParseOptions(CommandContext& ctx, RenderOptions& o) {
         .Value("--hide", "LIST", "takes a list of terrain, water, trees, supports, guidelines, track, textures",
                [&o](const std::string& v) { return Hide(v, o.view); },
                "leave these out (comma-separated): terrain, water, trees, supports, guidelines, track, textures")
+        .Value("--show", "LIST", "takes clearance", [&o](const std::string& v) { return Show(v, o.view); },
+               "overlays to draw: clearance (control points too close below the track, and its tunnels)")
+        .Value("--min", "M", "takes a number of metres",
+               [&o](const std::string& v) { return ReadMetres(v, o.view.ClearanceThreshold); },
+               "the clearance threshold of --show clearance (default 2)")
         .Flag("--no-lights", noLights, "draw without lighting")
         .Flag("--clip", clip, "clip the terrain to the scene area")
         .Text("--app-folder", "DIR", o.appFolder, "where teratextures/ is (default: the folder of quarrex)")

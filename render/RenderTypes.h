@@ -29,6 +29,12 @@ struct ViewOptions {
     bool NoLights = false;
     bool UseWaterTrans = true;
     float WaterTrans = 0.75f;  // opacity of the water
+    // The track-clearance overlay: control points closer than the threshold
+    // below the track in the warning colour, tunnel stretches in the other.
+    bool ViewClearance = false;
+    float ClearanceThreshold = 2.0f;
+    EditorColor ClearanceColour{1.0f, 0.0f, 0.0f};
+    EditorColor TunnelColour{0.0f, 1.0f, 1.0f};
 };
 
 // Camera in degrees and world units; pitch > 0 looks up, yaw turns about +Y.

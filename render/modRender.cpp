@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "render/ClearanceDraw.h"
 #include "render/TrackDraw.h"
 #include "scene/World.h"
 
@@ -92,6 +93,7 @@ void RenderScene(RenderState& state, const RenderInputs& in) {
             LoadCameraTransform(in.camera);
             DrawTrack(track);
         }
+        DrawClearance(in);
     }
     // Last, so the cursor shows over everything it does not lie behind.
     if (in.doc.TerrainPresent) DrawCursor(state, in);

@@ -161,3 +161,31 @@ TEST_F(ClearanceCommand, CarveNeedsATrackAndSoundNumbers) {
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST(RenderShowClearance, DrawsTheOverlayOnlyWhenAsked) {
+    const std::string dir = fixture::TempDir("cli-render-clearance");
+    const std::string in = test::WriteTrackOverGround(dir + "/Low.zytrack", [](int, int) { return 4.0f; });
+    const std::vector<std::string> view = {"--size", "64x48", "--camera", "0,60,0,-90,0", "--hide", "textures"};
+    const auto render = [&](const std::string& out, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"render", in, dir + "/" + out};
+        args.insert(args.end(), view.begin(), view.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        return fixture::RunQuarrex(args);
+    };
+    const auto plain = render("Plain.png", {});
+    if (plain.exitCode == 2 && plain.err.find("OpenGL") != std::string::npos) GTEST_SKIP() << plain.err;
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ASSERT_EQ(render("Shown.png", {"--show", "clearance"}).exitCode, 0);
+    ASSERT_EQ(render("Clear.png", {"--show", "clearance", "--min", "-50"}).exitCode, 0);
+    EXPECT_NE(fixture::ReadFile(dir + "/Shown.png"), fixture::ReadFile(dir + "/Plain.png"));
+    EXPECT_EQ(fixture::ReadFile(dir + "/Clear.png"), fixture::ReadFile(dir + "/Plain.png"))
+        << "nothing closer than -50 m: the overlay draws nothing";
+    EXPECT_EQ(render("Bad.png", {"--show", "tunnels"}).exitCode, 64);
+    EXPECT_EQ(render("Bad.png", {"--show", "clearance", "--min", "x"}).exitCode, 64);
+}
+
+}  // namespace
+}  // namespace zq
