@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "editing/Erosion.h"
 #include "editing/FitTerrain.h"
 #include "editing/MatrixFilter.h"
 #include "editing/Sculpt.h"
@@ -274,6 +275,56 @@ bool ReadFit(std::string_view rest, Step& step) {
     return true;
 }
 
+std::optional<uint32_t> Seed(std::string_view s) {
+    uint32_t v = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+// erode=thermal:ITER[:TALUS][@X,Z,R] or erode=hydraulic:DROPS[:SEED][@X,Z,R]
+bool ReadErode(std::string_view rest, Step& step) {
+    std::string_view value, tail;
+    if (!ValueAndArea(rest, value, tail)) return false;
+    const auto parts = Split(value, ':');
+    if (parts.size() < 2 || parts.size() > 3) return false;
+    ErosionRequest request;
+    const auto strength = Integer(parts[1]);
+    if (parts[0] == "thermal") {
+        request.Process = ErosionProcess::Thermal;
+        if (!strength || *strength < 1 || *strength > kMaxErosionIterations) return false;
+        request.Thermal.Iterations = *strength;
+        if (parts.size() == 3) {
+            const auto talus = Number(parts[2]);
+            if (!talus || *talus < 0.0 || *talus > 89.0) return false;
+            request.Thermal.TalusDegrees = static_cast<float>(*talus);
+        }
+    } else if (parts[0] == "hydraulic") {
+        request.Process = ErosionProcess::Hydraulic;
+        if (!strength || *strength < 1 || *strength > kMaxErosionDroplets) return false;
+        request.Hydraulic.Droplets = *strength;
+        if (parts.size() == 3) {
+            const auto seed = Seed(parts[2]);
+            if (!seed) return false;
+            request.Hydraulic.Seed = *seed;
+        }
+    } else {
+        return false;
+    }
+    std::optional<Area> area;
+    if (!tail.empty()) {
+        const auto at = After(tail, '@');
+        if (!at || !(area = ReadArea(*at))) return false;
+    }
+    request.EffectAreaOnly = area.has_value();
+    step = [request, area](EditTarget& t) {
+        if (!t.doc.TerrainPresent) return;
+        RunErosion(t.terrain, request, area ? area->cursor : Vector3D{}, area ? area->radius : 0);
+        BuildTerrainMesh(t.terrain, t.mesh);
+    };
+    return true;
+}
+
 // One row per operation: NAME, then "=VALUE" and/or "@AREA" as its form
 // says. A new operation is a row and a function that reads what follows
 // its name into a Step (false when the text is no form of it).
@@ -305,6 +356,10 @@ const EditOperation kOperations[] = {
      ReadFit<FitMode::Carve>},
     {"embank", "embank=C[:HALF[:BANK]][@X,Z,R]",
      "raise the ground under the track up to C below it, tunnels left alone (2:4:6)", ReadFit<FitMode::Embank>},
+    {"erode", "erode=thermal:ITER[:TALUS][@X,Z,R]",
+     "ITER rounds of material sliding down slopes steeper than TALUS degrees (35)", ReadErode},
+    {"erode", "erode=hydraulic:DROPS[:SEED][@X,Z,R]",
+     "DROPS water droplets wear gullies and lay sediment; the same SEED (1) gives the same result", ReadErode},
 };
 
 bool NeedsTrack(const std::string& text) { return text.rfind("carve", 0) == 0 || text.rfind("embank", 0) == 0; }
@@ -313,7 +368,8 @@ bool ReadOperation(std::string_view text, Step& step) {
     const std::size_t end = std::min(text.find('='), text.find('@'));
     const std::string_view name = text.substr(0, end);
     for (const EditOperation& op : kOperations)
-        if (name == op.name) return op.read(end == std::string_view::npos ? std::string_view{} : text.substr(end), step);
+        if (name == op.name)
+            return op.read(end == std::string_view::npos ? std::string_view{} : text.substr(end), step);
     return false;
 }
 

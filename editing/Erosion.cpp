@@ -145,17 +145,21 @@ private:
 
 constexpr float kGravity = 4.0f;
 constexpr float kMinCapacity = 0.01f;
-// Droplets are run in batches; each batch cuts the area into tiles of this
-// many points, shifted by half a tile from one batch to the next so that no
-// tile edge stays in one place.
+// Droplets run in batches. Each batch cuts the area into tiles of this many
+// points, shifted by half a tile from one batch to the next.
 constexpr int32_t kTileSize = 64;
 constexpr int32_t kBatchDroplets = 8192;
 
-// A tile's points, inclusive. A droplet in it stays in its cells (position
-// Left <= x < Right) and changes only its points, so droplets of different
-// tiles never meet and the tiles of a batch can run in any order.
+// A tile: its points (inclusive) and the positions a droplet may run from
+// while in it (Min <= position < End). Those keep a droplet's reads and its
+// brush inside the tile's points, one point short of a side shared with
+// another tile, so droplets of different tiles never meet and the tiles of a
+// batch can run in any order. A droplet that reaches the margin waits for
+// a later batch, whose tiles are shifted half a tile: there it is far from
+// every edge and runs on as if there had been none.
 struct DropletTile {
     int32_t Left, Top, Right, Bottom;
+    float MinX, MinZ, EndX, EndZ;
 };
 
 struct Brush {
@@ -185,16 +189,14 @@ Brush MakeBrush(int32_t radius, std::size_t stride) {
     return b;
 }
 
-struct DropletStart {
-    float x, z;
-};
-
 struct Droplet {
     float x = 0.0f, z = 0.0f;
     float dirX = 0.0f, dirZ = 0.0f;
     float speed = 1.0f, water = 1.0f, sediment = 0.0f;
     int32_t steps = 0;
 };
+
+enum class DropletState { Running, Stopped, Waiting };
 
 struct DropletRun {
     float* grid = nullptr;
@@ -204,6 +206,7 @@ struct DropletRun {
     float perX = 1.0f;  // 1 / spacing
     float perZ = 1.0f;
     bool square = true;  // equal spacings
+    float areaLeft = 0.0f, areaTop = 0.0f, areaRight = 0.0f, areaBottom = 0.0f;
     const HydraulicSettings* settings = nullptr;
     const Brush* brush = nullptr;
 
@@ -250,8 +253,8 @@ struct DropletRun {
     }
 
     // Takes up to `amount` from the brush around point (cx, cz), no point
-    // below the floor; a brush cut by the tile's edge shares the amount
-    // among its points inside. Returns what was taken.
+    // below the floor; a brush cut by the area's edge shares the amount among
+    // its points inside. Returns what was taken.
     float Erode(int32_t cx, int32_t cz, float amount, const DropletTile& tile) const {
         const Brush& b = *brush;
         const std::size_t n = b.weight.size();
@@ -285,9 +288,10 @@ struct DropletRun {
     }
 
     // One step of a droplet: downhill with inertia, eroding where it speeds
-    // up and depositing where it slows; false when it has stopped (it then
-    // lays what it still carries where it is).
-    bool Step(Droplet& d, const DropletTile& tile) const {
+    // up and depositing where it slows. A droplet that stops (dried up, on
+    // flat ground, or off the area) lays what it still carries where it is.
+    DropletState Step(Droplet& d, const DropletTile& tile) const {
+        if (!(d.x >= tile.MinX && d.x < tile.EndX && d.z >= tile.MinZ && d.z < tile.EndZ)) return DropletState::Waiting;
         const HydraulicSettings& s = *settings;
         const auto ix = static_cast<int32_t>(d.x);
         const auto iz = static_cast<int32_t>(d.z);
@@ -304,9 +308,7 @@ struct DropletRun {
         dirZ *= unit;
         const float nx = d.x + dirX;
         const float nz = d.z + dirZ;
-        if (!(nx >= static_cast<float>(tile.Left) && nx < static_cast<float>(tile.Right) &&
-              nz >= static_cast<float>(tile.Top) && nz < static_cast<float>(tile.Bottom)))
-            return Stop(d);
+        if (!(nx >= areaLeft && nx < areaRight && nz >= areaTop && nz < areaBottom)) return Stop(d);
         const float dh = HeightAt(nx, nz) - h;
         // Metres run: one point's spacing on a square grid.
         const float slope =
@@ -329,27 +331,31 @@ struct DropletRun {
         d.z = nz;
         d.dirX = dirX;
         d.dirZ = dirZ;
-        if (++d.steps < s.Lifetime) return true;
+        if (++d.steps < s.Lifetime) return DropletState::Running;
         return Stop(d);
     }
 
-    bool Stop(Droplet& d) const {
+    DropletState Stop(Droplet& d) const {
         Deposit(d.x, d.z, d.sediment);
-        return false;
+        return DropletState::Stopped;
     }
 
-    // A tile's droplets, one after the other in the order drawn.
-    void RunTile(const DropletStart* starts, std::size_t count, const DropletTile& tile) const {
-        for (std::size_t i = 0; i < count; ++i) {
-            Droplet d{starts[i].x, starts[i].z};
-            while (Step(d, tile)) {
-            }
+    // A tile's droplets one after the other in their order; those that reach
+    // the margin go to `waiting`, in the same order.
+    void RunTile(std::vector<Droplet>& droplets, const DropletTile& tile, std::vector<Droplet>& waiting) const {
+        waiting.clear();
+        for (Droplet& d : droplets) {
+            DropletState state;
+            do {
+                state = Step(d, tile);
+            } while (state == DropletState::Running);
+            if (state == DropletState::Waiting) waiting.push_back(d);
         }
     }
 };
 
-// The tiles of one batch: boundaries every kTileSize points from `offset`
-// past the area's first point.
+// Where the tiles of a batch start along one side: every kTileSize points
+// from `offset` past the area's first point, then one past its last.
 std::vector<int32_t> TileStarts(int32_t first, int32_t last, int32_t offset) {
     std::vector<int32_t> starts{first};
     for (int32_t s = first + (offset > 0 ? offset : kTileSize); s <= last; s += kTileSize) starts.push_back(s);
@@ -362,52 +368,66 @@ int32_t TileOf(const std::vector<int32_t>& starts, float p) {
     return static_cast<int32_t>(it - starts.begin()) - 1;
 }
 
-// One batch: every droplet's start, grouped by tile in the order drawn.
+// One batch: its tiles, each with the droplets it runs in order (those left
+// waiting by the batch before, then new ones) and those it leaves waiting.
 struct Batch {
     std::vector<DropletTile> tiles;
-    std::vector<std::size_t> first;  // tiles.size() + 1 offsets into starts
-    std::vector<DropletStart> starts;
+    std::vector<std::vector<Droplet>> droplets;
+    std::vector<std::vector<Droplet>> waiting;
+    int32_t tilesX = 0;
+    std::vector<int32_t> cols, rows;
+
+    // Phases 0 to 3 shift the tiles by half a tile across, down, both or
+    // neither: a point near an edge across is far from every edge across in
+    // the other two, so each point is well inside a tile in one of the four.
+    void Cut(const EffectWindow& area, int32_t phase, int32_t margin) {
+        const int32_t half = kTileSize / 2;
+        cols = TileStarts(area.Left, area.Right, phase == 1 || phase == 2 ? half : 0);
+        rows = TileStarts(area.Top, area.Bottom, phase == 1 || phase == 3 ? half : 0);
+        tilesX = static_cast<int32_t>(cols.size()) - 1;
+        const auto tilesZ = static_cast<int32_t>(rows.size()) - 1;
+        tiles.clear();
+        for (int32_t tz = 0; tz < tilesZ; ++tz)
+            for (int32_t tx = 0; tx < tilesX; ++tx) {
+                DropletTile t;
+                t.Left = cols[static_cast<std::size_t>(tx)];
+                t.Right = cols[static_cast<std::size_t>(tx) + 1] - 1;
+                t.Top = rows[static_cast<std::size_t>(tz)];
+                t.Bottom = rows[static_cast<std::size_t>(tz) + 1] - 1;
+                // At the area's own edges a droplet may go to the last cell.
+                t.MinX = static_cast<float>(t.Left == area.Left ? t.Left : t.Left + margin);
+                t.EndX = static_cast<float>(t.Right == area.Right ? t.Right : t.Right - margin);
+                t.MinZ = static_cast<float>(t.Top == area.Top ? t.Top : t.Top + margin);
+                t.EndZ = static_cast<float>(t.Bottom == area.Bottom ? t.Bottom : t.Bottom - margin);
+                tiles.push_back(t);
+            }
+        droplets.resize(tiles.size());
+        waiting.resize(tiles.size());
+        for (auto& list : droplets) list.clear();
+    }
+
+    void Add(const Droplet& d) {
+        droplets[static_cast<std::size_t>(TileOf(rows, d.z) * tilesX + TileOf(cols, d.x))].push_back(d);
+    }
+
+    // The droplets left waiting, in tile order.
+    std::vector<Droplet> Waiting() const {
+        std::vector<Droplet> all;
+        for (const auto& list : waiting) all.insert(all.end(), list.begin(), list.end());
+        return all;
+    }
 };
 
-void PlanBatch(Batch& batch, const EffectWindow& area, int32_t phase, int32_t count, DropletRandom& random) {
-    const int32_t half = kTileSize / 2;
-    const std::vector<int32_t> cols = TileStarts(area.Left, area.Right, (phase == 1 || phase == 2) ? half : 0);
-    const std::vector<int32_t> rows = TileStarts(area.Top, area.Bottom, (phase == 1 || phase == 3) ? half : 0);
-    const auto tilesX = static_cast<int32_t>(cols.size()) - 1;
-    const auto tilesZ = static_cast<int32_t>(rows.size()) - 1;
-    batch.tiles.clear();
-    for (int32_t tz = 0; tz < tilesZ; ++tz)
-        for (int32_t tx = 0; tx < tilesX; ++tx)
-            batch.tiles.push_back({cols[static_cast<std::size_t>(tx)], rows[static_cast<std::size_t>(tz)],
-                                   cols[static_cast<std::size_t>(tx) + 1] - 1,
-                                   rows[static_cast<std::size_t>(tz) + 1] - 1});
-    std::vector<DropletStart> drawn;
-    std::vector<int32_t> tileOf;
-    drawn.reserve(static_cast<std::size_t>(count));
-    tileOf.reserve(static_cast<std::size_t>(count));
-    const double spanX = area.Right - area.Left;
-    const double spanZ = area.Bottom - area.Top;
-    for (int32_t i = 0; i < count; ++i) {
-        // A start in the one cell between two tiles belongs to neither: draw again.
-        for (int attempt = 0; attempt < 64; ++attempt) {
-            const auto x = static_cast<float>(area.Left + random.Next() * spanX);
-            const auto z = static_cast<float>(area.Top + random.Next() * spanZ);
-            const int32_t tx = TileOf(cols, x);
-            const int32_t tz = TileOf(rows, z);
-            const DropletTile& t = batch.tiles[static_cast<std::size_t>(tz * tilesX + tx)];
-            if (x < static_cast<float>(t.Right) && z < static_cast<float>(t.Bottom)) {
-                drawn.push_back({x, z});
-                tileOf.push_back(tz * tilesX + tx);
-                break;
-            }
-        }
-    }
-    batch.first.assign(batch.tiles.size() + 1, 0);
-    for (int32_t t : tileOf) ++batch.first[static_cast<std::size_t>(t) + 1];
-    for (std::size_t t = 1; t < batch.first.size(); ++t) batch.first[t] += batch.first[t - 1];
-    std::vector<std::size_t> fill(batch.first.begin(), batch.first.end() - 1);
-    batch.starts.resize(drawn.size());
-    for (std::size_t i = 0; i < drawn.size(); ++i) batch.starts[fill[static_cast<std::size_t>(tileOf[i])]++] = drawn[i];
+// A start anywhere in the area's cells, drawn in order from the seed.
+Droplet StartDroplet(const EffectWindow& area, DropletRandom& random) {
+    const auto left = static_cast<float>(area.Left), right = static_cast<float>(area.Right);
+    const auto top = static_cast<float>(area.Top), bottom = static_cast<float>(area.Bottom);
+    Droplet d;
+    d.x =
+        std::min(static_cast<float>(area.Left + random.Next() * (area.Right - area.Left)), std::nextafter(right, left));
+    d.z =
+        std::min(static_cast<float>(area.Top + random.Next() * (area.Bottom - area.Top)), std::nextafter(bottom, top));
+    return d;
 }
 
 int32_t ThreadCount(int32_t asked) {
@@ -489,6 +509,11 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
     run.settings = &s;
     run.brush = &brush;
 
+    run.areaLeft = static_cast<float>(area.Left);
+    run.areaTop = static_cast<float>(area.Top);
+    run.areaRight = static_cast<float>(area.Right);
+    run.areaBottom = static_cast<float>(area.Bottom);
+
     // Hundreds of thousands of droplets are seconds of work for one core.
     // The tiles of a batch share no point, so the cores can take them in any
     // order and the result is the same bytes as on one core: which thread
@@ -498,7 +523,7 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
     std::atomic<std::size_t> nextTile{0};
     const auto runTiles = [&] {
         for (std::size_t t = nextTile.fetch_add(1); t < batch.tiles.size(); t = nextTile.fetch_add(1))
-            run.RunTile(batch.starts.data() + batch.first[t], batch.first[t + 1] - batch.first[t], batch.tiles[t]);
+            run.RunTile(batch.droplets[t], batch.tiles[t], batch.waiting[t]);
     };
     const int32_t workers = ThreadCount(threads) - 1;
     std::barrier sync(workers + 1);
@@ -514,19 +539,23 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
             }
         });
     bool completed = true;
-    int32_t done = 0;
-    for (int32_t phase = 0; done < droplets; phase = (phase + 1) % 4) {
-        if (progress && !progress(static_cast<double>(done) / droplets)) {
+    int32_t started = 0;
+    std::vector<Droplet> waiting;
+    for (int32_t phase = 0; started < droplets || !waiting.empty(); phase = (phase + 1) % 4) {
+        if (progress && !progress(static_cast<double>(started) / droplets)) {
             completed = false;
             break;
         }
-        const int32_t count = std::min(kBatchDroplets, droplets - done);
-        PlanBatch(batch, area, phase, count, random);
+        batch.Cut(area, phase, s.Radius + 1);
+        for (const Droplet& d : waiting) batch.Add(d);
+        const int32_t count = std::min(kBatchDroplets, droplets - started);
+        for (int32_t i = 0; i < count; ++i) batch.Add(StartDroplet(area, random));
+        started += count;
         nextTile = 0;
         sync.arrive_and_wait();
         runTiles();
         sync.arrive_and_wait();
-        done += count;
+        waiting = batch.Waiting();
     }
     finished = true;
     sync.arrive_and_wait();

@@ -29,10 +29,10 @@ struct ThermalSettings {
 };
 
 struct HydraulicSettings {
-    int32_t Droplets = 100000;
+    int32_t Droplets = 50000;
     uint32_t Seed = 1;
     float Inertia = 0.1f;         // 0..1: how much of its direction a droplet keeps each step
-    float Capacity = 8.0f;        // sediment carried per unit of slope, speed and water
+    float Capacity = 4.0f;        // sediment carried per unit of slope, speed and water
     float ErosionRate = 0.3f;     // 0..1: share of the free capacity taken each step
     float DepositionRate = 0.3f;  // 0..1: share of the surplus dropped each step
     float Evaporation = 0.02f;    // 0..1: share of the water lost each step

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <sstream>
 
 #include "Fixture.h"
@@ -88,9 +87,32 @@ TEST_F(EditCommand, AppliesOperationsInOrder) {
 }
 
 TEST_F(EditCommand, ABadOperationIsAUsageMistakeNamedAndNothingIsWritten) {
-    for (const char* bad : {"raise=", "raise=x", "filter=Nope", "filter=6", "matrix=1,2,3:4", "flip@1,2", "flip@0,0,21",
-                            "sculpt@0,0,1", "sculpt@0,0,1:1x0", "flatten@0,0,1:relative", "spin@0,0,1", "reset=1",
-                            "raise=1@0,0,1", "flip=1@0,0,1", "filter=0@0,0", "matrix=1,2,3,4,5,6,7,8,9:1@0,0,99"}) {
+    for (const char* bad : {"raise=",
+                            "raise=x",
+                            "filter=Nope",
+                            "filter=6",
+                            "matrix=1,2,3:4",
+                            "flip@1,2",
+                            "flip@0,0,21",
+                            "sculpt@0,0,1",
+                            "sculpt@0,0,1:1x0",
+                            "flatten@0,0,1:relative",
+                            "spin@0,0,1",
+                            "reset=1",
+                            "raise=1@0,0,1",
+                            "flip=1@0,0,1",
+                            "filter=0@0,0",
+                            "matrix=1,2,3,4,5,6,7,8,9:1@0,0,99",
+                            "erode=thermal",
+                            "erode=thermal:0",
+                            "erode=thermal:5:90",
+                            "erode=thermal:5:x",
+                            "erode=hydraulic:-1",
+                            "erode=hydraulic:10:-3",
+                            "erode=hydraulic:10:1:2",
+                            "erode=rain:10",
+                            "erode=hydraulic:10@0,0",
+                            "erode@0,0,1"}) {
         const auto r = RunQuarrex({"edit", terrain, out, "raise=1", bad});
         EXPECT_EQ(r.exitCode, 64) << bad;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -99,6 +121,33 @@ TEST_F(EditCommand, ABadOperationIsAUsageMistakeNamedAndNothingIsWritten) {
     }
     EXPECT_EQ(RunQuarrex({"edit", terrain, out}).exitCode, 64);
     EXPECT_EQ(RunQuarrex({"edit", terrain, dir + "/Out.zytrack", "reset"}).exitCode, 64);  // a terrain is no track
+}
+
+TEST_F(EditCommand, ErodesTheWholeTerrainOrTheEffectAreaTheSameWayEveryRun) {
+    // The sample grid is a steep ramp (10 m a row over 256 m, 1 m a column
+    // over 128 m): thermal at 1 degree and droplets both have work to do.
+    const auto run = [&](const std::string& op, const std::string& to) {
+        const auto r = RunQuarrex({"edit", terrain, to, op});
+        EXPECT_EQ(r.exitCode, 0) << op << ": " << r.err;
+        return Heights(to);
+    };
+    const auto before = Heights(terrain);
+    const std::string again = dir + "/Again.zytera";
+    for (const std::string op : {"erode=thermal:20:1", "erode=hydraulic:3000:9"}) {
+        const auto h = run(op, out);
+        EXPECT_NE(h, before) << op;
+        EXPECT_EQ(run(op, again), h) << op;
+        EXPECT_EQ(fixture::ReadFile(again), fixture::ReadFile(out)) << op;
+    }
+    EXPECT_NE(run("erode=hydraulic:3000:10", again), run("erode=hydraulic:3000:9", out));
+    // Effect area of radius 1 around point (1, 1): rows 0..2, columns 0..2.
+    const auto area = run("erode=thermal:20:1@" + At(1, 1, 1), out);
+    for (std::size_t z = 0; z < before.size(); ++z)
+        for (std::size_t x = 0; x < before[z].size(); ++x)
+            if (z > 2 || x > 2) {
+                EXPECT_EQ(area[z][x], before[z][x]) << x << "," << z;
+            }
+    EXPECT_NE(area, before);
 }
 
 }  // namespace
