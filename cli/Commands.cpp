@@ -36,11 +36,15 @@ namespace {
 void PrintHelp(std::ostream& out) {
     out << "usage: quarrex COMMAND [ARGS]\n\nCommands:\n";
     for (const Command& c : Commands()) {
+        // The summary beside a short usage, under a long one.
         std::string head = std::string("  ") + c.name + " " + c.usage;
-        if (head.size() < 30) head.resize(30, ' ');
+        if (head.size() <= 30)
+            head.resize(30, ' ');
+        else
+            head += "\n" + std::string(30, ' ');
         out << head << "  " << c.summary << "\n";
     }
-    out << "\nquarrex COMMAND --help describes a command and its options.\n"
+    out << "\nquarrex COMMAND --help (or quarrex help COMMAND) describes a command and its options.\n"
            "Exit codes: 0 success, 2 a file could not be loaded or written, 64 bad usage.\n";
 }
 
@@ -49,10 +53,12 @@ void PrintHelp(std::ostream& out) {
 int RunQuarrex(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CommandContext top{{}, out, err};
     if (args.empty()) return UsageError(top, "no command given");
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    if (args[0] == "--help" || args[0] == "-h" || (args[0] == "help" && args.size() == 1)) {
         PrintHelp(out);
         return kExitOk;
     }
+    // "quarrex help COMMAND" is "quarrex COMMAND --help".
+    if (args[0] == "help") return RunQuarrex({args[1], "--help"}, out, err);
     for (const Command& c : Commands()) {
         if (args[0] != c.name) continue;
         CommandContext ctx{std::vector<std::string>(args.begin() + 1, args.end()), out, err, &c};

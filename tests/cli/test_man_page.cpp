@@ -26,8 +26,9 @@ std::string ManText() {
     return text;
 }
 
-// The first word of each line of a --help section ("Options:" ...), as
-// "  --seed N   the random seed" gives "--seed".
+// The first word of each entry of a --help section ("Options:" ...), as
+// "  --seed N   the random seed" gives "--seed"; an entry's further lines
+// are indented deeper.
 std::vector<std::string> SectionWords(const std::string& help, const std::string& title) {
     std::vector<std::string> words;
     std::istringstream in(help);
@@ -38,7 +39,7 @@ std::vector<std::string> SectionWords(const std::string& help, const std::string
         } else if (inside && line.rfind("  ", 0) == 0) {
             std::string word;
             std::istringstream(line) >> word;
-            words.push_back(word);
+            if (line[2] != ' ') words.push_back(word);
         } else {
             inside = false;
         }

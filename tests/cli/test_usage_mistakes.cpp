@@ -66,6 +66,7 @@ TEST_F(UsageMistakes, EachExits64WithOneLineAndWritesNothing) {
         {{}, "no command given"},
         {{"frobnicate"}, "unknown command 'frobnicate'"},
         {{"--bogus"}, "unknown command '--bogus'"},
+        {{"help", "frobnicate"}, "unknown command 'frobnicate'"},
         // arguments missing or too many
         {{"info"}, "missing FILE"},
         {{"info", "T", "G"}, "unexpected argument"},
@@ -136,7 +137,8 @@ TEST_F(UsageMistakes, EachExits64WithOneLineAndWritesNothing) {
         const std::string says = Args({c.says}).front();
         EXPECT_NE(r.err.find(says), std::string::npos) << shown << ": " << r.err;
         // One wording: who speaks, then the usage of what was run.
-        const std::string who = args.empty() || args.front().rfind("--", 0) == 0 || args.front() == "frobnicate"
+        const std::string who = args.empty() || args.front().rfind("--", 0) == 0 || args.front() == "frobnicate" ||
+                                        args.front() == "help"
                                     ? "quarrex: "
                                     : "quarrex " + args.front() + ": ";
         EXPECT_EQ(r.err.rfind(who, 0), 0u) << shown << ": " << r.err;
@@ -182,6 +184,9 @@ TEST_F(UsageMistakes, HelpOnEveryCommandListsItsOptions) {
             EXPECT_NE(r.out.find("--help"), std::string::npos) << r.out;
             for (const char* option : c.options) EXPECT_NE(r.out.find(option), std::string::npos) << option;
         }
+        const auto viaHelp = RunQuarrex({"help", c.command});
+        EXPECT_EQ(viaHelp.exitCode, 0);
+        EXPECT_EQ(viaHelp.out, RunQuarrex({c.command, "--help"}).out);
     }
 }
 
