@@ -11,7 +11,10 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,6 +65,8 @@ namespace {
 constexpr int kStepTimerMs = 16;
 // The 3D view never gets smaller than 1920 layout units of 1/1440 inch.
 constexpr double kMinViewTwips = 1920.0;
+// How long a passing message stays in the status area.
+constexpr int kStatusMessageMs = 5000;
 
 constexpr const char* kContinueLine = "Are you sure you wish to continue?";
 
@@ -194,9 +199,20 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
     // Every change to the document is told to this window.
     editor_.observer = this;
 
-    resize(1200, 800);
+    // The status area: passing messages (saves, refused moves).
+    statusBar()->setObjectName("sbStatus");
+    statusBar()->setSizeGripEnabled(true);
+
+    SetMinimumWindowSize();
+    // The first size fits the screen's free area, room left for a frame.
+    const QRect available = screen() ? screen()->availableGeometry() : QRect(0, 0, 1200, 800);
+    // Wide enough for the whole toolbar strip in one row where the screen allows.
+    const QSize wanted(std::max(1200, fmeToolbar->sizeHint().width()), 800);
+    resize(FirstWindowSize(wanted, available, QSize(16, 48), minimumSizeHint()));
     LayoutView();
 }
+
+void frmMain::ShowStatus(const QString& text) { statusBar()->showMessage(text, kStatusMessageMs); }
 
 frmMain::~frmMain() {
     if (editor_.observer == this) editor_.observer = nullptr;
@@ -208,21 +224,42 @@ frmMain::~frmMain() {
 
 // ------------------------------------------------------------ layout
 
+int frmMain::MinimumViewSide() const { return static_cast<int>(std::lround(kMinViewTwips * logicalDpiX() / 1440.0)); }
+
+void frmMain::SetMinimumWindowSize() {
+    // As narrow as the widest toolbar group (the strip wraps below that),
+    // with the tallest strip that width gives above a 3D view of its least.
+    const int side = MinimumViewSide();
+    const int width = std::max(fmeToolbar->minimumSizeHint().width(), side);
+    centralWidget()->setMinimumSize(width, fmeToolbar->heightForWidth(width) + side);
+}
+
 void frmMain::LayoutView() {
     QWidget* client = centralWidget();
     if (!client || !fmeToolbar || !pbOpenGL) return;
-    const double minPx = kMinViewTwips * logicalDpiX() / 1440.0;
-    const int minimum = static_cast<int>(std::lround(minPx));
-    const int toolbarHeight = fmeToolbar->sizeHint().height();
+    const int minimum = MinimumViewSide();
     const int w = std::max(client->width(), minimum);
+    const int toolbarHeight = fmeToolbar->heightForWidth(w);
     const int h = std::max(client->height() - toolbarHeight, minimum);
     fmeToolbar->setGeometry(0, 0, w, toolbarHeight);
     pbOpenGL->setGeometry(0, toolbarHeight, w, h);
 }
 
+QSize FirstWindowSize(const QSize& wanted, const QRect& available, const QSize& frame, const QSize& minimum) {
+    return wanted.boundedTo(available.size() - frame).expandedTo(minimum);
+}
+
 void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (isMinimized()) return;
+    // Without a window manager nothing holds the window to its minimum; a
+    // smaller size forced on it is put right at once.
+    const QSize least = minimumSize().expandedTo(minimumSizeHint());
+    if (event->size().width() < least.width() || event->size().height() < least.height()) {
+        QTimer::singleShot(0, this, [this, least] {
+            if (width() < least.width() || height() < least.height()) resize(size().expandedTo(least));
+        });
+    }
     LayoutView();
     RenderScene();
 }

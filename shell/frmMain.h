@@ -222,6 +222,8 @@ public slots:
     // Key events of the whole window (also called by tests).
     void Form_KeyDown(int32_t keyCode);
     void Form_KeyUp(int32_t keyCode);
+    // A passing message in the status area, for a few seconds.
+    void ShowStatus(const QString& text);
     // Escape: leaves the mouse capture as a second right-click does.
     void ReleaseCapture();
     // Every held key let go: focus went elsewhere, a menu or a dialog opened.
@@ -249,6 +251,8 @@ private:
     void BuildToolbar();
     QToolButton* ActionButton(QWidget* parent, const QString& name, QAction* action);
     void LayoutView();
+    int MinimumViewSide() const;  // 1920 layout units in pixels
+    void SetMinimumWindowSize();
     void RunOneShotKey(int32_t code);
     void SelectMode(int index);
     void SetStatus(const char* text);
@@ -278,6 +282,10 @@ private:
 // while a track is loaded, the terrain file's name without ".zytera" for a
 // saved terrain alone, or " - [Terrain]" for a terrain never saved.
 std::string MainWindowTitle(const DocumentState& doc);
+
+// The window's first size: `wanted`, made to fit the screen's free area
+// less the room a window frame takes, never below `minimum`.
+QSize FirstWindowSize(const QSize& wanted, const QRect& available, const QSize& frame, const QSize& minimum);
 
 // The view option of the View menu's item `index` (0 Terrain ... 7 Textures).
 bool& ViewOption(Settings& s, int index);

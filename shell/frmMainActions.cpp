@@ -2,6 +2,7 @@
 // the toolbar strip with its option buttons, and RefreshUI.
 #include <QAction>
 #include <QActionGroup>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <map>
 
+#include "shell/FlowLayout.h"
 #include "shell/QtKeys.h"
 #include "shell/ToolbarIcons.h"
 #include "shell/frmMain.h"
@@ -30,7 +32,7 @@ QWidget* Frame(QWidget* parent, const char* name) {
     auto* f = new QWidget(parent);
     f->setObjectName(name);
     auto* l = new QHBoxLayout(f);
-    l->setContentsMargins(2, 0, 2, 0);
+    l->setContentsMargins(1, 0, 1, 0);
     l->setSpacing(1);
     return f;
 }
@@ -548,22 +550,26 @@ QToolButton* frmMain::ActionButton(QWidget* parent, const QString& name, QAction
 void frmMain::BuildToolbar() {
     fmeToolbar = new QWidget(centralWidget());
     fmeToolbar->setObjectName("fmeToolbar");
-    auto* row = new QHBoxLayout(fmeToolbar);
+    // Groups of controls in a row that wraps in a narrow window, so nothing
+    // ever overlaps or falls off the edge.
+    auto* row = new FlowLayout(fmeToolbar, 5);
     row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(1);
 
-    for (const ActionRow& r : actions_)
-        if (r.toolbar >= 0)
-            btnToolbar[static_cast<std::size_t>(r.toolbar)] =
-                ActionButton(fmeToolbar, QString("btnToolbar%1").arg(r.toolbar), r.built);
-    // The strip in the design's index order, in groups: files, history,
+    // The buttons in the design's index order, in groups: files, history,
     // clipboard, tools, ride, flatten.
-    const int groupStarts[] = {3, 5, 7, 13, 14};
-    for (int i = 0; i < 15; ++i) {
-        if (std::find(std::begin(groupStarts), std::end(groupStarts), i) != std::end(groupStarts)) row->addSpacing(6);
-        row->addWidget(btnToolbar[static_cast<std::size_t>(i)]);
+    const int groupEnds[] = {3, 5, 7, 13, 14, 15};
+    int next = 0;
+    for (int end : groupEnds) {
+        QWidget* group = Frame(fmeToolbar, "");
+        for (; next < end; ++next) {
+            const auto at = std::find_if(actions_.begin(), actions_.end(),
+                                         [next](const ActionRow& r) { return r.toolbar == next; });
+            QToolButton* b = ActionButton(group, QString("btnToolbar%1").arg(next), at->built);
+            btnToolbar[static_cast<std::size_t>(next)] = b;
+            group->layout()->addWidget(b);
+        }
+        row->addWidget(group);
     }
-    row->addSpacing(6);
 
     auto options = [&](const char* frameName, const char* prefix, auto& buttons, auto& actions) {
         QWidget* frame = Frame(fmeToolbar, frameName);
@@ -592,42 +598,45 @@ void frmMain::BuildToolbar() {
     lblSculptSize->setMinimumWidth(lblSculptSize->fontMetrics().horizontalAdvance("00") + 6);
     frame3->layout()->addWidget(lblSculptSize);
 
-    row->addStretch();
+    // The compass and the position read-out, kept together.
+    QWidget* position = Frame(fmeToolbar, "");
+    auto* positionRow = static_cast<QHBoxLayout*>(position->layout());
     auto* compassGrid = new QVBoxLayout;
     compassGrid->setSpacing(0);
-    auto* north = new QLabel("N", fmeToolbar);
+    auto* north = new QLabel("N", position);
     north->setAlignment(Qt::AlignCenter);
-    auto* south = new QLabel("S", fmeToolbar);
+    auto* south = new QLabel("S", position);
     south->setAlignment(Qt::AlignCenter);
     auto* middle = new QHBoxLayout;
-    pbCompass = new CompassBox(editor_.camera.CameraYaw, fmeToolbar);
-    middle->addWidget(new QLabel("W", fmeToolbar));
+    pbCompass = new CompassBox(editor_.camera.CameraYaw, position);
+    middle->addWidget(new QLabel("W", position));
     middle->addWidget(pbCompass);
-    middle->addWidget(new QLabel("E", fmeToolbar));
+    middle->addWidget(new QLabel("E", position));
     compassGrid->addWidget(north);
     compassGrid->addLayout(middle);
     compassGrid->addWidget(south);
-    row->addLayout(compassGrid);
+    positionRow->addLayout(compassGrid);
+    positionRow->addSpacing(6);
 
-    auto* readout = new QVBoxLayout;
-    readout->setSpacing(0);
-    auto positionRow = [&](const char* caption, std::array<QLabel*, 3>& labels, const char* name) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(new QLabel(caption, fmeToolbar));
+    auto* readout = new QGridLayout;
+    readout->setVerticalSpacing(0);
+    auto readoutLine = [&](int line, const char* caption, std::array<QLabel*, 3>& labels, const char* name) {
+        readout->addWidget(new QLabel(caption, position), line, 0);
         const char* const axes[3] = {"X:", "Y:", "Z:"};
         for (int i = 0; i < 3; ++i) {
-            line->addWidget(new QLabel(axes[i], fmeToolbar));
-            auto* l = new QLabel("-000.00", fmeToolbar);
+            readout->addWidget(new QLabel(axes[i], position), line, 1 + 2 * i, Qt::AlignRight);
+            auto* l = new QLabel("-000.00", position);
             l->setObjectName(QString("%1%2").arg(name).arg(i));
+            // Room for the widest value, so a read-out never pushes another.
             l->setMinimumWidth(l->fontMetrics().horizontalAdvance("-0000.00"));
-            line->addWidget(l);
+            readout->addWidget(l, line, 2 + 2 * i);
             labels[static_cast<std::size_t>(i)] = l;
         }
-        readout->addLayout(line);
     };
-    positionRow("Camera:", lblCameraPos, "lblCameraPos");
-    positionRow("Cursor:", lblCursorPos, "lblCursorPos");
-    row->addLayout(readout);
+    readoutLine(0, "Camera:", lblCameraPos, "lblCameraPos");
+    readoutLine(1, "Cursor:", lblCursorPos, "lblCursorPos");
+    positionRow->addLayout(readout);
+    row->addWidget(position);
 }
 
 // ------------------------------------------------------------ RefreshUI

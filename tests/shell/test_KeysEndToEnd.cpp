@@ -3,7 +3,7 @@
 // person moves it. A quick F tap flips and a quick F2 tap saves; W held while
 // a menu opens and released inside it leaves the camera still once the menu
 // closes; Escape leaves the capture and the pointer then moves freely; the
-// window cannot be made smaller than its minimum.
+// window cannot be made smaller than its minimum, and its toolbar then wraps.
 //
 // The outer test starts this program under xvfb-run (xcb) to run one inner
 // test, which builds the editor as main() does and drives it through xdotool.
@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdlib>
 
 #include "Fixture.h"
@@ -164,6 +165,21 @@ TEST(KeysEndToEnd, InsideKeys) {
     const QPoint away(centre.x() - 150, centre.y() + 120);
     Xdotool({"mousemove", Num(away.x()), Num(away.y())}, 300);
     EXPECT_EQ(QCursor::pos(), away);
+
+    // The window cannot be made smaller than its minimum, nor the 3D view
+    // smaller than 128 x 128.
+    const QSize least = w.minimumSize();
+    ASSERT_GT(least.width(), 100);
+    Xdotool({"windowsize", Num(static_cast<int>(w.winId())), "100", "100"}, 500);
+    EXPECT_GE(w.width(), least.width());
+    EXPECT_GE(w.height(), least.height());
+    EXPECT_GE(w.pbOpenGL->width(), 128);
+    EXPECT_GE(w.pbOpenGL->height(), 128);
+    // Nothing of the toolbar strip lies outside it, however it wraps.
+    const QRect strip = w.fmeToolbar->rect();
+    for (QWidget* control : {static_cast<QWidget*>(w.btnToolbar[14]), static_cast<QWidget*>(w.lblCursorPos[2]),
+                             static_cast<QWidget*>(w.lblSculptSize)})
+        EXPECT_TRUE(strip.contains(QRect(control->mapTo(w.fmeToolbar, QPoint(0, 0)), control->size())));
     w.close();
 }
 

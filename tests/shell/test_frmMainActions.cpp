@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -54,12 +55,18 @@ TEST_F(ActionTableTest, ToolbarButtonsAreTheMenuActions) {
 }
 
 TEST_F(ActionTableTest, ToolbarStandsInIndexOrder) {
-    QLayout* strip = window->fmeToolbar->layout();
-    int previous = -1;
-    for (int i = 0; i < 15; ++i) {
-        const int at = strip->indexOf(window->btnToolbar[static_cast<std::size_t>(i)]);
-        EXPECT_GT(at, previous) << "button " << i;
-        previous = at;
+    window->show();
+    for (const QSize size : {QSize(1400, 700), window->minimumSize()}) {
+        window->resize(size);
+        QApplication::processEvents();
+        // Reading order: rows top to bottom, each left to right.
+        QPoint previous(-1, -1);
+        for (int i = 0; i < 15; ++i) {
+            const QPoint at = window->btnToolbar[static_cast<std::size_t>(i)]->mapTo(window->fmeToolbar, QPoint(0, 0));
+            EXPECT_TRUE(at.y() > previous.y() + 4 || (std::abs(at.y() - previous.y()) <= 4 && at.x() > previous.x()))
+                << "button " << i << " at " << at.x() << "," << at.y();
+            previous = at;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -40,6 +41,29 @@ TEST(MainWindowLayout, ViewNeverBelowTheMinimum) {
     EXPECT_EQ(f.window->pbOpenGL->width(), f.window->centralWidget()->width());
     EXPECT_EQ(f.window->pbOpenGL->y(), f.window->fmeToolbar->height());
     EXPECT_EQ(f.window->pbOpenGL->y() + f.window->pbOpenGL->height(), f.window->centralWidget()->height());
+}
+
+TEST(MainWindowLayout, FirstSizeFitsTheScreensFreeArea) {
+    const QSize frame(16, 48);
+    const QSize least(320, 360);
+    const struct {
+        QRect available;
+        QSize expected;
+    } cases[] = {
+        {QRect(0, 0, 1920, 1050), QSize(1240, 800)},  // room enough: as wanted
+        {QRect(0, 0, 1024, 740), QSize(1008, 692)},   // a small screen: its free area less a frame
+        {QRect(0, 30, 1280, 700), QSize(1240, 652)},  // a panel takes height
+        {QRect(0, 0, 300, 300), QSize(320, 360)},     // never below the minimum
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirstWindowSize(QSize(1240, 800), c.available, frame, least), c.expected) << c.available.width();
+
+    // The window itself starts within the screen it is on.
+    test::MainWindowFixture f;
+    const QRect available = f.window->screen()->availableGeometry();
+    EXPECT_LE(f.window->width(), available.width());
+    EXPECT_LE(f.window->height(), available.height());
+    EXPECT_GE(f.window->width(), f.window->minimumSizeHint().width());
 }
 
 TEST(MainWindowStartUp, SplashSaysReadyAndClosesLater) {
