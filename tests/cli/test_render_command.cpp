@@ -133,6 +133,16 @@ TEST_F(RenderCommand, TheOutputsExtensionChoosesPngOrJpeg) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(seenJpeg.rgb[k], seenPng.rgb[k], 4) << k;
 }
 
+TEST_F(RenderCommand, AFrameOfTheDemoTrackIsWrittenCompressed) {
+    // Textured ground, trees and rails: a picture as users render it. Stored
+    // without compression it would take its raw 3 bytes a pixel.
+    const std::string out = dir + "/demo.png";
+    const auto r = RunQuarrex({"render", std::string(ZQ_BINARY_DIR) + "/tracks/Demo.zytrack", out, "--size", "640x480"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::size_t raw = 640u * 480u * 3u;
+    EXPECT_LT(fixture::ReadFile(out).size(), raw / 2) << "of " << raw << " raw bytes";
+}
+
 // How many pixels of a PNG are plainly red, counted by PIL; -1 without PIL.
 long RedPixelsByPil(const std::string& png) {
     if (!std::filesystem::exists("/usr/bin/python3")) return -1;
