@@ -45,8 +45,9 @@ struct CommandLine::Impl {
     explicit Impl(CommandContext& c) : ctx(c) {
         app.set_help_flag();
         app.allow_extras();
-        app.positionals_at_end(false);
-        arguments = app.add_option("arguments", words);
+        // Every argument that is not an option, in order; Check() and Store()
+        // hand them to the declared positionals.
+        app.add_option("arguments", words);
     }
 
     Decl& Add(Kind kind, const char* name, const char* help) {
@@ -131,7 +132,6 @@ struct CommandLine::Impl {
     CommandContext& ctx;
     CLI::App app;
     std::vector<std::string> words;
-    CLI::Option* arguments = nullptr;
     std::vector<Decl> decls;
     std::vector<std::pair<std::string, std::string>> exclusive;
     std::string footer;
