@@ -29,7 +29,26 @@ bool ChooseFileToImport(Editor& editor, const char* title, const std::string& fi
     return true;
 }
 
+// Why the terrain of a file did not read.
+std::string ReadFailureReason(TerraReadResult result, bool track) {
+    switch (result) {
+        case TerraReadResult::NotTerrain:
+            return track ? "It does not begin with the ZYNT tag of a track file."
+                         : "It does not begin with the TERA tag of a terrain file.";
+        case TerraReadResult::Damaged:
+            return "Its terrain is cut short or has an impossible grid.";
+        case TerraReadResult::NoTerrain:
+        case TerraReadResult::Ok:
+            break;
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string AboutFile(const char* text, const std::string& path, const std::string& why) {
+    return std::string(text) + "\n" + path + (why.empty() ? std::string() : "\n" + why);
+}
 
 void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk) {
     Scene& scene = editor.scene;
@@ -47,10 +66,18 @@ void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
 
     // Read into a chunk of our own: a refused or damaged file changes nothing.
     TerrainChunk chunk;
-    if (!ReadWholeFile(path, editor.fileBuffer) ||
-        ReadTerrainFileBytes(editor.fileBuffer, chunk) != TerraReadResult::Ok) {
+    std::string error;
+    if (!ReadWholeFile(path, editor.fileBuffer, &error)) {
         editor.fileBuffer.clear();
-        Tell(editor.platform, kNotTerrainFile, "Error", MessageIcon::Stop);
+        Tell(editor.platform, AboutFile(kNotTerrainFile, path, "The file cannot be read (" + error + ")."), "Error",
+             MessageIcon::Stop);
+        return;
+    }
+    const TerraReadResult result = ReadTerrainFileBytes(editor.fileBuffer, chunk);
+    if (result != TerraReadResult::Ok) {
+        editor.fileBuffer.clear();
+        Tell(editor.platform, AboutFile(kNotTerrainFile, path, ReadFailureReason(result, false)), "Error",
+             MessageIcon::Stop);
         return;
     }
     editor.fileBuffer.clear();
@@ -62,21 +89,26 @@ void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
     std::string path;
     if (!ChooseFileToImport(editor, "Import Terrain from Track File...", DialogFilter({".zytrack"}), "zytrack", path)) return;
     if (!FileExists(path)) {
-        Tell(editor.platform, kTrackNotFound, "Error", MessageIcon::Stop);
+        Tell(editor.platform, AboutFile(kTrackNotFound, path), "Error", MessageIcon::Stop);
         return;
     }
 
     TerrainChunk chunk;
-    const TerraReadResult result = ReadWholeFile(path, editor.fileBuffer)
-                                       ? ReadTerrainFromTrackBytes(editor.fileBuffer, chunk)
-                                       : TerraReadResult::NotTerrain;
+    std::string error;
+    if (!ReadWholeFile(path, editor.fileBuffer, &error)) {
+        editor.fileBuffer.clear();
+        Tell(editor.platform, AboutFile(kNotTrackFile, path, "The file cannot be read (" + error + ")."), "Error",
+             MessageIcon::Exclamation);
+        return;
+    }
+    const TerraReadResult result = ReadTerrainFromTrackBytes(editor.fileBuffer, chunk);
     editor.fileBuffer.clear();
     switch (result) {
         case TerraReadResult::Ok:
             ReplaceTerrainWithChunk(editor, std::move(chunk));
             return;
         case TerraReadResult::NoTerrain:
-            Tell(editor.platform, kNoTerrainInTrack, "Notice", MessageIcon::Information);
+            Tell(editor.platform, AboutFile(kNoTerrainInTrack, path), "Notice", MessageIcon::Information);
             window.ResetCamera();
             window.RefreshUI();
             return;
@@ -84,7 +116,8 @@ void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
         case TerraReadResult::Damaged:
             // A terrain that runs past the end of the file is refused like a
             // file that is no track at all.
-            Tell(editor.platform, kNotTrackFile, "Error", MessageIcon::Exclamation);
+            Tell(editor.platform, AboutFile(kNotTrackFile, path, ReadFailureReason(result, true)), "Error",
+                 MessageIcon::Exclamation);
             return;
     }
 }

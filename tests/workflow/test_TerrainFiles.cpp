@@ -2,6 +2,8 @@
 // terrain of another track file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "DocsTestSupport.h"
 #include "FakePlatform.h"
 #include "Fixture.h"
@@ -32,7 +34,7 @@ protected:
         return editor.scene.doc.TerrainPresent && editor.scene.terrain.PointsX == 5 &&
                editor.scene.terrain.Heights(3, 4) == 7.0f;
     }
-    void ExpectOneMessage(const char* text, const char* title, MessageIcon icon) {
+    void ExpectOneMessage(const std::string& text, const char* title, MessageIcon icon) {
         ASSERT_EQ(platform.messages.size(), 1u);
         EXPECT_EQ(platform.messages[0].text, text);
         EXPECT_EQ(platform.messages[0].title, title);
@@ -80,13 +82,29 @@ TEST_F(TerrainFilesTest, AFileThatIsNotTerrainOrIsCutShortChangesNothing) {
     GiveEditorTerrain();
     fixture::Bytes cut = fixture::TerraChunk(4, 3).Serialize();
     cut.resize(cut.size() - 10);
-    for (const fixture::Bytes& bytes : {fixture::SampleTrack(), cut}) {
+    const std::string folder = dir + "/folder.zytera";
+    std::filesystem::create_directories(folder);
+    // The message names the file and says why.
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {fixture::WriteFile(dir + "/track.zytera", fixture::SampleTrack()),
+         "It does not begin with the TERA tag of a terrain file."},
+        {fixture::WriteFile(dir + "/cut.zytera", cut), "Its terrain is cut short or has an impossible grid."},
+        {folder, "The file cannot be read ("},
+    };
+    for (const auto& c : cases) {
         platform.messages.clear();
-        platform.openAnswers.push_back(fixture::WriteFile(dir + "/bad.zytera", bytes));
+        platform.openAnswers.push_back(c.path);
         ImportTerrainFile(editor, window);
-        ExpectOneMessage("Error - The file does not appear to be a valid Zyntra Terrain file.", "Error",
-                         MessageIcon::Stop);
-        EXPECT_TRUE(EditorTerrainUntouched());
+        ASSERT_EQ(platform.messages.size(), 1u) << c.path;
+        const std::string start = "Error - The file does not appear to be a valid Zyntra Terrain file.\n" + c.path +
+                                  "\n" + c.why;
+        EXPECT_EQ(platform.messages[0].text.substr(0, start.size()), start);
+        EXPECT_EQ(platform.messages[0].title, "Error");
+        EXPECT_EQ(platform.messages[0].icon, MessageIcon::Stop);
+        EXPECT_TRUE(EditorTerrainUntouched()) << c.path;
     }
 }
 
@@ -129,13 +147,18 @@ TEST_F(TerrainFilesTest, FromTrackRefusals) {
     const std::string notTrack = fixture::WriteFile(dir + "/x.zytrack", fixture::TerraChunk(2, 2).Serialize());
     struct Case {
         std::string path;
-        const char* text;
+        std::string text;
         const char* title;
         MessageIcon icon;
     } cases[] = {
-        {dir + "/gone.zytrack", "Error - Could not find track file.", "Error", MessageIcon::Stop},
-        {notTrack, "Error - File is not a valid Zyntra Track file.", "Error", MessageIcon::Exclamation},
-        {noTerrain, "Notice - The track file does not contain terrain data.", "Notice", MessageIcon::Information},
+        {dir + "/gone.zytrack", "Error - Could not find track file.\n" + dir + "/gone.zytrack", "Error",
+         MessageIcon::Stop},
+        {notTrack,
+         "Error - File is not a valid Zyntra Track file.\n" + notTrack +
+             "\nIt does not begin with the ZYNT tag of a track file.",
+         "Error", MessageIcon::Exclamation},
+        {noTerrain, "Notice - The track file does not contain terrain data.\n" + noTerrain, "Notice",
+         MessageIcon::Information},
     };
     for (const Case& c : cases) {
         GiveEditorTerrain();
