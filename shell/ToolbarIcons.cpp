@@ -251,6 +251,25 @@ QIcon MoveIcon(int index) {
     });
 }
 
+QIcon ToolIcon(int index) {
+    return Paint([index](QPainter& p) {  // the brush's profile over the ground
+        p.setBrush(kGround);
+        if (index == 0) {
+            p.drawPolygon(QPolygonF({{2, 22}, {2, 20}, {6, 20}, {6, 8}, {18, 8}, {18, 20}, {22, 20}, {22, 22}}));
+        } else if (index == 1) {
+            p.drawPolygon(QPolygonF({{2, 22}, {2, 20}, {12, 5}, {22, 20}, {22, 22}}));
+        } else {
+            QPainterPath bell({2, 20});
+            bell.cubicTo({8, 20}, {8, 5}, {12, 5});
+            bell.cubicTo({16, 5}, {16, 20}, {22, 20});
+            bell.lineTo(22, 22);
+            bell.lineTo(2, 22);
+            bell.closeSubpath();
+            p.drawPath(bell);
+        }
+    });
+}
+
 QIcon SizeIcon(int index) {
     if (index >= 6) {
         return Paint([](QPainter& p) {

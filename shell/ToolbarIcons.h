@@ -12,6 +12,7 @@ QIcon ToolbarIcon(int index);  // btnToolbar 0..14
 QIcon ModeIcon(int index);     // optMode 0..2: camera, terrain, track
 QIcon MoveIcon(int index);     // optMove 0..1: relative, absolute
 QIcon SizeIcon(int index);     // optSize 0..6: tiny .. gigantic, custom
+QIcon ToolIcon(int index);     // optTool 0..2: square, pyramid, curve
 QPixmap ProductLogo();
 
 }  // namespace zq

@@ -24,6 +24,7 @@
 
 #include "editing/TerrainTools.h"
 #include "editing/frmAdjustHeight.h"
+#include "editing/frmFitTerrain.h"
 #include "editing/frmFilter.h"
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
@@ -897,6 +898,20 @@ TerrainEditTarget frmMain::MakeEditTarget() {
     Scene& sc = editor_.scene;
     (void)sc;
     return TerrainEditTarget{editor_.Door(), editor_.CursorPos, editor_.sculpt.SculptSize};
+}
+
+void frmMain::mnuViewClearance_Click() {
+    bool& shown = editor_.settings.view.ViewClearance;
+    shown = !shown;
+    mnuViewClearance->setChecked(shown);
+    RenderScene();
+}
+
+void frmMain::mnuFitTerrain_Click() {
+    if (!mnuFitTerrain->isEnabled()) return;
+    frmFitTerrain dialog(MakeEditTarget(), editor_.trace, editor_.settings.view.ClearanceThreshold, editor_.platform,
+                         this);
+    if (dialog.exec() == QDialog::Accepted) RenderScene();
 }
 
 void frmMain::mnuAdjustHeight_Click() {

@@ -112,6 +112,7 @@ public:
     QAction* actRideTrack = nullptr;    // toolbar button 13 and F5
     std::array<QToolButton*, 3> optMode{};
     std::array<QToolButton*, 2> optMove{};
+    std::array<QToolButton*, 3> optTool{};  // the sculpt tools' option group
     std::array<QToolButton*, 7> optSize{};
     QScrollBar* hsSculptSize = nullptr;
     QLabel* lblSculptSize = nullptr;
@@ -142,6 +143,8 @@ public:
     QMenu* mnuView = nullptr;
     QAction *mnuViewAboveGround = nullptr, *mnuClipTerrain = nullptr;
     std::array<QAction*, 8> mnuViewThis{};
+    QAction* mnuViewClearance = nullptr;
+    QAction* mnuFitTerrain = nullptr;
     QMenu* mnuSculpt = nullptr;
     std::array<QAction*, 3> mnuSculptTool{};
     QAction* mnuSculptToolSeparator = nullptr;
@@ -195,6 +198,8 @@ public slots:
     void mnuViewAboveGround_Click();
     void mnuClipTerrain_Click();
     void mnuViewThis_Click(int index);
+    void mnuViewClearance_Click();
+    void mnuFitTerrain_Click();
     void mnuSculptTool_Click(int index);
     void mnuSculptMode_Click(int index);
     void mnuSculptSize_Click(int index);

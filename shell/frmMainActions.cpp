@@ -68,6 +68,7 @@ std::vector<ActionRow> frmMain::ActionTable() {
     // A terrain without a track is saved as a terrain file.
     const auto document = [&doc] { return doc.TrackLoaded || doc.TerrainPresent; };
     const auto never = [] { return false; };
+    const auto terrainAndTrack = [&doc] { return doc.TerrainPresent && doc.TrackLoaded; };
     const auto separator = [](const char* parent) { return ActionRow{.kind = ActionRow::Separator, .parent = parent}; };
     const auto menu = [](const char* parent, const char* caption, const char* name, QMenu** member) {
         return ActionRow{.kind = ActionRow::Menu, .parent = parent, .name = name, .caption = caption, .menu = member};
@@ -265,21 +266,27 @@ std::vector<ActionRow> frmMain::ActionTable() {
                         // No sky is drawn.
                         .visible = i == 1 ? std::function<bool()>(never) : nullptr,
                         .action = &mnuViewThis[static_cast<std::size_t>(i)]});
+    rows.push_back({.parent = "mnuView",
+                    .name = "mnuViewClearance",
+                    .caption = "Track Clearance",
+                    .run = [this] { mnuViewClearance_Click(); },
+                    .checked = [&e] { return e.settings.view.ViewClearance; },
+                    .action = &mnuViewClearance});
 
     rows.push_back(menu(nullptr, "&Sculpt", "mnuSculpt", &mnuSculpt));
     const char* const tools[3] = {"Square Tool", "Pyramid Tool", "Curve Tool"};
+    const char* const toolTips[3] = {"Sculpt Tool: Square", "Sculpt Tool: Pyramid", "Sculpt Tool: Curve"};
     for (int i = 0; i < 3; ++i)
-        // Hidden: the tools have no shape of their own.
         rows.push_back({.parent = "mnuSculpt",
                         .name = QString("mnuSculptTool%1").arg(i),
                         .caption = tools[i],
+                        .tip = toolTips[i],
+                        .icon = ToolIcon(i),
                         .run = [this, i] { mnuSculptTool_Click(i); },
                         .checked = [&e, i] { return std::clamp<int>(e.sculpt.SculptTool, 0, 2) == i; },
-                        .visible = never,
                         .group = "tool",
                         .action = &mnuSculptTool[static_cast<std::size_t>(i)]});
-    rows.push_back(
-        {.kind = ActionRow::Separator, .parent = "mnuSculpt", .visible = never, .action = &mnuSculptToolSeparator});
+    rows.push_back({.kind = ActionRow::Separator, .parent = "mnuSculpt", .action = &mnuSculptToolSeparator});
     const char* const modes[2] = {"Relational", "Absolute"};
     const char* const modeTips[2] = {"Terraform Relative Heights", "Terraform Absolute Heights"};
     for (int i = 0; i < 2; ++i)
@@ -409,6 +416,13 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .run = [this] { mnuCustomTexture_Click(); },
                                  .enabled = terrain,
                                  .action = &mnuCustomTexture},
+                                separator("mnuTerrain"),
+                                {.parent = "mnuTerrain",
+                                 .name = "mnuFitTerrain",
+                                 .caption = "Fit Terrain to Track...",
+                                 .run = [this] { mnuFitTerrain_Click(); },
+                                 .enabled = terrainAndTrack,
+                                 .action = &mnuFitTerrain},
                                 separator("mnuTerrain"),
                                 {.parent = "mnuTerrain",
                                  .name = "mnuReset",
@@ -582,6 +596,7 @@ void frmMain::BuildToolbar() {
     };
     options("Frame4", "optMode", optMode, actMode);
     options("Frame2", "optMove", optMove, mnuSculptMode);
+    options("Frame5", "optTool", optTool, mnuSculptTool);
     QWidget* frame3 = options("Frame3", "optSize", optSize, mnuSculptSize);
     hsSculptSize = new QScrollBar(Qt::Horizontal, frame3);
     hsSculptSize->setObjectName("hsSculptSize");

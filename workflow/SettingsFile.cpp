@@ -98,8 +98,21 @@ constexpr ViewKey kViewKeys[] = {
     {"ViewSkybox", &ViewOptions::ViewSkybox},     {"ViewTextures", &ViewOptions::ViewTextures},
     {"ViewTrack", &ViewOptions::ViewTrack},       {"ViewGuidelines", &ViewOptions::ViewGuidelines},
     {"ViewSupports", &ViewOptions::ViewSupports}, {"ViewTrees", &ViewOptions::ViewTrees},
-    {"ClipTerrain", &ViewOptions::ClipTerrain},
+    {"ClipTerrain", &ViewOptions::ClipTerrain},   {"ViewClearance", &ViewOptions::ViewClearance},
 };
+
+// The overlay colours after the numbered ones, each only when the file has it
+// (files from before them keep the defaults).
+struct OverlayColourKey {
+    const char* key;
+    EditorColor ViewOptions::*field;
+};
+constexpr OverlayColourKey kOverlayColours[] = {
+    {"Clearance", &ViewOptions::ClearanceColour},
+    {"Tunnel", &ViewOptions::TunnelColour},
+};
+
+constexpr float kClearanceLimit = 1000.0f;
 
 std::string ColourKey(std::size_t index, const char* component) { return std::to_string(index) + component; }
 
@@ -183,6 +196,9 @@ void ApplySettingsText(const std::string& text, SettingsParts parts) {
         for (const ViewKey& v : kViewKeys) {
             if (IniHasKey(text, v.key)) ReadBoolean(text, v.key, s.view.*v.field);
         }
+        if (IniHasKey(text, "ClearanceThreshold"))
+            s.view.ClearanceThreshold = RealInRange(IniGetValue(text, "ClearanceThreshold"), -kClearanceLimit,
+                                                    kClearanceLimit, defaults.view.ClearanceThreshold);
     }
 
     ReadBoolean(text, "RmbrTools", s.RmbrTools);
@@ -206,6 +222,15 @@ void ApplySettingsText(const std::string& text, SettingsParts parts) {
                        ReadComponent(text, ColourKey(i, "CB"), fallback.b)};
     }
     DeriveHalfColors(s.colors);
+    for (const OverlayColourKey& c : kOverlayColours) {
+        const std::string key = c.key;
+        EditorColor& colour = s.view.*c.field;
+        const EditorColor& fallback = defaults.view.*c.field;
+        const auto component = [&](const char* suffix, float fallbackValue) {
+            return IniHasKey(text, key + suffix) ? ReadComponent(text, key + suffix, fallbackValue) : fallbackValue;
+        };
+        colour = {component("CR", fallback.r), component("CG", fallback.g), component("CB", fallback.b)};
+    }
 
     ReadBoolean(text, "RmbrRecents", s.RmbrRecents);
     if (s.RmbrRecents) {
@@ -244,6 +269,7 @@ std::string SettingsText(const Settings& s, const SculptSettings& sculpt, const 
         IniAddSection(text, "Views");
         IniAddValue(text, "StayAbove", s.StayAbove);
         for (const ViewKey& v : kViewKeys) IniAddValue(text, v.key, s.view.*v.field);
+        IniAddValue(text, "ClearanceThreshold", static_cast<double>(s.view.ClearanceThreshold));
     }
     if (s.RmbrTools) {
         IniAddSection(text, "Tools");
@@ -257,6 +283,13 @@ std::string SettingsText(const Settings& s, const SculptSettings& sculpt, const 
         IniAddValue(text, ColourKey(i, "CR"), static_cast<double>(s.colors[i].r));
         IniAddValue(text, ColourKey(i, "CG"), static_cast<double>(s.colors[i].g));
         IniAddValue(text, ColourKey(i, "CB"), static_cast<double>(s.colors[i].b));
+    }
+    for (const OverlayColourKey& c : kOverlayColours) {
+        const std::string key = c.key;
+        const EditorColor& colour = s.view.*c.field;
+        IniAddValue(text, key + "CR", static_cast<double>(colour.r));
+        IniAddValue(text, key + "CG", static_cast<double>(colour.g));
+        IniAddValue(text, key + "CB", static_cast<double>(colour.b));
     }
 
     if (s.RmbrRecents) {

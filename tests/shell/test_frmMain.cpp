@@ -202,7 +202,15 @@ TEST_F(MainWindowTest, SculptSettingsShownByRefreshUI) {
     EXPECT_TRUE(w.mnuSculptSize[2]->isChecked());
     EXPECT_FALSE(w.mnuSculptSize[6]->isChecked());
 
-    for (QAction* a : w.mnuSculptTool) EXPECT_FALSE(a->isVisible());
+    // The tools are offered in the menu and on the strip, one at a time.
+    for (QAction* a : w.mnuSculptTool) EXPECT_TRUE(a->isVisible());
+    w.optTool[1]->click();
+    EXPECT_EQ(editor.sculpt.SculptTool, SculptPyramid);
+    EXPECT_TRUE(w.mnuSculptTool[1]->isChecked());
+    w.mnuSculptTool[2]->trigger();
+    EXPECT_EQ(editor.sculpt.SculptTool, SculptCurve);
+    EXPECT_TRUE(w.optTool[2]->isChecked());
+    EXPECT_FALSE(w.optTool[0]->isChecked());
     EXPECT_FALSE(w.mnuViewThis[1]->isVisible());
     EXPECT_FALSE(w.mnuExportTerragen->isVisible());
 }

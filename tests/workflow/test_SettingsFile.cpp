@@ -3,6 +3,8 @@
 // is read from and written to, and atomic saving.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,7 @@ const char* const kDefaultText =
     "\r\n[Views]\r\n"
     "StayAbove=True\r\nViewTerrain=True\r\nViewWater=True\r\nViewSkybox=True\r\nViewTextures=True\r\n"
     "ViewTrack=True\r\nViewGuidelines=False\r\nViewSupports=True\r\nViewTrees=True\r\nClipTerrain=False\r\n"
+    "ViewClearance=False\r\nClearanceThreshold=2.\r\n"
     "\r\n[Tools]\r\n"
     "SculptTool=0\r\nSculptMode=0\r\nSculptSize=1\r\n"
     "\r\n[Colors]\r\n"
@@ -49,12 +52,36 @@ const char* const kDefaultText =
     "8CR=0.5\r\n8CG=0.5\r\n8CB=0.5\r\n"
     "9CR=0.3\r\n9CG=0.5\r\n9CB=0.3\r\n"
     "10CR=0.2\r\n10CG=0.4\r\n10CB=0.5\r\n"
+    "ClearanceCR=1.\r\nClearanceCG=0.\r\nClearanceCB=0.\r\nTunnelCR=0.\r\nTunnelCG=1.\r\nTunnelCB=1.\r\n"
     "\r\n[Recents]\r\n"
     "0RF=\r\n1RF=\r\n2RF=\r\n3RF=\r\n4RF=\r\n";
 
 TEST(SettingsFile, DefaultsWriteEveryKeyInItsSectionAndOrder) {
     Parts p;
     EXPECT_EQ(SettingsText(p.settings, p.sculpt, p.recents), kDefaultText);
+}
+
+TEST(SettingsFile, AFileFromBeforeTheClearanceOverlayKeepsItsDefaults) {
+    std::string old = kDefaultText;
+    for (const char* key : {"ViewClearance=False\r\n", "ClearanceThreshold=2.\r\n", "ClearanceCR=1.\r\n",
+                            "ClearanceCG=0.\r\n", "ClearanceCB=0.\r\n", "TunnelCR=0.\r\n", "TunnelCG=1.\r\n",
+                            "TunnelCB=1.\r\n"})
+        old.erase(old.find(key), std::strlen(key));
+    old.replace(old.find("ViewTrees=True"), 14, "ViewTrees=False");
+    Parts p;
+    p.settings.view.ClearanceColour = {0.5f, 0.5f, 0.5f};
+    ApplySettingsText(old, p.Ref());
+    const ViewOptions defaults;
+    EXPECT_FALSE(p.settings.view.ViewTrees) << "the file was read";
+    EXPECT_EQ(p.settings.view.ClearanceColour, defaults.ClearanceColour);
+    EXPECT_EQ(p.settings.view.TunnelColour, defaults.TunnelColour);
+    EXPECT_EQ(p.settings.view.ClearanceThreshold, 2.0f);
+    EXPECT_FALSE(p.settings.view.ViewClearance);
+    // A threshold no corridor could have is refused.
+    std::string wild = kDefaultText;
+    wild.replace(wild.find("ClearanceThreshold=2."), 21, "ClearanceThreshold=1e9");
+    ApplySettingsText(wild, p.Ref());
+    EXPECT_EQ(p.settings.view.ClearanceThreshold, 2.0f);
 }
 
 // Every value away from its default.
@@ -77,6 +104,10 @@ Parts Changed() {
     s.view.ViewSupports = false;
     s.view.ViewTrees = false;
     s.view.ClipTerrain = true;
+    s.view.ViewClearance = true;
+    s.view.ClearanceThreshold = 3.5f;
+    s.view.ClearanceColour = {0.25f, 0.5f, 0.75f};
+    s.view.TunnelColour = {0.125f, 1.0f, 0.0f};
     s.RecoverySeconds = 15;
     for (std::size_t i = 0; i < kUserColorCount; ++i)
         s.colors[i] = {static_cast<float>(i) / 100.0f, 0.50196f, static_cast<float>(100 - 3 * i) / 100.0f};
@@ -98,6 +129,10 @@ void ExpectSame(const Parts& a, const Parts& b) {
     EXPECT_EQ(x.view.NoLights, y.view.NoLights);
     EXPECT_EQ(x.StayAbove, y.StayAbove);
     EXPECT_EQ(x.view.ViewTerrain, y.view.ViewTerrain);
+    EXPECT_EQ(x.view.ViewClearance, y.view.ViewClearance);
+    EXPECT_EQ(x.view.ClearanceThreshold, y.view.ClearanceThreshold);
+    EXPECT_EQ(x.view.ClearanceColour, y.view.ClearanceColour);
+    EXPECT_EQ(x.view.TunnelColour, y.view.TunnelColour);
     EXPECT_EQ(x.view.ViewWater, y.view.ViewWater);
     EXPECT_EQ(x.view.ViewSkybox, y.view.ViewSkybox);
     EXPECT_EQ(x.view.ViewTextures, y.view.ViewTextures);
