@@ -24,6 +24,8 @@ set_target_properties(ZyntraQuarrex PROPERTIES AUTORCC ON)
 
 install(TARGETS ZyntraQuarrex quarrex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY data/ DESTINATION ${ZQ_DATA_DESTINATION} OPTIONAL)
+# The manual page of quarrex.
+install(FILES docs/quarrex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/${ZQ_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/zyntraquarrex-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME zyntraquarrex.xml)

@@ -20,7 +20,8 @@ for f in bin/ZyntraQuarrex bin/quarrex \
          share/zyntraquarrex/teratextures/GrassTerrain.jpg share/zyntraquarrex/tracks/Demo.zytrack \
          share/zyntraquarrex/help/quarrex/index.htm \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-         share/icons/hicolor/scalable/apps/$id.svg share/mime/packages/zyntraquarrex.xml; do
+         share/icons/hicolor/scalable/apps/$id.svg share/mime/packages/zyntraquarrex.xml \
+         share/man/man1/quarrex.1; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 [ -x "$prefix/bin/ZyntraQuarrex" ] && [ -x "$prefix/bin/quarrex" ] || fail "the programs are not executable"
