@@ -72,8 +72,8 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std:
 
     r.Skip(4);  // height scale and base height: the raw grid keeps Terragen units
     const int64_t samples = static_cast<int64_t>(pointsX) * pointsZ;
-    const std::string heights = "it ends before its " + std::to_string(pointsX) + " x " + std::to_string(pointsZ) +
-                                " heights";
+    const std::string heights =
+        "it ends before its " + std::to_string(pointsX) + " x " + std::to_string(pointsZ) + " heights";
     if (!r.CanHold(samples, 2)) return Fail(why, heights);
 
     ImportGrid read;

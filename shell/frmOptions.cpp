@@ -146,9 +146,9 @@ frmOptions::frmOptions(Editor& editor, std::string settingsPath, std::function<v
 QWidget* frmOptions::BuildWarningsTab() {
     auto* tab = new QFrame(this);
     auto* layout = new QVBoxLayout(tab);
-    static const char* const loadTrack[3] = {
-        "Ask Me What To Do", "Always Load The Terrain With The Track Overwriting Terrain In The Editor",
-        "Always Keep The Terrain In The Editor And Ignore Terrain In Track File"};
+    static const char* const loadTrack[3] = {"Ask Me What To Do",
+                                             "Always Load The Terrain With The Track Overwriting Terrain In The Editor",
+                                             "Always Keep The Terrain In The Editor And Ignore Terrain In Track File"};
     static const char* const loadNone[3] = {"Ask Me What To Do", "Always Remove The Terrain From The Editor",
                                             "Always Keep The Terrain In The Editor"};
     static const char* const import[3] = {"Ask Me What To Do", "Always Import The New Terrain",

@@ -105,21 +105,28 @@ void Prepare(QFileDialog& dialog, const FileDialogOptions& o) {
     if (!file.isEmpty()) dialog.selectFile(file);
 }
 
-// The system colours 0..15 (scroll bar, desktop, active and inactive
-// caption, menu, window, window frame, menu text, window text, caption text,
-// active and inactive border, application workspace, highlight, highlighted
-// text, button face) as the desktop's palette has them.
+// The system colours 0..15 as the desktop's palette has them.
 QColor SystemColour(int index) {
-    const QPalette p = QApplication::palette();
     constexpr QPalette::ColorRole kRoles[16] = {
-        QPalette::Button,   QPalette::Dark,       QPalette::Highlight,  QPalette::Highlight,
-        QPalette::Window,   QPalette::Base,       QPalette::Shadow,     QPalette::WindowText,
-        QPalette::Text,     QPalette::HighlightedText, QPalette::Mid,   QPalette::Midlight,
-        QPalette::Dark,     QPalette::Highlight,  QPalette::HighlightedText, QPalette::Button,
+        QPalette::Button,           // 0 scroll bar
+        QPalette::Dark,             // 1 desktop
+        QPalette::Highlight,        // 2 active caption
+        QPalette::Highlight,        // 3 inactive caption (of the inactive group)
+        QPalette::Window,           // 4 menu
+        QPalette::Base,             // 5 window
+        QPalette::Shadow,           // 6 window frame
+        QPalette::WindowText,       // 7 menu text
+        QPalette::Text,             // 8 window text
+        QPalette::HighlightedText,  // 9 caption text
+        QPalette::Mid,              // 10 active border
+        QPalette::Midlight,         // 11 inactive border
+        QPalette::Dark,             // 12 application workspace
+        QPalette::Highlight,        // 13 highlight
+        QPalette::HighlightedText,  // 14 highlighted text
+        QPalette::Button,           // 15 button face
     };
-    // The inactive caption is the highlight of a window without focus.
     const QPalette::ColorGroup group = index == 3 ? QPalette::Inactive : QPalette::Active;
-    return p.color(group, kRoles[index]);
+    return QApplication::palette().color(group, kRoles[index]);
 }
 
 }  // namespace

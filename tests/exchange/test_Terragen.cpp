@@ -165,7 +165,7 @@ TEST(ReadTerragen, ARefusedFileSaysWhatIsWrong) {
         std::string why;
     } cases[] = {
         {wrongMagic, "it does not begin with TERRAGENTERRAIN"},
-        {with([](TerFile& f) { f.order.insert(f.order.begin() + 1, "AB\x01" "D"); }),
+        {with([](TerFile& f) { f.order.insert(f.order.begin() + 1, std::string("AB\x01") + "D"); }),
          "it has a chunk this reader does not know (\"AB?D\")"},
         {with([](TerFile& f) { f.altw = false; }), "it ends before its ALTW chunk"},
         {std::vector<uint8_t>(goodBytes.begin(), goodBytes.begin() + 16 + 8 + 4 + 2), "it ends inside its XPTS chunk"},

@@ -424,7 +424,8 @@ TEST(frmViewTexture, AFileThatCannotBeLoadedShowsOnlyTheLabel) {
     EXPECT_EQ(viewer.Label1->text(), "Invalid Picture File or Filename");
     // Below it: which file, and why.
     EXPECT_TRUE(viewer.lblReason->isVisible());
-    EXPECT_TRUE(viewer.lblReason->text().endsWith("\nThe file does not exist.")) << viewer.lblReason->text().toStdString();
+    EXPECT_TRUE(viewer.lblReason->text().endsWith("\nThe file does not exist."))
+        << viewer.lblReason->text().toStdString();
     EXPECT_TRUE(viewer.lblReason->toolTip().endsWith("Missing.jpg")) << viewer.lblReason->toolTip().toStdString();
     EXPECT_GE(viewer.height(), viewer.lblReason->geometry().bottom());
     EXPECT_FALSE(viewer.lblReason->geometry().intersects(viewer.Label1->geometry()));

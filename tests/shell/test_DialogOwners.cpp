@@ -19,8 +19,8 @@
 #include "generators/frmCustomTexture.h"
 #include "generators/frmTeraSettings.h"
 #include "platform/qt/QtPlatform.h"
-#include "workflow/Editor.h"
 #include "shell/frmOptions.h"
+#include "workflow/Editor.h"
 
 namespace zq {
 namespace {
@@ -35,7 +35,8 @@ QWidget* OwnerOfModal(const std::function<void()>& open, QString* kind = nullptr
         owner = modal->parentWidget();
         if (kind) *kind = modal->metaObject()->className();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            box->button(box->standardButtons().testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok)->click();
+            box->button(box->standardButtons().testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok)
+                ->click();
             return;
         }
         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
@@ -79,10 +80,9 @@ struct OwnerTest : ::testing::Test {
     }
     // After a dialog's own question, the main window owns boxes again.
     void ExpectMainWindowOwnsBoxes() {
-        EXPECT_EQ(OwnerOfModal([&] {
-                      platform.ShowMessage("text", "title", MessageIcon::Information, MessageButtons::Ok);
-                  }),
-                  &mainWindow);
+        EXPECT_EQ(
+            OwnerOfModal([&] { platform.ShowMessage("text", "title", MessageIcon::Information, MessageButtons::Ok); }),
+            &mainWindow);
     }
 };
 
@@ -94,8 +94,7 @@ TEST_F(OwnerTest, ScopesNestAndEnd) {
             const OwnedDialogs b(platform, static_cast<QWidget*>(&inner));
             EXPECT_EQ(platform.DialogOwner(), &inner);
         }
-        EXPECT_EQ(OwnerOfModal([&] { platform.ShowMessage("t", "t", MessageIcon::None, MessageButtons::Ok); }),
-                  &outer);
+        EXPECT_EQ(OwnerOfModal([&] { platform.ShowMessage("t", "t", MessageIcon::None, MessageButtons::Ok); }), &outer);
     }
     EXPECT_EQ(platform.DialogOwner(), nullptr);
     ExpectMainWindowOwnsBoxes();

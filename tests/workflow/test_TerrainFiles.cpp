@@ -99,8 +99,8 @@ TEST_F(TerrainFilesTest, AFileThatIsNotTerrainOrIsCutShortChangesNothing) {
         platform.openAnswers.push_back(c.path);
         ImportTerrainFile(editor, window);
         ASSERT_EQ(platform.messages.size(), 1u) << c.path;
-        const std::string start = "Error - The file does not appear to be a valid Zyntra Terrain file.\n" + c.path +
-                                  "\n" + c.why;
+        const std::string start =
+            "Error - The file does not appear to be a valid Zyntra Terrain file.\n" + c.path + "\n" + c.why;
         EXPECT_EQ(platform.messages[0].text.substr(0, start.size()), start);
         EXPECT_EQ(platform.messages[0].title, "Error");
         EXPECT_EQ(platform.messages[0].icon, MessageIcon::Stop);
