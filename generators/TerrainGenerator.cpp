@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/Erosion.h"
 #include "generators/TerrainSettings.h"
 #include "scene/World.h"
 
@@ -135,6 +136,33 @@ void RunGenerate(GeneratorState& state, RandomSource& random, const GenerateRequ
         SoftenMap(state);
     }
     if (request.cutTrack) CutTrackPath(state, trace, trackLoaded, request.waterSlider);
+    if (request.erode) {
+        ErodeMap(state, request.seed);
+        // Sediment may have settled in the corridor: cut it clear again.
+        if (request.cutTrack) CutTrackPath(state, trace, trackLoaded, request.waterSlider);
+    }
+}
+
+void ErodeMap(GeneratorState& state, uint32_t seed) {
+    if (!state.HasMap()) return;
+    // In metres against the water line, on the map's own 4-metre cells, so
+    // the droplets see the slopes the terrain will have.
+    Terrain ground;
+    ground.PointsX = state.MapWidth + 1;
+    ground.PointsZ = state.MapHeight + 1;
+    ground.SpacingX = static_cast<float>(kTerrainSize) / static_cast<float>(state.MapWidth);
+    ground.SpacingZ = static_cast<float>(kTerrainSize) / static_cast<float>(state.MapHeight);
+    ground.Heights.Allocate(ground.PointsX, ground.PointsZ);
+    const auto shift = static_cast<float>(state.WaterShift);
+    for (int32_t y = 0; y <= state.MapHeight; ++y)
+        for (int32_t x = 0; x <= state.MapWidth; ++x)
+            ground.Heights(static_cast<std::size_t>(y), static_cast<std::size_t>(x)) = state.Map(x, y) - shift;
+    HydraulicSettings settings;
+    settings.Seed = seed;
+    ErodeHydraulic(ground, WholeTerrainWindow(ground), settings);
+    for (int32_t y = 0; y <= state.MapHeight; ++y)
+        for (int32_t x = 0; x <= state.MapWidth; ++x)
+            state.Map(x, y) = ground.Heights(static_cast<std::size_t>(y), static_cast<std::size_t>(x)) + shift;
 }
 
 void DrawPreview(const GeneratorState& state, bool waterChecked, RgbImage& out) {

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "workflow/DocumentChanges.h"
 #include "editing/History.h"
 #include "generators/RandomSource.h"
 #include "generators/RgbImage.h"
 #include "geometry/TrackTrace.h"
 #include "render/TerrainMesh.h"
 #include "scene/SceneModel.h"
+#include "workflow/DocumentChanges.h"
 
 namespace zq {
 
@@ -80,12 +80,16 @@ struct GenerateRequest {
     int32_t maxLandSlider = 150;  // hsMaxHeight, 10..150
     bool soften = true;           // chkSoften
     bool cutTrack = true;         // chkCutTrack (counts even while disabled)
+    bool erode = false;           // chkErode: hydraulic erosion at its default strength, then cut again
 };
 
 // The Generate sequence: generate, then cut, soften twice and cut again as
-// the boxes say. Sets Generated.
+// the boxes say, then erode and cut once more when asked. Sets Generated.
 void RunGenerate(GeneratorState& state, RandomSource& random, const GenerateRequest& request, const TrackTrace& trace,
                  bool trackLoaded);
+
+// Hydraulic erosion of the whole map at the default strength, seeded.
+void ErodeMap(GeneratorState& state, uint32_t seed);
 
 // The 256 x 256 preview (the map's last row and column are not shown).
 // Leaves `out` untouched until the first Generate.

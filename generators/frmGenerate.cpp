@@ -46,6 +46,9 @@ frmGenerate::frmGenerate(GeneratorTarget target, QWidget* owner) : QDialog(owner
     chkCutTrack = new QCheckBox("Cut Path for Track", generator);
     chkCutTrack->setObjectName("chkCutTrack");
     chkCutTrack->setChecked(true);
+    chkErode = new QCheckBox("Erode after generating", generator);
+    chkErode->setObjectName("chkErode");
+    chkErode->setToolTip("Rain wears gullies into the new landscape and lays sediment in its valleys");
     btnGenerate = new QPushButton("Generate", generator);
     btnGenerate->setObjectName("btnGenerate");
     auto* maxRow = new QHBoxLayout;
@@ -59,6 +62,7 @@ frmGenerate::frmGenerate(GeneratorTarget target, QWidget* owner) : QDialog(owner
     gLayout->addLayout(maxRow);
     gLayout->addWidget(chkSoften);
     gLayout->addWidget(chkCutTrack);
+    gLayout->addWidget(chkErode);
     gLayout->addWidget(btnGenerate);
 
     auto* modifiers = new QGroupBox("Modifiers", this);
@@ -131,6 +135,7 @@ void frmGenerate::btnGenerate_Click() {
     request.maxLandSlider = hsMaxHeight->value();
     request.soften = chkSoften->isChecked();
     request.cutTrack = chkCutTrack->isChecked();
+    request.erode = chkErode->isChecked();
     RunGenerate(state, random_, request, target_.trace, target_.doc.TrackLoaded);
     DrawPreview();
     for (QPushButton* b : btnMods) b->setEnabled(true);

@@ -5,13 +5,12 @@
 // replaces the editor's terrain with it.
 
 // Logic headers first: they use names Qt defines as macros.
+#include <QDialog>
 #include <functional>
 
 #include "generators/RandomSource.h"
 #include "generators/TerrainGenerator.h"
 #include "generators/frmGeneratorTarget.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QLabel;
@@ -31,6 +30,7 @@ public:
     QLabel* lblMaxHeightUnit = nullptr;  // "meters"
     QCheckBox* chkSoften = nullptr;
     QCheckBox* chkCutTrack = nullptr;
+    QCheckBox* chkErode = nullptr;
     QPushButton* btnGenerate = nullptr;
     QCheckBox* chkWater = nullptr;
     QScrollBar* hsWater = nullptr;

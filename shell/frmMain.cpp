@@ -24,6 +24,7 @@
 
 #include "editing/TerrainTools.h"
 #include "editing/frmAdjustHeight.h"
+#include "editing/frmErode.h"
 #include "editing/frmFitTerrain.h"
 #include "editing/frmFilter.h"
 #include "exchange/ObjExport.h"
@@ -923,6 +924,12 @@ void frmMain::mnuAdjustHeight_Click() {
 void frmMain::mnuFilter_Click() {
     if (!mnuFilter->isEnabled()) return;
     frmFilter dialog(MakeEditTarget(), this);
+    dialog.exec();
+}
+
+void frmMain::mnuErode_Click() {
+    if (!mnuErode->isEnabled()) return;
+    frmErode dialog(MakeEditTarget(), this);
     dialog.exec();
 }
 

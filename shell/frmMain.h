@@ -153,6 +153,7 @@ public:
     QMenu* mnuTools = nullptr;
     QAction *mnuFlip = nullptr, *mnuMirror = nullptr, *mnuInvert = nullptr, *mnuFlattenToGround = nullptr,
             *mnuFlattenToWater = nullptr, *mnuFlatten = nullptr, *mnuAdjustHeight = nullptr, *mnuFilter = nullptr;
+    QAction* mnuErode = nullptr;
     QMenu* mnuTerrain = nullptr;
     QAction *mnuTeraSettings = nullptr, *mnuAutoGenerate = nullptr, *mnuPlaceTrees = nullptr,
             *mnuCustomTexture = nullptr, *mnuReset = nullptr, *mnuDelete = nullptr, *mnuDeleteTrackData = nullptr;
@@ -211,6 +212,7 @@ public slots:
     void mnuFlatten_Click();
     void mnuAdjustHeight_Click();
     void mnuFilter_Click();
+    void mnuErode_Click();
     void mnuTeraSettings_Click();
     void mnuAutoGenerate_Click();
     void mnuPlaceTrees_Click();

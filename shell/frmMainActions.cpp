@@ -391,6 +391,12 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .run = [this] { mnuFilter_Click(); },
                                  .enabled = terrain,
                                  .action = &mnuFilter},
+                                {.parent = "mnuTools",
+                                 .name = "mnuErode",
+                                 .caption = "Erode...",
+                                 .run = [this] { mnuErode_Click(); },
+                                 .enabled = terrain,
+                                 .action = &mnuErode},
 
                                 menu(nullptr, "Te&rrain", "mnuTerrain", &mnuTerrain),
                                 {.parent = "mnuTerrain",

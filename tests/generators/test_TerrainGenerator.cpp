@@ -291,5 +291,32 @@ TEST(TerrainGenerator, BothBoxesCutSoftenSoftenAndCutAgain) {
     }
 }
 
+TEST(TerrainGenerator, ErodeAfterGeneratingWearsTheMapSeededAndKeepsTheTrackClear) {
+    std::vector<Vector3D> line;
+    for (int i = 0; i < 200; ++i) line.push_back({-100.0f + i, 5.0f, 20.0f});
+    const auto generate = [&](bool erode, uint32_t seed) {
+        GeneratorState s;
+        SeededRandom random;
+        GenerateRequest request;
+        request.seed = seed;
+        request.erode = erode;
+        RunGenerate(s, random, request, TraceThrough(line), true);
+        return s;
+    };
+    const GeneratorState plain = generate(false, 99);
+    const GeneratorState eroded = generate(true, 99);
+    int changed = 0;
+    for (std::size_t i = 0; i < plain.GeneratorMap.size(); ++i)
+        changed += plain.GeneratorMap[i] != eroded.GeneratorMap[i];
+    EXPECT_GT(changed, 10000);
+    EXPECT_EQ(generate(true, 99).GeneratorMap, eroded.GeneratorMap);
+    // Sediment in the corridor is cut away again.
+    for (const Vector3D& p : line) {
+        const int32_t gx = WorldToControlPoint(p.x, 4.0f), gz = WorldToControlPoint(p.z, 4.0f);
+        for (int32_t dz = -1; dz <= 1; ++dz)
+            for (int32_t dx = -1; dx <= 1; ++dx) ASSERT_LE(GetShiftedHeight(eroded, gx + dx, gz + dz, 100), 1.0f);
+    }
+}
+
 }  // namespace
 }  // namespace zq

@@ -27,6 +27,8 @@ TEST(frmGenerate, OpensWithItsDefaults) {
     EXPECT_TRUE(form.chkSoften->isChecked());
     EXPECT_TRUE(form.chkCutTrack->isChecked());
     EXPECT_FALSE(form.chkCutTrack->isEnabled());  // no track
+    EXPECT_EQ(form.chkErode->text(), "Erode after generating");
+    EXPECT_FALSE(form.chkErode->isChecked());
     EXPECT_FALSE(form.btnOkay->isEnabled());
     for (QPushButton* b : form.btnMods) EXPECT_FALSE(b->isEnabled());
     e.doc.TrackLoaded = true;
@@ -95,6 +97,24 @@ TEST(frmGenerate, GenerateThenOkReplacesTheTerrain) {
     EXPECT_EQ(e.terrain.Heights(20, 10), GeneratedHeight(mapValue, true, 60, 60));
     EXPECT_TRUE(e.doc.TerrainPresent);
     EXPECT_EQ(e.observer.changes, 1);
+}
+
+TEST(frmGenerate, ErodeAfterGeneratingChangesWhatGenerateMakes) {
+    GeneratorEditor e;
+    frmGenerate form(e.Target(), nullptr);
+    form.seedSource = [] { return 17u; };
+    QTest::mouseClick(form.btnGenerate, Qt::LeftButton);
+    const std::vector<float> plain = form.state.GeneratorMap;
+    form.chkErode->setChecked(true);
+    QTest::mouseClick(form.btnGenerate, Qt::LeftButton);
+    EXPECT_NE(form.state.GeneratorMap, plain);
+    GeneratorState expected;
+    SeededRandom random;
+    GenerateRequest request;
+    request.seed = 17;
+    request.erode = true;
+    RunGenerate(expected, random, request, TrackTrace{}, false);
+    EXPECT_EQ(form.state.GeneratorMap, expected.GeneratorMap);
 }
 
 TEST(frmGenerate, WaterBoxRecoloursWithoutChangingTheMap) {
