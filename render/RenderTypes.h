@@ -56,6 +56,8 @@ struct RenderInputs {
     const CameraState& camera;
     Vector3D& cursorPos;  // x, z read; y set to the ground under the cursor
     int32_t sculptSize;
+    // Pyramid and Curve shade the effect area by their weight; Square fills it.
+    int16_t sculptTool = 0;
 };
 
 }  // namespace zq

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "editing/Sculpt.h"
 #include "render/modRender.h"
 
 namespace zq {
@@ -39,6 +40,26 @@ void SetEffectColour(const RenderInputs& in) {
 
 bool InEffectArea(const EffectWindow& w, int32_t x, int32_t z) {
     return w.Left < x && x <= w.Right && w.Top <= z && z < w.Bottom;
+}
+
+// Whether the effect area is shaded cell by cell (the falloff tools) rather
+// than filled with the effect colour.
+bool ShadedEffect(const RenderInputs& in) {
+    return in.sculptTool == SculptPyramid || in.sculptTool == SculptCurve;
+}
+
+// A falloff tool's cell: the base colour moved toward the effect colour by
+// the mean weight of the cell's four corners.
+void SetShadedEffectColour(const RenderInputs& in, const EffectWindow& w, int32_t x, int32_t z) {
+    double weight = 0.0;
+    for (int32_t cz = z; cz <= z + 1; ++cz)
+        for (int32_t cx = x - 1; cx <= x; ++cx) weight += SculptWeight(in.sculptTool, cx - w.Cx, cz - w.Cz, in.sculptSize);
+    weight /= 4.0;
+    const EditorColor base = in.view.ViewTextures ? EditorColor{1.0f, 1.0f, 1.0f} : in.colors[ColorGround];
+    const EditorColor& effect = in.colors[ColorEffectArea];
+    glColor3f(static_cast<float>(base.r + (effect.r - base.r) * weight),
+              static_cast<float>(base.g + (effect.g - base.g) * weight),
+              static_cast<float>(base.b + (effect.b - base.b) * weight));
 }
 
 void BeginTerrainPass(const RenderState& state, const RenderInputs& in) {
@@ -94,7 +115,10 @@ void DrawTerrainImmediate(const RenderState& state, const RenderInputs& in) {
     for (int32_t z = r.FirstZ; z <= r.LastZ; ++z) {
         for (int32_t x = r.FirstX; x <= r.LastX; ++x) {
             if (InEffectArea(w, x, z)) {
-                SetEffectColour(in);  // tints the texture when textured
+                if (ShadedEffect(in))
+                    SetShadedEffectColour(in, w, x, z);
+                else
+                    SetEffectColour(in);  // tints the texture when textured
                 highlight = true;
             } else if (highlight) {
                 SetGroundBaseColour(in);
@@ -129,12 +153,25 @@ void DrawTerrain(RenderState& state, const RenderInputs& in) {
     const ViewFrustum frustum = CurrentFrustum();
     if (!arrays.Ground.empty()) {
         glInterleavedArrays(GL_T2F_N3F_V3F, 0, arrays.Ground.data());
-        bool colourIsEffect = false;
+        enum { Base, Effect, Shaded } colour = Base;
         std::vector<std::pair<int32_t, int32_t>> runs;
         auto draw = [&](int32_t z, int32_t a, int32_t b, bool effect) {
-            if (effect != colourIsEffect) {
-                if (effect) SetEffectColour(in); else SetGroundBaseColour(in);
-                colourIsEffect = effect;
+            if (effect && ShadedEffect(in)) {
+                // One colour per cell, as the vertex-by-vertex pass sets them.
+                for (int32_t x = a; x <= b; ++x) {
+                    SetShadedEffectColour(in, w, x, z);
+                    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(arrays.FirstVertex(x, z)),
+                                 static_cast<GLsizei>(kVerticesPerCell));
+                }
+                colour = Shaded;
+                return;
+            }
+            if (effect && colour != Effect) {
+                SetEffectColour(in);
+                colour = Effect;
+            } else if (!effect && colour != Base) {
+                SetGroundBaseColour(in);
+                colour = Base;
             }
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(arrays.FirstVertex(a, z)),
                          static_cast<GLsizei>(static_cast<std::size_t>(b - a + 1) * kVerticesPerCell));

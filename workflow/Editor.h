@@ -69,7 +69,8 @@ struct Editor {
     // What a frame reads, borrowed from the pieces above.
     RenderInputs FrameInputs() {
         return RenderInputs{scene.doc,     scene.terrain,   mesh,   scene.track, trace,
-                            settings.view, settings.colors, camera, CursorPos,   sculpt.SculptSize};
+                            settings.view, settings.colors, camera, CursorPos,   sculpt.SculptSize,
+                            sculpt.SculptTool};
     }
 };
 

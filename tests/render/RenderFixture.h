@@ -57,6 +57,7 @@ struct OffscreenFrame {
     CameraState camera;
     Vector3D cursor{};
     int32_t sculptSize = 0;
+    int16_t sculptTool = 0;
     std::vector<uint8_t> pixels;
 
     explicit OffscreenFrame(int32_t w = 160, int32_t h = 120) : width(w), height(h) {
@@ -79,7 +80,7 @@ struct OffscreenFrame {
     }
 
     RenderInputs Inputs() {
-        return RenderInputs{doc, terrain, mesh, track, trace, view, colors, camera, cursor, sculptSize};
+        return RenderInputs{doc, terrain, mesh, track, trace, view, colors, camera, cursor, sculptSize, sculptTool};
     }
 
     const std::vector<uint8_t>& Draw() {
