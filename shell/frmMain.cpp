@@ -48,6 +48,7 @@
 #include "shell/ToolbarIcons.h"
 #include "shell/frmAbout.h"
 #include "shell/frmAsk.h"
+#include "shell/frmHelp.h"
 #include "shell/frmKeyboardShortcuts.h"
 #include "shell/frmOptions.h"
 #include "shell/frmRecover.h"
@@ -373,6 +374,12 @@ void frmMain::ResetCamera() {
     UpdatePositionDisplay();
 }
 
+void frmMain::ViewNewTerrain() {
+    PlaceCameraOverTerrain(editor_.camera, editor_.scene.terrain);
+    UpdatePositionDisplay();
+    RenderScene();
+}
+
 void frmMain::LoadTerrainTextures() {
     WithContext([this] {
         zq::LoadTerrainTextures(editor_.render.Textures, editor_.scene.terrain, editor_.scene.doc.AppFolder,
@@ -567,6 +574,8 @@ void frmMain::DrawMovement() {
     QApplication::processEvents();
 }
 
+void frmMain::TrackMoveRefused(const std::string& why) { ShowStatus(QString::fromStdString(why)); }
+
 void frmMain::tmrMouseMove_Timer() { MouseFlyStep(); }
 
 void frmMain::MouseFlyStep() {
@@ -632,15 +641,23 @@ void frmMain::mnuSculptSize_Click(int index) {
 
 void frmMain::mnuNew_Click() { NewTerrain(editor_, *this); }
 void frmMain::mnuOpen_Click() { OpenTrack(editor_, *this, std::string()); }
-void frmMain::mnuSave_Click() { SaveDocument(editor_, *this); }
-void frmMain::mnuSaveAs_Click() { SaveDocumentAs(editor_, *this); }
+void frmMain::mnuSave_Click() {
+    if (SaveDocument(editor_, *this)) ShowSaved();
+}
+void frmMain::mnuSaveAs_Click() {
+    if (SaveDocumentAs(editor_, *this)) ShowSaved();
+}
+void frmMain::ShowSaved() {
+    const DocumentState& doc = editor_.scene.doc;
+    if (doc.TrackLoaded || doc.TerrainPresent) ShowStatus("Saved " + QString::fromLocal8Bit(DocumentName(doc).c_str()));
+}
 void frmMain::RideTrack() { zq::RideTrack(editor_, *this, DefaultSimulatorRunner()); }
 
 void frmMain::mnuImportTerrain_Click() { ImportTerrainFile(editor_, *this); }
 void frmMain::mnuImportTrack_Click() { ImportTerrainFromTrack(editor_, *this); }
 ImportTarget frmMain::MakeImportTarget() {
     return ImportTarget{editor_.Door(), [this] {
-                            ResetCamera();
+                            ViewNewTerrain();
                             RefreshUI();
                         }};
 }
@@ -723,7 +740,7 @@ GeneratorTarget frmMain::MakeGeneratorTarget() {
 void frmMain::DocumentChanged(uint32_t what) {
     const DocumentState& doc = editor_.scene.doc;
     if (what & (ChangeTerrain | ChangeTextures)) LoadTerrainTextures();
-    if ((what & ChangeTerrain) && doc.TerrainPresent) ResetCamera();
+    if ((what & ChangeTerrain) && doc.TerrainPresent) ViewNewTerrain();
     if (what & (ChangeTrees | ChangeTrack)) RenderScene();
     // Heights alone change nothing in the menus; the caller draws them.
     if (what & ~static_cast<uint32_t>(ChangeHeights)) {
@@ -994,7 +1011,14 @@ void frmMain::mnuSetOptions_Click() {
 void frmMain::mnuHelpIndex_Click() {
     std::string path = editor_.scene.doc.AppFolder + "help\\quarrex\\index.htm";
     std::replace(path.begin(), path.end(), '\\', '/');
-    editor_.platform.OpenDocument(path);
+    if (editor_.platform.OpenDocument(path)) return;
+    // No browser could be started: the manual in a window of our own.
+    if (!help_) {
+        help_ = new frmHelp(path, this);
+        help_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    help_->show();
+    help_->raise();
 }
 
 void frmMain::mnuHelpShortcuts_Click() {

@@ -30,6 +30,7 @@ namespace zq {
 class frmSplash;
 class RecoveryWriter;
 class frmKeyboardShortcuts;
+class frmHelp;
 struct GeneratorTarget;
 struct ImportTarget;
 struct TerrainEditTarget;
@@ -95,6 +96,8 @@ public:
     void OpenTerrainSettings() override;
     void DocumentChanged(uint32_t what) override;
     void UpdatePositionDisplay();
+    // A new or imported terrain: the camera above it, looking down at it.
+    void ViewNewTerrain();
     void MouseFlyStep();
     // Writes a recovery copy of the document now (the timer's work).
     void WriteRecoveryCopy();
@@ -231,6 +234,7 @@ public slots:
     void Form_KeyUp(int32_t keyCode);
     // A passing message in the status area, for a few seconds.
     void ShowStatus(const QString& text);
+    void ShowSaved();  // "Saved NAME" after a save that succeeded
     // Escape: leaves the mouse capture as a second right-click does.
     void ReleaseCapture();
     // Every held key let go: focus went elsewhere, a menu or a dialog opened.
@@ -251,6 +255,7 @@ private:
     bool MouseFlyRunning() const override;
     void SetMouseFly(bool running) override;
     void DrawMovement() override;
+    void TrackMoveRefused(const std::string& why) override;
 
     // The action table (frmMainActions.cpp) and what is built from it.
     std::vector<ActionRow> ActionTable();
@@ -277,6 +282,7 @@ private:
     std::vector<ActionRow> actions_;
     QPointer<frmSplash> splash_;                // deletes itself when it closes
     QPointer<frmKeyboardShortcuts> shortcuts_;  // deletes itself when it closes
+    QPointer<frmHelp> help_;                    // deletes itself when it closes
     int framesDrawn_ = 0;
     bool glView_ = false;
     bool loaded_ = false;  // start-up ran: the settings are saved at exit

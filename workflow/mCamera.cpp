@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "geometry/mMath3D.h"
 #include "geometry/mMatrix3D.h"
@@ -113,6 +114,35 @@ float HeightUnder(const Terrain& terrain, float x, float z) {
     const int32_t r =
         ClampIndex(WorldToControlPoint(z, terrain.SpacingZ), terrain.PointsZ, terrain.Heights.StorageRows());
     return terrain.Heights(static_cast<std::size_t>(r), static_cast<std::size_t>(c));
+}
+
+void PlaceCameraOverTerrain(CameraState& camera, const Terrain& terrain) {
+    // The ground the grid covers, from the terrain square's corner.
+    const double sizeX = std::clamp((terrain.PointsX - 1) * static_cast<double>(terrain.SpacingX), 0.0, kTerrainSize);
+    const double sizeZ = std::clamp((terrain.PointsZ - 1) * static_cast<double>(terrain.SpacingZ), 0.0, kTerrainSize);
+    const double middleX = kWorldLow + sizeX / 2;
+    const double middleZ = kWorldLow + sizeZ / 2;
+    float highest = -std::numeric_limits<float>::infinity();
+    for (int32_t z = 0; z < terrain.PointsZ; ++z)
+        for (int32_t x = 0; x < terrain.PointsX; ++x) {
+            const float h = terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x));
+            if (std::isfinite(h)) highest = std::max(highest, h);
+        }
+    if (!std::isfinite(highest)) highest = 0.0f;
+    const double target = HeightUnder(terrain, static_cast<float>(middleX), static_cast<float>(middleZ));
+    const double ground = std::isfinite(target) ? target : 0.0;
+
+    // Back from the middle by a third of the terrain's side (yaw 0 looks
+    // toward -Z), kept inside the camera's limits, and 30 degrees up from the
+    // middle or clear of the highest point, whichever is higher.
+    const double back = std::clamp(std::max(sizeX, sizeZ) / 3.0, 40.0, 320.0);
+    const double z = std::min(middleZ + back, kWorldHigh - static_cast<double>(terrain.SpacingZ));
+    const double distance = std::max(z - middleZ, 1.0);
+    const double y = std::min(std::max(ground + distance * std::tan(30.0 * M_PI / 180.0), highest + 10.0),
+                              static_cast<double>(kViewCeiling));
+    camera.CameraPos = {static_cast<float>(middleX), static_cast<float>(y), static_cast<float>(z)};
+    camera.CameraYaw = 0.0f;
+    camera.CameraPitch = static_cast<float>(-std::atan2(y - ground, distance) * 180.0 / M_PI);
 }
 
 void HoldCamera(CameraState& camera, const Terrain& terrain, const DocumentState& doc, bool stayAbove) {

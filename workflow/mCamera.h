@@ -91,6 +91,11 @@ void MouseFlyStep(const KeyDownTable& keys, int32_t pressButton, CameraState& ca
 // wraps the yaw into 0..360. True when an angle changed.
 bool LookByMouse(CameraState& camera, float dx, float dy);
 
+// After a terrain is made or imported: the camera south of the terrain's
+// middle and above its highest point, looking north and down at the middle,
+// so the new ground is in view rather than around the camera.
+void PlaceCameraOverTerrain(CameraState& camera, const Terrain& terrain);
+
 // The Enter key: the cursor 50 units ahead of the camera on the ground plane,
 // held in the terrain square, its height taken from the terrain.
 void MoveCursorIntoView(Vector3D& cursor, const CameraState& camera, const Terrain& terrain);

@@ -24,7 +24,9 @@ void Shift(Vector3D& p, float dx, float dy, float dz) {
     p.z += dz;
 }
 
-bool TrackMoveFits(const TrackTrace& trace, float dx, float dy, float dz) {
+}  // namespace
+
+TrackMoveCheck CheckTrackMove(const TrackTrace& trace, float dx, float dy, float dz) {
     for (const TracedSegment& seg : trace.Segments) {
         const int32_t count = std::min<int32_t>(seg.PointCount, static_cast<int32_t>(seg.Points.size()));
         for (int32_t i = 0; i <= count - 2; i += 2) {
@@ -32,13 +34,30 @@ bool TrackMoveFits(const TrackTrace& trace, float dx, float dy, float dz) {
             const float x = static_cast<float>(static_cast<double>(p.x) + dx);
             const float y = static_cast<float>(static_cast<double>(p.y) + dy);
             const float z = static_cast<float>(static_cast<double>(p.z) + dz);
-            if (!Inside(x, -kTrackLimitXZ, kTrackLimitXZ) || !Inside(z, -kTrackLimitXZ, kTrackLimitXZ) ||
-                !Inside(y, kTrackLowY, kTrackHighY))
-                return false;
+            if (!Inside(x, -kTrackLimitXZ, kTrackLimitXZ) || !Inside(z, -kTrackLimitXZ, kTrackLimitXZ))
+                return TrackMoveCheck::OutsideSceneArea;
+            if (!(y >= kTrackLowY)) return TrackMoveCheck::BelowLowest;
+            if (!(y <= kTrackHighY)) return TrackMoveCheck::AboveHighest;
         }
     }
-    return true;
+    return TrackMoveCheck::Fits;
 }
+
+std::string TrackMoveRefusal(TrackMoveCheck check) {
+    switch (check) {
+        case TrackMoveCheck::OutsideSceneArea:
+            return "Track not moved: it would leave the simulator's scene area (X and Z from -220 to 220).";
+        case TrackMoveCheck::BelowLowest:
+            return "Track not moved: it would go below the lowest height (Y 1).";
+        case TrackMoveCheck::AboveHighest:
+            return "Track not moved: it would go above the highest height (Y 150).";
+        case TrackMoveCheck::Fits:
+            break;
+    }
+    return {};
+}
+
+namespace {
 
 // States 3 and 5 move by the pointer's offset from the reference point.
 void MoveCursorByMouse(Editor& editor, float dx, float dy) {
@@ -55,18 +74,25 @@ void MoveCursorByMouse(Editor& editor, float dx, float dy) {
     }
 }
 
-void MoveTrackByMouse(Editor& editor, float dx, float dy) {
+// A move that was refused says why, instead of doing nothing.
+void ReportRefusal(MouseHost& host, TrackMoveCheck why) {
+    if (why != TrackMoveCheck::Fits) host.TrackMoveRefused(TrackMoveRefusal(why));
+}
+
+void MoveTrackByMouse(Editor& editor, MouseHost& host, float dx, float dy) {
     const double s = CursorSpeed(editor.keys);
     const double yaw = editor.camera.CameraYaw * kDegToRadApprox;
     Scene& sc = editor.scene;
     bool moved = false;
+    TrackMoveCheck refused = TrackMoveCheck::Fits;
     if (dx != 0.0f)
         moved |= MoveTrack(sc.track, editor.trace, sc.doc, static_cast<float>(dx * s * std::cos(yaw)), 0.0f,
-                           static_cast<float>(-dx * s * std::sin(yaw)));
+                           static_cast<float>(-dx * s * std::sin(yaw)), &refused);
     if (dy != 0.0f)
         moved |= MoveTrack(sc.track, editor.trace, sc.doc, static_cast<float>(dy * s * std::sin(yaw)), 0.0f,
-                           static_cast<float>(dy * s * std::cos(yaw)));
+                           static_cast<float>(dy * s * std::cos(yaw)), &refused);
     if (moved) TrackMoved(editor.Door());
+    ReportRefusal(host, refused);
 }
 
 }  // namespace
@@ -172,11 +198,13 @@ void MouseMove(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
         case MouseTrack:
             if (!doc.TrackLoaded) return;
             if (buttons == 0) {
-                MoveTrackByMouse(editor, dx, dy);
+                MoveTrackByMouse(editor, host, dx, dy);
             } else if (buttons == MouseLeft && y != mouse.ReferenceY) {
+                TrackMoveCheck refused = TrackMoveCheck::Fits;
                 if (MoveTrack(editor.scene.track, editor.trace, editor.scene.doc, 0.0f,
-                              static_cast<float>((mouse.ReferenceY - y) * 0.1), 0.0f))
+                              static_cast<float>((mouse.ReferenceY - y) * 0.1), 0.0f, &refused))
                     TrackMoved(editor.Door());
+                ReportRefusal(host, refused);
             }
             mouse.MouseState = MouseTrackWait;
             host.Recentre();
@@ -188,9 +216,14 @@ void MouseMove(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
     mouse.LookFlag = false;
 }
 
-bool MoveTrack(TrackData& track, TrackTrace& trace, const DocumentState& doc, float dx, float dy, float dz) {
+bool MoveTrack(TrackData& track, TrackTrace& trace, const DocumentState& doc, float dx, float dy, float dz,
+               TrackMoveCheck* refused) {
     if (!doc.TrackLoaded) return false;
-    if (!TrackMoveFits(trace, dx, dy, dz)) return false;
+    const TrackMoveCheck check = CheckTrackMove(trace, dx, dy, dz);
+    if (check != TrackMoveCheck::Fits) {
+        if (refused) *refused = check;
+        return false;
+    }
     for (BezierVertex& v : track.Vertices) {
         Shift(v.Position, dx, dy, dz);
         Shift(v.HandleIn, dx, dy, dz);

@@ -6,6 +6,7 @@
 // it, timers, drawing) is behind MouseHost so the rules can be driven directly.
 
 #include <cstdint>
+#include <string>
 
 #include "geometry/TrackTrace.h"
 #include "scene/SceneModel.h"
@@ -28,6 +29,8 @@ enum MouseStates : int16_t {
     MouseTrackWait = 6,
 };
 
+enum class TrackMoveCheck { Fits, OutsideSceneArea, BelowLowest, AboveHighest };
+
 struct MouseMachine {
     MouseStates MouseState = MouseFree;
     float ReferenceX = 0.0f;
@@ -49,6 +52,8 @@ public:
     virtual void SetMouseFly(bool running) = 0;
     virtual void RefreshUI() = 0;
     virtual void DrawMovement() = 0;  // position read-out, a frame, pending events
+    // A track move was refused; `why` says so in words for the status area.
+    virtual void TrackMoveRefused(const std::string& why) { (void)why; }
 };
 
 void CaptureMouse(MouseMachine& mouse, MouseHost& host);
@@ -72,6 +77,15 @@ void HoldCursor(Vector3D& cursor, const Terrain& terrain);
 // Shifts the whole track (vertices and handles, foundations in X and Z only,
 // free nodes) and traces it again. Refused, changing nothing, when any
 // checked traced point would leave X/Z -220..220 or Y 1..150. True when moved.
-bool MoveTrack(TrackData& track, TrackTrace& trace, const DocumentState& doc, float dx, float dy, float dz);
+// `refused`, when given, is set to the reason a refused move was refused.
+bool MoveTrack(TrackData& track, TrackTrace& trace, const DocumentState& doc, float dx, float dy, float dz,
+               TrackMoveCheck* refused = nullptr);
+
+// Whether a move by (dx, dy, dz) keeps every checked traced point inside the
+// bounds, and if not the first bound it would pass.
+TrackMoveCheck CheckTrackMove(const TrackTrace& trace, float dx, float dy, float dz);
+
+// The status-area text for a refused move; empty for one that fits.
+std::string TrackMoveRefusal(TrackMoveCheck check);
 
 }  // namespace zq

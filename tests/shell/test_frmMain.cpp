@@ -4,12 +4,18 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QTextBrowser>
 #include <QToolButton>
+#include <filesystem>
 
+#include "Fixture.h"
 #include "MainWindowFixture.h"
 #include "workflow/mCamera.h"
 
@@ -313,6 +319,51 @@ TEST_F(MainWindowTest, HelpIndexOpensTheStoredPathWithSlashes) {
     window->mnuHelpIndex->trigger();
     ASSERT_EQ(platform.documents.size(), 1u);
     EXPECT_EQ(platform.documents[0], "/opt/zq/help/quarrex/index.htm");
+}
+
+TEST_F(MainWindowTest, HelpIndexWithoutABrowserShowsTheManualInAWindowOfItsOwn) {
+    const std::string dir = fixture::TempDir("help_fallback");
+    std::filesystem::create_directories(dir + "/help/quarrex");
+    fixture::WriteFile(dir + "/help/quarrex/index.htm",
+                       fixture::Bytes{'<', 'h', '1', '>', 'M', 'a', 'n', 'u', 'a', 'l', '<', '/', 'h', '1', '>'});
+    editor.scene.doc.AppFolder = dir + "/";
+    platform.documentsOpen = false;  // no browser starts
+    window->mnuHelpIndex->trigger();
+    auto* help = window->findChild<QDialog*>("frmHelp");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_FALSE(help->isModal());
+    auto* text = help->findChild<QTextBrowser*>("txtHelp");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText(), "Manual");
+    window->mnuHelpIndex->trigger();  // the same window again
+    EXPECT_EQ(window->findChildren<QDialog*>("frmHelp").size(), 1);
+    help->close();
+
+    // A browser that starts: no window of ours.
+    platform.documentsOpen = true;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->mnuHelpIndex->trigger();
+    EXPECT_EQ(window->findChild<QDialog*>("frmHelp"), nullptr);
+}
+
+TEST_F(MainWindowTest, ASaveSaysSoInTheStatusAreaAFailedOneDoesNot) {
+    const std::string dir = fixture::TempDir("status_saved");
+    GiveTerrain();
+    editor.scene.doc.TerrainPath = dir + "/Hills.zytera";
+    editor.scene.doc.TerrainModified = true;
+    QStatusBar* status = window->statusBar();
+    window->mnuSave->trigger();
+    EXPECT_FALSE(editor.scene.doc.TerrainModified);
+    EXPECT_EQ(status->currentMessage(), "Saved Hills");
+
+    status->clearMessage();
+    editor.scene.doc.TerrainPath = dir + "/no such folder/Hills.zytera";
+    editor.scene.doc.TerrainModified = true;
+    window->mnuSave->trigger();
+    EXPECT_TRUE(editor.scene.doc.TerrainModified);
+    EXPECT_FALSE(platform.messages.empty());  // the failure is told in a box...
+    EXPECT_EQ(status->currentMessage(), "");  // ...and nothing claims it was saved
 }
 
 TEST_F(MainWindowTest, ToolbarTipsAndNames) {

@@ -127,6 +127,42 @@ TEST(KeyboardStep, OneShotKeysAreTheEditingKeysNotTheMovingOnes) {
         EXPECT_FALSE(IsOneShotKey(code)) << code;
 }
 
+// Where the view from `camera` meets the height `y`, walking along it.
+Vector3D ViewMeetsHeight(CameraState camera, float y) {
+    for (int i = 0; i < 4000 && camera.CameraPos.y > y; ++i) MoveCameraAlongView(camera, Vector3D{0, 0, -0.5f});
+    return camera.CameraPos;
+}
+
+TEST(CameraOverTerrain, AboveTheHighestPointLookingDownAtTheMiddle) {
+    struct Case {
+        const char* name;
+        int32_t points;
+        float spacing;
+    } cases[] = {{"whole square", 129, 8.0f}, {"small grid", 21, 2.0f}, {"odd spacing", 100, 10.0f}};
+    for (const Case& c : cases) {
+        Terrain t = test::MakeTerrain(c.points, c.points, 12.0f);
+        t.SpacingX = t.SpacingZ = c.spacing;
+        // A tall hill in the middle, where the design's reset put the camera inside it.
+        const std::size_t mid = static_cast<std::size_t>(c.points / 2);
+        for (std::size_t z = mid - 2; z <= mid + 2; ++z)
+            for (std::size_t x = mid - 2; x <= mid + 2; ++x) t.Heights(z, x) = 140.0f;
+        t.Heights(0, 0) = std::nanf("");  // a damaged height is no highest point
+        CameraState cam;
+        PlaceCameraOverTerrain(cam, t);
+        const float middle = -512.0f + (c.points - 1) * c.spacing / 2;
+        EXPECT_GT(cam.CameraPos.y, 145.0f) << c.name;
+        EXPECT_LE(cam.CameraPos.y, 512.0f) << c.name;
+        EXPECT_LT(cam.CameraPitch, 0.0f) << c.name;  // looking down
+        EXPECT_FLOAT_EQ(cam.CameraYaw, 0.0f) << c.name;
+        EXPECT_GT(cam.CameraPos.z, middle) << c.name;  // south of the middle, facing north
+        EXPECT_LE(cam.CameraPos.z, 512.0f - c.spacing) << c.name;
+        // The line of sight comes down onto the middle of the terrain.
+        const Vector3D seen = ViewMeetsHeight(cam, 140.0f);
+        EXPECT_NEAR(seen.x, middle, 1.0f) << c.name;
+        EXPECT_NEAR(seen.z, middle, 3 * c.spacing) << c.name;
+    }
+}
+
 TEST(MouseLook, PixelsToDegreesAndYawWrap) {
     CameraState cam = CameraAt(0, 10, 0, 359.9f, 0.0f);
     EXPECT_TRUE(LookByMouse(cam, 1.0f, 0.0f));

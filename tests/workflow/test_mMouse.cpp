@@ -21,6 +21,8 @@ public:
     void SetMouseFly(bool running) override { fly = running; }
     void RefreshUI() override { ++refreshes; }
     void DrawMovement() override { ++draws; }
+    std::vector<std::string> refusals;
+    void TrackMoveRefused(const std::string& why) override { refusals.push_back(why); }
 };
 
 struct MouseTest : ::testing::Test {
@@ -182,6 +184,60 @@ TEST_F(TrackMoveTest, RefusedPastTheBounds) {
     EXPECT_FLOAT_EQ(track.Vertices[0].Position.x, 220.0f);
     EXPECT_FLOAT_EQ(track.Vertices[0].Position.y, 150.0f);
     EXPECT_FLOAT_EQ(track.Foundations[0].Position.y, 0.0f);  // foundations keep their height
+}
+
+TEST_F(TrackMoveTest, ARefusedMoveSaysWhichBoundItWouldPass) {
+    GiveTrack(219.0f, 2.0f);
+    const struct {
+        float dx, dy, dz;
+        TrackMoveCheck check;
+    } cases[] = {
+        {2.0f, 0.0f, 0.0f, TrackMoveCheck::OutsideSceneArea}, {0.0f, 0.0f, -221.0f, TrackMoveCheck::OutsideSceneArea},
+        {0.0f, -1.5f, 0.0f, TrackMoveCheck::BelowLowest},     {0.0f, 149.0f, 0.0f, TrackMoveCheck::AboveHighest},
+        {-5.0f, -1.0f, 5.0f, TrackMoveCheck::Fits},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CheckTrackMove(editor.trace, c.dx, c.dy, c.dz), c.check) << c.dx << c.dy;
+    TrackMoveCheck why = TrackMoveCheck::Fits;
+    EXPECT_FALSE(MoveTrack(editor.scene.track, editor.trace, editor.scene.doc, 0.0f, -1.5f, 0.0f, &why));
+    EXPECT_EQ(why, TrackMoveCheck::BelowLowest);
+    EXPECT_EQ(TrackMoveRefusal(TrackMoveCheck::Fits), "");
+
+    // Pushed by the mouse: the window is told in words, once per refused movement.
+    editor.EditMode = TrackMoveMode;
+    RightClick();
+    mouse.ReferenceX = mouse.ReferenceY = 100;
+    MouseMove(mouse, editor, host, 0, 140, 100);  // east, by 10 units: past X 220
+    ASSERT_EQ(host.refusals.size(), 1u);
+    EXPECT_EQ(host.refusals[0],
+              "Track not moved: it would leave the simulator's scene area (X and Z from -220 to 220).");
+    EXPECT_FLOAT_EQ(editor.scene.track.Vertices[0].Position.x, 219.0f);
+    mouse.MouseState = MouseTrack;
+    MouseMove(mouse, editor, host, MouseLeft, 100, 120);  // dragged down by 2: below Y 1
+    ASSERT_EQ(host.refusals.size(), 2u);
+    EXPECT_EQ(host.refusals[1], "Track not moved: it would go below the lowest height (Y 1).");
+    mouse.MouseState = MouseTrack;
+    MouseMove(mouse, editor, host, MouseLeft, 100, 95);  // up by 0.5: fits, nothing said
+    EXPECT_EQ(host.refusals.size(), 2u);
+    EXPECT_FLOAT_EQ(editor.scene.track.Vertices[0].Position.y, 2.5f);
+}
+
+TEST_F(MouseTest, EscapeLeavesAnyCapturedState) {
+    GiveTerrain();
+    for (const EditModes mode : {CameraMoveMode, TerrainEditMode}) {
+        editor.EditMode = mode;
+        RightClick();
+        ASSERT_TRUE(mouse.Captured);
+        host.fly = true;
+        EscapeCapture(mouse, host);
+        EXPECT_FALSE(mouse.Captured);
+        EXPECT_EQ(mouse.MouseState, MouseFree);
+        EXPECT_FALSE(host.fly);
+    }
+    const int ungrabs = host.ungrabs;
+    EscapeCapture(mouse, host);  // nothing captured: nothing happens
+    EXPECT_EQ(host.ungrabs, ungrabs);
+    RightClick();  // and a right click captures again
+    EXPECT_TRUE(mouse.Captured);
 }
 
 TEST_F(TrackMoveTest, DragUpByMouseAndIgnoredWithoutTrack) {
