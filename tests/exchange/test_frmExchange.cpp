@@ -8,11 +8,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
-#include <deque>
 #include <fstream>
 
 #include "Chunk3DS.h"
 #include "CountingObserver.h"
+#include "FakePlatform.h"
 #include "Fixture.h"
 #include "TerrainBuilder.h"
 #include "exchange/frm3DSExport.h"
@@ -22,36 +22,6 @@
 
 namespace zq {
 namespace {
-
-class ScriptedPlatform final : public Platform {
-public:
-    std::deque<std::string> savePaths;  // empty: cancelled
-    std::deque<int32_t> colours;        // 0xRRGGBB answers; empty: cancelled
-    int messages = 0;
-
-    MessageResult ShowMessage(const std::string&, const std::string&, MessageIcon, MessageButtons) override {
-        ++messages;
-        return MessageResult::Ok;
-    }
-    std::string ShowOpenDialog(const FileDialogOptions&) override { return {}; }
-    std::string ShowSaveDialog(const FileDialogOptions& o) override {
-        lastTitle = o.title;
-        if (savePaths.empty()) return {};
-        std::string p = savePaths.front();
-        savePaths.pop_front();
-        return p;
-    }
-    bool ChooseColour(int32_t& c) override {
-        if (colours.empty()) return false;
-        c = colours.front();
-        colours.pop_front();
-        return true;
-    }
-    bool DecodePicture(const std::vector<uint8_t>&, DecodedPicture&) override { return false; }
-    bool StartProcess(const std::string&, const std::vector<std::string>&) override { return false; }
-    bool OpenDocument(const std::string&) override { return false; }
-    std::string lastTitle;
-};
 
 struct Editorish {
     Terrain terrain;
@@ -194,7 +164,7 @@ struct frm3DSExportTest : ::testing::Test {
     Terrain terrain;
     DocumentState doc;
     TrackTrace trace;
-    ScriptedPlatform platform;
+    fixture::FakePlatform platform;
 
     frm3DSExportTest() {
         terrain = test::BuildTerrain(4, 4, 256, 256);
@@ -226,7 +196,7 @@ TEST_F(frm3DSExportTest, OpensWithItsDefaults) {
 
 TEST_F(frm3DSExportTest, SwatchClickTakesOnlyAnAcceptedColour) {
     frm3DSExport f(Target(), nullptr);
-    platform.colours = {0x102030};  // the platform speaks 0xRRGGBB
+    platform.colourAnswers = {0x102030};  // the platform speaks 0xRRGGBB
     QTest::mouseClick(f.lblTerraColor[1], Qt::LeftButton);
     EXPECT_EQ(f.SwatchColour(f.lblTerraColor[1]), 0x302010);
     EXPECT_EQ(f.SwatchColour(f.lblTerraColor[0]), 0x008000);
@@ -238,7 +208,8 @@ TEST_F(frm3DSExportTest, CancelledFileDialogWritesNothing) {
     frm3DSExport f(Target(), nullptr);
     f.show();
     f.btnOkay->click();
-    EXPECT_EQ(platform.lastTitle, "Export 3DStudioMax...");
+    ASSERT_EQ(platform.saveDialogs.size(), 1u);
+    EXPECT_EQ(platform.saveDialogs[0].title, "Export 3DStudioMax...");
     EXPECT_EQ(f.pbStatus->Filled(), 0.0f);
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(f.Model().Objects.empty());
@@ -246,7 +217,7 @@ TEST_F(frm3DSExportTest, CancelledFileDialogWritesNothing) {
 
 TEST_F(frm3DSExportTest, ExportWritesTheFileWithTheSwatchColours) {
     const std::string dir = fixture::TempDir("frm3ds");
-    platform.savePaths = {dir + "/t.3ds"};
+    platform.saveAnswers = {dir + "/t.3ds"};
     frm3DSExport f(Target(), nullptr);
     f.SetSwatchColour(f.lblTerraColor[1], 0x030201);  // ambient R 1, G 2, B 3
     f.chkExportCoords->setChecked(false);
@@ -262,14 +233,14 @@ TEST_F(frm3DSExportTest, ExportWritesTheFileWithTheSwatchColours) {
     ASSERT_EQ(file.objects.size(), 1u);
     EXPECT_EQ(file.objects[0].faces, 18);
     EXPECT_EQ(file.objects[0].uvs, -1);
-    EXPECT_EQ(platform.messages, 0);
+    EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(frm3DSExportTest, WriteFailureIsReported) {
-    platform.savePaths = {"/nonexistent-folder/t.3ds"};
+    platform.saveAnswers = {"/nonexistent-folder/t.3ds"};
     frm3DSExport f(Target(), nullptr);
     f.btnOkay->click();
-    EXPECT_EQ(platform.messages, 1);
+    EXPECT_EQ(platform.messages.size(), 1u);
 }
 
 }  // namespace
