@@ -8,6 +8,7 @@
 
 #include "cli/CommandLine.h"
 #include "exchange/FileFormats.h"
+#include "exchange/HeightExport.h"
 #include "generators/TerrainSettings.h"
 #include "platform/qt/QtPictures.h"
 #include "scene/FileSystem.h"
@@ -103,7 +104,7 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
 
 // Reads the source by its format and writes the target by its own (both
 // extensions are known to the table by now).
-bool Convert(const ConvertOptions& o, FormatFailure& f) {
+bool Convert(CommandContext& ctx, const ConvertOptions& o, FormatFailure& f) {
     if (!FileExists(o.in)) {
         f = {o.in, "no such file"};
         return false;
@@ -120,6 +121,9 @@ bool Convert(const ConvertOptions& o, FormatFailure& f) {
     Terrain terrain;
     if (!source.Read(o.in, read, terrain, f)) return false;
     if (!source.NamesTextures) ApplyDefaultTextures(terrain);
+    // No output holds a height that is not a number.
+    if (const int64_t bad = ZeroNonFiniteHeights(terrain))
+        ctx.err << "quarrex: " << o.out << ": " << NonFiniteWarning(bad) << "\n";
 
     TerrainWriteOptions write;
     write.ColourMap = o.picture;
@@ -150,7 +154,7 @@ int RunConvert(CommandContext& ctx) {
         if (!CheckInputSize(ctx, *input)) return kExitLoadFailed;
 
     FormatFailure f;
-    if (!Convert(o, f)) {
+    if (!Convert(ctx, o, f)) {
         ctx.err << "quarrex: " << f.Path << ": " << f.Why << "\n";
         return kExitLoadFailed;
     }

@@ -1,5 +1,6 @@
 #include "cli/SceneCommands.h"
 
+#include <cmath>
 #include <map>
 #include <ostream>
 
@@ -52,11 +53,18 @@ std::string TerrainJson(const TerrainChunk& t) {
     JsonObject o;
     o.Bool("present", t.Present);
     if (!t.Present) return o.str();
+    // Heights that are not numbers are counted, not ranged: every export
+    // writes them as 0.
     float lo = 0.0f, hi = 0.0f;
     bool first = true;
+    int64_t nonFinite = 0;
     for (int32_t row = 0; row < t.PointsZ; ++row)
         for (int32_t col = 0; col < t.PointsX; ++col) {
             const float h = t.Heights(static_cast<std::size_t>(row), static_cast<std::size_t>(col));
+            if (!std::isfinite(h)) {
+                ++nonFinite;
+                continue;
+            }
             if (first || h < lo) lo = h;
             if (first || h > hi) hi = h;
             first = false;
@@ -74,7 +82,8 @@ std::string TerrainJson(const TerrainChunk& t) {
         .Single("water_repeats", t.WaterRepeats)
         .Int("reflection", t.Reflection)
         .Single("min_height", lo)
-        .Single("max_height", hi);
+        .Single("max_height", hi)
+        .Int("non_finite_heights", nonFinite);
     return o.str();
 }
 

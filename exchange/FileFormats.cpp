@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "exchange/HeightExport.h"
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
 #include "exchange/Terragen.h"
@@ -155,6 +156,14 @@ bool Write3DS(const std::string& path, const Terrain& terrain, const TerrainWrit
     return true;
 }
 
+// The height exports: the terrain's own heights, non-finite ones as 0.
+template <bool (*Writer)(const std::string&, const Terrain&, std::string*)>
+bool WriteHeights(const std::string& path, const Terrain& terrain, const TerrainWriteOptions&, FormatFailure& f) {
+    std::string why;
+    if (!Writer(path, terrain, &why)) return Fail(f, path, why);
+    return true;
+}
+
 std::string Patterns(const std::vector<std::string>& extensions) {
     std::string out;
     for (const std::string& e : extensions) {
@@ -171,13 +180,16 @@ const std::vector<FileFormat>& TerrainFormats() {
     static const std::vector<FileFormat> formats = {
         {"Zyntra Track Files", {".zytrack"}, false, true, ReadTrackTerrain, WriteIntoTrack},
         {"Zyntra Terrain Files", {".zytera"}, false, true, ReadTerrainOnly, WriteTerrainOnly},
-        {"Terragen Terrain Files", {".ter"}, false, false, ReadTerragen, nullptr},
+        {"Terragen Terrain Files", {".ter"}, false, false, ReadTerragen, WriteHeights<WriteTerragen>},
         {"Windows Bitmap Files", {".bmp"}, true, false, ReadPicture, WritePicture},
         {"GIF Files", {".gif"}, true, false, ReadPicture, nullptr},
         {"JPEG Files", {".jpg", ".jpeg"}, true, false, ReadPicture, nullptr},
         {"Targa True Vision Files", {".tga"}, true, false, ReadPicture, WritePicture},
         {"OBJect Files", {".obj"}, false, false, nullptr, WriteObj},
         {"3DStudioMax Files", {".3ds"}, false, false, nullptr, Write3DS},
+        {"16-bit PNG Height Maps", {".png"}, false, false, nullptr, WriteHeights<WriteHeightPng>},
+        {"GeoTIFF Height Files", {".tif", ".tiff"}, false, false, nullptr, WriteHeights<WriteGeoTiff>},
+        {"Raw 16-bit Height Files", {".r16"}, false, false, nullptr, WriteHeights<WriteRaw16>},
     };
     return formats;
 }

@@ -223,7 +223,7 @@ TEST_F(Convert, FailuresExitWithAMessageAndWriteNothing) {
         {{"convert", bad, keep}, 2, "Terragen"},
         {{"convert", dir + "/missing.ter", keep}, 2, "no such file"},
         {{"convert", ter, keep + ".zytrack"}, 64, "--into"},
-        {{"convert", ter, dir + "/x.png"}, 64, "not a terrain target"},
+        {{"convert", ter, dir + "/x.webp"}, 64, "not a terrain target"},
         {{"convert", ter, dir + "/no-folder/x.zytera"}, 2, "no-folder"},
         {{"convert", track, dir + "/x.3ds", "--track", bad}, 2, "bad.ter"},
         {{"convert", ter}, 64, "usage"},

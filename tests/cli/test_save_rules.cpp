@@ -46,7 +46,7 @@ const std::vector<Writing>& Commands() {
         {"resave-terrain", {"resave", "IN:terrain", "OUT"}, ".zytera", ".zytrack"},
         {"edit", {"edit", "IN:terrain", "OUT", "raise=1"}, ".zytera", ".zytrack"},
         {"edit-track", {"edit", "IN:track", "OUT", "raise=1"}, ".zytrack", ".bmp"},
-        {"convert", {"convert", "IN:terrain", "OUT"}, ".obj", ".png"},
+        {"convert", {"convert", "IN:terrain", "OUT"}, ".obj", ".webp"},
         {"generate", {"generate", "OUT", "--seed", "3"}, ".zytera", ".obj"},
         {"trees", {"trees", "IN:track", "OUT", "--seed", "3"}, ".zytrack", ".zytera"},
         {"texture", {"texture", "IN:terrain", "OUT", "--seed", "3"}, ".tga", ".png"},

@@ -121,7 +121,7 @@ TEST_F(UsageMistakes, EachExits64WithOneLineAndWritesNothing) {
         {{"trees", "G", "@t.zytrack"}, "not a .zytrack file"},
         {{"trees", "T", "@t.zytera"}, "not a .zytrack file"},
         {{"convert", "N", "@c.zytera"}, "not a terrain source"},
-        {{"convert", "G", "@c.png"}, "not a terrain target"},
+        {{"convert", "G", "@c.webp"}, "not a terrain target"},
         {{"edit", "G", "@o.zytrack", "reset"}, "a terrain file can only be written as .zytera"},
         {{"texture", "G", "@t.png"}, "not a .tga file"},
         {{"render", "N", "@r.png"}, "not a .zytrack or .zytera file"},

@@ -35,7 +35,8 @@ TEST(FileFormats, DialogFiltersKeepTheirTexts) {
 TEST(FileFormats, ConvertAcceptsExactlyTheTablesExtensions) {
     EXPECT_EQ(FormatExtensions(FormatUse::Read),
               (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".jpeg", ".tga"}));
-    EXPECT_EQ(FormatExtensions(FormatUse::Write), (Strings{".zytrack", ".zytera", ".bmp", ".tga", ".obj", ".3ds"}));
+    EXPECT_EQ(FormatExtensions(FormatUse::Write), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".tga", ".obj", ".3ds",
+                                                           ".png", ".tif", ".tiff", ".r16"}));
     EXPECT_EQ(MainExtensions(FormatUse::Read), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".tga"}));
 
     for (const char* path : {"a.JPEG", "dir.x/b.Tga", "C:\\t\\c.ZyTrack"}) {
@@ -43,7 +44,7 @@ TEST(FileFormats, ConvertAcceptsExactlyTheTablesExtensions) {
         ASSERT_NE(f, nullptr) << path;
         EXPECT_NE(f->Read, nullptr) << path;
     }
-    for (const char* path : {"a.png", "a.jpg.txt", "zytera", "x.3ds "}) EXPECT_EQ(FormatOfPath(path), nullptr) << path;
+    for (const char* path : {"a.pdf", "a.jpg.txt", "zytera", "x.3ds "}) EXPECT_EQ(FormatOfPath(path), nullptr) << path;
 }
 
 // A terrain written by a format's writer comes back from its reader.

@@ -1,0 +1,49 @@
+#pragma once
+
+// Heights out to other programs, without loss: a 16-bit grey PNG and a raw
+// 16-bit grid (both mapping the editor's -10..150 m onto 0..65535), a Float32
+// GeoTIFF holding the heights exactly (through GDAL), and a Terragen file
+// that GDAL and Terragen read in metres. Row 0 of the terrain is the top
+// (north) row of every picture and raster. No Qt here.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scene/SceneModel.h"
+
+namespace zq {
+
+// How many heights of the grid are NaN or infinite.
+int64_t CountNonFiniteHeights(const Terrain& terrain);
+
+// Sets every non-finite height to 0 (what every export writes for them);
+// returns how many there were.
+int64_t ZeroNonFiniteHeights(Terrain& terrain);
+
+// "3 heights that were not numbers written as 0": the warning an export
+// gives when it met some; empty for none.
+std::string NonFiniteWarning(int64_t count);
+
+// round((h + 10) / 160 x 65535), clamped to 0..65535; a non-finite height
+// counts as 0 m.
+uint16_t HeightToSample16(float height);
+// The inverse of the mapping (the height a 16-bit sample stands for).
+double Sample16ToHeight(uint16_t sample);
+
+// PointsX x PointsZ samples, row 0 first.
+std::vector<uint16_t> HeightSamples16(const Terrain& terrain);
+
+// Each writes atomically; false with the reason in `why`.
+bool WriteHeightPng(const std::string& path, const Terrain& terrain, std::string* why = nullptr);
+bool WriteRaw16(const std::string& path, const Terrain& terrain, std::string* why = nullptr);
+bool WriteGeoTiff(const std::string& path, const Terrain& terrain, std::string* why = nullptr);
+bool WriteTerragen(const std::string& path, const Terrain& terrain, std::string* why = nullptr);
+
+// The whole Terragen file: SIZE, XPTS, YPTS, SCAL (the grid spacing in
+// metres on each axis), ALTW with the height scale and base chosen to cover
+// the terrain's heights in 65536 steps, then EOF. The first sample row is the
+// terrain's last row (Terragen counts rows from the south edge).
+std::vector<uint8_t> TerragenBytes(const Terrain& terrain);
+
+}  // namespace zq
