@@ -233,42 +233,33 @@ struct DropletRun {
                p[stride + 1] * u * v;
     }
 
-    // Lays `amount` on the cell's four corners by their bilinear weights, no
-    // point above the ceiling; returns what was laid.
-    float Deposit(float px, float pz, float amount) const {
+    // Moves up to `amount` between the ground and the droplet over the brush
+    // around point (cx, cz): Take lowers points (never below the floor),
+    // Lay raises them (never above the ceiling). A brush cut by the area's
+    // edge shares the amount among its points inside. Returns what moved.
+    enum class Way { Take, Lay };
+    template <Way way>
+    float Brushed(int32_t cx, int32_t cz, float amount, const DropletTile& tile) const {
         if (!(amount > 0.0f)) return 0.0f;
-        const auto ix = static_cast<int32_t>(px);
-        const auto iz = static_cast<int32_t>(pz);
-        const float u = px - static_cast<float>(ix);
-        const float v = pz - static_cast<float>(iz);
-        const float w[4] = {(1.0f - u) * (1.0f - v), u * (1.0f - v), (1.0f - u) * v, u * v};
-        float* p[4] = {&At(ix, iz), &At(ix + 1, iz), &At(ix, iz + 1), &At(ix + 1, iz + 1)};
-        float laid = 0.0f;
-        for (int k = 0; k < 4; ++k) {
-            const float put = std::max(0.0f, std::min(amount * w[k], kHeightCeiling - *p[k]));
-            *p[k] += put;
-            laid += put;
-        }
-        return laid;
-    }
-
-    // Takes up to `amount` from the brush around point (cx, cz), no point
-    // below the floor; a brush cut by the area's edge shares the amount among
-    // its points inside. Returns what was taken.
-    float Erode(int32_t cx, int32_t cz, float amount, const DropletTile& tile) const {
         const Brush& b = *brush;
         const std::size_t n = b.weight.size();
-        float taken = 0.0f;
+        const auto move = [amount](float& h, float share) {
+            if constexpr (way == Way::Take) {
+                const float take = std::max(0.0f, std::min(amount * share, h - kHeightFloorWater));
+                h -= take;
+                return take;
+            } else {
+                const float put = std::max(0.0f, std::min(amount * share, kHeightCeiling - h));
+                h += put;
+                return put;
+            }
+        };
+        float moved = 0.0f;
         if (cx - b.radius >= tile.Left && cx + b.radius <= tile.Right && cz - b.radius >= tile.Top &&
             cz + b.radius <= tile.Bottom) {
             float* centre = &At(cx, cz);
-            for (std::size_t i = 0; i < n; ++i) {
-                float& h = centre[b.offset[i]];
-                const float take = std::max(0.0f, std::min(amount * b.weight[i], h - kHeightFloorWater));
-                h -= take;
-                taken += take;
-            }
-            return taken;
+            for (std::size_t i = 0; i < n; ++i) moved += move(centre[b.offset[i]], b.weight[i]);
+            return moved;
         }
         float inside = 0.0f;
         for (std::size_t i = 0; i < n; ++i) {
@@ -279,13 +270,13 @@ struct DropletRun {
         for (std::size_t i = 0; i < n; ++i) {
             const int32_t x = cx + b.dx[i], z = cz + b.dz[i];
             if (x < tile.Left || x > tile.Right || z < tile.Top || z > tile.Bottom) continue;
-            float& h = At(x, z);
-            const float take = std::max(0.0f, std::min(amount * (b.weight[i] / inside), h - kHeightFloorWater));
-            h -= take;
-            taken += take;
+            moved += move(At(x, z), b.weight[i] / inside);
         }
-        return taken;
+        return moved;
     }
+
+    // The point nearest a position.
+    static int32_t Nearest(float p) { return static_cast<int32_t>(p + 0.5f); }
 
     // One step of a droplet: downhill with inertia, eroding where it speeds
     // up and depositing where it slows. A droplet that stops (dried up, on
@@ -302,13 +293,13 @@ struct DropletRun {
         float dirX = d.dirX * s.Inertia - gx * (1.0f - s.Inertia);
         float dirZ = d.dirZ * s.Inertia - gz * (1.0f - s.Inertia);
         const float length = std::sqrt(dirX * dirX + dirZ * dirZ);
-        if (!(length > 1.0e-9f)) return Stop(d);
+        if (!(length > 1.0e-9f)) return Stop(d, tile);
         const float unit = 1.0f / length;
         dirX *= unit;
         dirZ *= unit;
         const float nx = d.x + dirX;
         const float nz = d.z + dirZ;
-        if (!(nx >= areaLeft && nx < areaRight && nz >= areaTop && nz < areaBottom)) return Stop(d);
+        if (!(nx >= areaLeft && nx < areaRight && nz >= areaTop && nz < areaBottom)) return Stop(d, tile);
         const float dh = HeightAt(nx, nz) - h;
         // Metres run: one point's spacing on a square grid.
         const float slope =
@@ -317,13 +308,11 @@ struct DropletRun {
         if (dh > 0.0f || d.sediment > capacity) {
             // Uphill it fills the dip behind it; on the level it sheds its surplus.
             const float drop = dh > 0.0f ? std::min(dh, d.sediment) : (d.sediment - capacity) * s.DepositionRate;
-            d.sediment -= Deposit(d.x, d.z, drop);
+            d.sediment -= Brushed<Way::Lay>(Nearest(d.x), Nearest(d.z), drop, tile);
         } else {
             // Never more than the drop to the next position: no pits.
             const float take = std::min((capacity - d.sediment) * s.ErosionRate, -dh);
-            const auto cx = static_cast<int32_t>(d.x + 0.5f);
-            const auto cz = static_cast<int32_t>(d.z + 0.5f);
-            d.sediment += Erode(cx, cz, take, tile);
+            d.sediment += Brushed<Way::Take>(Nearest(d.x), Nearest(d.z), take, tile);
         }
         d.speed = std::sqrt(std::max(0.0f, d.speed * d.speed - slope * kGravity));
         d.water *= 1.0f - s.Evaporation;
@@ -332,11 +321,11 @@ struct DropletRun {
         d.dirX = dirX;
         d.dirZ = dirZ;
         if (++d.steps < s.Lifetime) return DropletState::Running;
-        return Stop(d);
+        return Stop(d, tile);
     }
 
-    DropletState Stop(Droplet& d) const {
-        Deposit(d.x, d.z, d.sediment);
+    DropletState Stop(Droplet& d, const DropletTile& tile) const {
+        Brushed<Way::Lay>(Nearest(d.x), Nearest(d.z), d.sediment, tile);
         return DropletState::Stopped;
     }
 

@@ -33,10 +33,10 @@ struct HydraulicSettings {
     uint32_t Seed = 1;
     float Inertia = 0.1f;         // 0..1: how much of its direction a droplet keeps each step
     float Capacity = 4.0f;        // sediment carried per unit of slope, speed and water
-    float ErosionRate = 0.3f;     // 0..1: share of the free capacity taken each step
-    float DepositionRate = 0.3f;  // 0..1: share of the surplus dropped each step
+    float ErosionRate = 0.1f;     // 0..1: share of the free capacity taken each step
+    float DepositionRate = 0.1f;  // 0..1: share of the surplus dropped each step
     float Evaporation = 0.02f;    // 0..1: share of the water lost each step
-    int32_t Radius = 2;           // erosion radius in control points, 1..8
+    int32_t Radius = 3;           // erosion radius in control points, 1..8
     int32_t Lifetime = 30;        // steps a droplet runs at most, 1..500
 };
 
