@@ -83,6 +83,23 @@ ClearanceReport MeasureClearance(const Terrain& terrain, const TrackTrace& trace
     return report;
 }
 
+std::vector<ProfilePoint> TrackProfile(const ClearanceReport& report) {
+    std::vector<ProfilePoint> profile;
+    profile.reserve(report.Samples.size());
+    double start = 0.0, last = 0.0;
+    int32_t segment = -1;
+    for (const PointClearance& p : report.Samples) {
+        if (p.Segment != segment) {
+            start += last;
+            last = 0.0;
+            segment = p.Segment;
+        }
+        last = p.Distance;
+        profile.push_back({start + p.Distance, p});
+    }
+    return profile;
+}
+
 std::vector<uint8_t> ClearanceWarningPoints(const Terrain& terrain, const TrackTrace& trace, float threshold,
                                             float reach) {
     std::vector<uint8_t> flags;

@@ -57,6 +57,17 @@ struct ClearanceReport {
 // Every trace point's clearance over the terrain and the runs below `threshold`.
 ClearanceReport MeasureClearance(const Terrain& terrain, const TrackTrace& trace, float threshold);
 
+// One trace point of the track's profile: how far along the whole track it
+// lies (the segments' lengths run on), its height and the ground's.
+struct ProfilePoint {
+    double Along = 0.0;
+    PointClearance Point;
+};
+
+// The report's trace points in track order, distances run on from segment to
+// segment (each segment starts where the last one's last point ended).
+std::vector<ProfilePoint> TrackProfile(const ClearanceReport& report);
+
 // The control points closer than `threshold` below the track: within `reach`
 // metres horizontally of some trace point whose height above the point is
 // less than the threshold. One flag per control point, row-major with

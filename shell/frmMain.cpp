@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "editing/TerrainTools.h"
+#include "editing/Clearance.h"
 #include "editing/frmAdjustHeight.h"
 #include "editing/frmErode.h"
 #include "editing/frmFitTerrain.h"
@@ -50,6 +51,7 @@
 #include "shell/frmAsk.h"
 #include "shell/frmHelp.h"
 #include "shell/frmKeyboardShortcuts.h"
+#include "shell/frmTrackProfile.h"
 #include "shell/frmOptions.h"
 #include "shell/frmRecover.h"
 #include "shell/frmSplash.h"
@@ -748,6 +750,7 @@ void frmMain::DocumentChanged(uint32_t what) {
     } else {
         setWindowModified(doc.TerrainModified);
     }
+    if (what & (ChangeHeights | ChangeTerrain | ChangeTrack)) RefreshTrackProfile();
     DocumentStateChanged();
 }
 
@@ -929,7 +932,40 @@ void frmMain::mnuFitTerrain_Click() {
     if (!mnuFitTerrain->isEnabled()) return;
     frmFitTerrain dialog(MakeEditTarget(), editor_.trace, editor_.settings.view.ClearanceThreshold, editor_.platform,
                          this);
-    if (dialog.exec() == QDialog::Accepted) RenderScene();
+    if (dialog.exec() == QDialog::Accepted) {
+        RefreshTrackProfile();  // the threshold may have changed
+        RenderScene();
+    }
+}
+
+void frmMain::mnuTrackProfile_Click() {
+    if (!mnuTrackProfile->isEnabled()) return;
+    if (!profile_) {
+        profile_ = new frmTrackProfile(this);
+        profile_->setAttribute(Qt::WA_DeleteOnClose);
+        profile_->pbProfile->lookAt = [this](const ProfilePoint& p) { LookAtTrackPoint(p.Point.Position); };
+    }
+    RefreshTrackProfile();
+    profile_->show();
+    profile_->raise();
+}
+
+void frmMain::RefreshTrackProfile() {
+    if (!profile_) return;
+    const DocumentState& doc = editor_.scene.doc;
+    const float threshold = editor_.settings.view.ClearanceThreshold;
+    ClearanceReport report;
+    if (doc.TrackLoaded && doc.TerrainPresent) report = MeasureClearance(editor_.scene.terrain, editor_.trace, threshold);
+    profile_->pbProfile->SetProfile(TrackProfile(report), threshold);
+}
+
+void frmMain::LookAtTrackPoint(const Vector3D& place) {
+    CameraState& c = editor_.camera;
+    c.CameraPos = {place.x, place.y + 8.0f, place.z + 20.0f};
+    c.CameraPitch = -21.8f;  // down toward the place: atan(8 / 20)
+    c.CameraYaw = 0.0f;      // along -Z
+    UpdatePositionDisplay();
+    RenderScene();
 }
 
 void frmMain::mnuAdjustHeight_Click() {

@@ -27,6 +27,8 @@ class QToolButton;
 
 namespace zq {
 
+class frmTrackProfile;
+
 class frmSplash;
 class RecoveryWriter;
 class frmKeyboardShortcuts;
@@ -148,6 +150,7 @@ public:
     std::array<QAction*, 8> mnuViewThis{};
     QAction* mnuViewClearance = nullptr;
     QAction* mnuFitTerrain = nullptr;
+    QAction* mnuTrackProfile = nullptr;
     QMenu* mnuSculpt = nullptr;
     std::array<QAction*, 3> mnuSculptTool{};
     QAction* mnuSculptToolSeparator = nullptr;
@@ -204,6 +207,9 @@ public slots:
     void mnuViewThis_Click(int index);
     void mnuViewClearance_Click();
     void mnuFitTerrain_Click();
+    void mnuTrackProfile_Click();
+    // The camera 20 m south of and 8 m above a place, looking at it.
+    void LookAtTrackPoint(const Vector3D& place);
     void mnuSculptTool_Click(int index);
     void mnuSculptMode_Click(int index);
     void mnuSculptSize_Click(int index);
@@ -283,6 +289,8 @@ private:
     QPointer<frmSplash> splash_;                // deletes itself when it closes
     QPointer<frmKeyboardShortcuts> shortcuts_;  // deletes itself when it closes
     QPointer<frmHelp> help_;                    // deletes itself when it closes
+    QPointer<frmTrackProfile> profile_;         // likewise
+    void RefreshTrackProfile();
     int framesDrawn_ = 0;
     bool glView_ = false;
     bool loaded_ = false;  // start-up ran: the settings are saved at exit

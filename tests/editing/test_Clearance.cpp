@@ -120,6 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
         ClearanceCase{"NoGroundAtAll", [] { return Terrain{}; }, 2.0f, 0, 0, false, 0.0f, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TrackProfile, DistancesRunOnAcrossSegments) {
+    const ClearanceReport r = MeasureClearance(Ridge(), TwoSegments(), 2.0f);
+    const std::vector<ProfilePoint> profile = TrackProfile(r);
+    ASSERT_EQ(profile.size(), 18u);
+    EXPECT_EQ(profile[0].Along, 0.0);
+    EXPECT_EQ(profile[8].Along, 20.0);
+    EXPECT_EQ(profile[9].Along, 20.0) << "the second segment starts where the first ended";
+    EXPECT_EQ(profile[13].Along, 30.0);
+    EXPECT_FLOAT_EQ(profile[13].Point.Ground, 8.0f);
+    EXPECT_FLOAT_EQ(profile[13].Point.Clearance, -3.0f);
+    EXPECT_EQ(profile[17].Along, 40.0);
+    EXPECT_TRUE(TrackProfile(ClearanceReport{}).empty());
+}
+
 TEST(ClearanceWarningPoints, FlagsPointsWithinReachThatComeTooClose) {
     // One trace point at (0, 5, 0) over a 5 x 5 grid 2 m apart (points at -4..4).
     Terrain t = CentredTerrain(5, 2.0f, 0.0f);

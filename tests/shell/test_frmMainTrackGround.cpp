@@ -5,13 +5,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QApplication>
+#include <QTest>
+
 #include "MainWindowFixture.h"
+#include "platform/qt/ProfileChart.h"
+#include "shell/frmTrackProfile.h"
 #include "editing/TraceFixture.h"
 #include "editing/Clearance.h"
 #include "editing/frmFitTerrain.h"
 
 namespace zq {
 namespace {
+
+void StoreHeightForTest(Terrain& t, TerrainMesh& m, int32_t x, int32_t z, float h) {
+    t.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) = h;
+    SetVertexHeight(m, x, z, h);
+}
 
 struct TrackGroundTest : ::testing::Test, test::MainWindowFixture {};
 
@@ -57,6 +67,52 @@ TEST_F(TrackGroundTest, FitTerrainNeedsTrackAndTerrainAndCarvesThroughItsDialog)
     EXPECT_EQ(editor.settings.view.ClearanceThreshold, 2.5f);
     EXPECT_TRUE(editor.scene.doc.TerrainModified);
     EXPECT_TRUE(editor.history.CanUndo);
+}
+
+TEST_F(TrackGroundTest, TrackProfileChartsTheTrackAndLooksAtADoubleClickedPlace) {
+    frmMain& w = *window;
+    w.RefreshUI();
+    ASSERT_NE(w.mnuTrackProfile, nullptr);
+    EXPECT_EQ(w.mnuTrackProfile->text(), "Track Profile...");
+    EXPECT_FALSE(w.mnuTrackProfile->isEnabled());
+    GiveTerrain(20.0f);
+    GiveTrack();
+    ASSERT_TRUE(w.mnuTrackProfile->isEnabled());
+    // 5 m up from x = -40 to 40: through the ground (20 m) all the way.
+    std::vector<Vector3D> line;
+    for (float x = -40.0f; x <= 40.0f; x += 0.5f) line.push_back({x, 5.0f, 5.0f});
+    editor.trace = test::TraceOf({line});
+    w.mnuTrackProfile->trigger();
+    auto* profile = w.findChild<frmTrackProfile*>("frmTrackProfile");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->isVisible());
+    EXPECT_FALSE(profile->isModal());
+    EXPECT_EQ(profile->windowTitle(), "Track Profile");
+    ProfileChartView* chart = profile->pbProfile;
+    ASSERT_EQ(chart->Profile().size(), line.size());
+    EXPECT_FLOAT_EQ(chart->Profile()[0].Point.Clearance, -15.0f);
+    EXPECT_EQ(ProfilePointText(chart->Profile()[0]),
+              "Distance: 0.0 m\nTrack: 5.00 m\nGround: 20.00 m\nClearance: -15.00 m");
+
+    // The chart's last column is the track's end: a double click there looks at it.
+    const ProfileChartFrame frame = ProfileChartFrameFor(chart->rect(), chart->Profile(), 2.0f);
+    const QPoint end(static_cast<int>(frame.plot.right()) - 1, chart->height() / 2);
+    EXPECT_EQ(chart->PointAt(end.x()), static_cast<int>(line.size()) - 1);
+    QTest::mouseMove(chart, end);
+    EXPECT_EQ(chart->Highlight(), static_cast<int>(line.size()) - 1);
+    QTest::mouseDClick(chart, Qt::LeftButton, Qt::NoModifier, end);
+    EXPECT_FLOAT_EQ(editor.camera.CameraPos.x, 40.0f);
+    EXPECT_FLOAT_EQ(editor.camera.CameraPos.y, 13.0f);
+    EXPECT_FLOAT_EQ(editor.camera.CameraPos.z, 25.0f);
+    EXPECT_LT(editor.camera.CameraPitch, 0.0f);
+
+    // A carve through the door redraws the profile: the track now clears the ground.
+    EditHeights(editor.Door(), [](Terrain& t, TerrainMesh& m) {
+        for (int32_t z = 0; z < t.PointsZ; ++z)
+            for (int32_t x = 0; x < t.PointsX; ++x) StoreHeightForTest(t, m, x, z, 1.0f);
+    });
+    EXPECT_FLOAT_EQ(chart->Profile()[0].Point.Clearance, 4.0f);
+    profile->close();
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+#include "platform/qt/ProfileChart.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace zq {
+namespace {
+
+const QColor kBackground(250, 250, 246);
+const QColor kGrid(215, 215, 205);
+const QColor kGround(126, 102, 66);
+const QColor kBand(230, 60, 40, 70);
+const QColor kTrack(20, 60, 200);
+const QColor kTunnel(0, 170, 190);
+const QColor kInk(40, 40, 40);
+
+// A tick step of 1, 2 or 5 times a power of ten giving about `ticks` ticks.
+double NiceStep(double span, int ticks) {
+    const double raw = span / std::max(ticks, 1);
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (raw <= m * power) return m * power;
+    return 10.0 * power;
+}
+
+}  // namespace
+
+double ProfileChartFrame::X(double along) const {
+    return plot.left() + (along - alongMin) / (alongMax - alongMin) * plot.width();
+}
+
+double ProfileChartFrame::Y(double height) const {
+    return plot.bottom() - (height - heightMin) / (heightMax - heightMin) * plot.height();
+}
+
+ProfileChartFrame ProfileChartFrameFor(const QRect& area, const std::vector<ProfilePoint>& profile, float threshold) {
+    ProfileChartFrame f;
+    f.plot = QRectF(area).adjusted(52, 12, -14, -34);
+    double lo = 1e30, hi = -1e30;
+    for (const ProfilePoint& p : profile) {
+        lo = std::min(lo, static_cast<double>(p.Point.Position.y));
+        hi = std::max(hi, static_cast<double>(p.Point.Position.y));
+        if (p.Point.HasGround) {
+            lo = std::min(lo, static_cast<double>(p.Point.Ground));
+            hi = std::max(hi, static_cast<double>(p.Point.Ground) + std::max(threshold, 0.0f));
+        }
+        f.alongMax = std::max(f.alongMax, p.Along);
+    }
+    if (!(lo <= hi)) lo = 0.0, hi = 10.0;
+    const double margin = std::max((hi - lo) * 0.05, 1.0);
+    f.heightMin = lo - margin;
+    f.heightMax = hi + margin;
+    return f;
+}
+
+int ProfilePointAt(const ProfileChartFrame& frame, const std::vector<ProfilePoint>& profile, double x) {
+    int best = -1;
+    double bestDistance = 1e30;
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        const double d = std::fabs(frame.X(profile[i].Along) - x);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+void PaintProfileChart(QPainter& p, const QRect& area, const std::vector<ProfilePoint>& profile, float threshold,
+                       int highlight) {
+    const ProfileChartFrame f = ProfileChartFrameFor(area, profile, threshold);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillRect(area, kBackground);
+
+    // Grid and scales.
+    QFont font = p.font();
+    font.setPixelSize(11);
+    p.setFont(font);
+    const double heightStep = NiceStep(f.heightMax - f.heightMin, 6);
+    for (double h = std::ceil(f.heightMin / heightStep) * heightStep; h <= f.heightMax; h += heightStep) {
+        p.setPen(kGrid);
+        p.drawLine(QPointF(f.plot.left(), f.Y(h)), QPointF(f.plot.right(), f.Y(h)));
+        p.setPen(kInk);
+        p.drawText(QRectF(area.left(), f.Y(h) - 8, 48, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(h));
+    }
+    const double alongStep = NiceStep(f.alongMax - f.alongMin, 8);
+    for (double d = 0.0; d <= f.alongMax; d += alongStep) {
+        p.setPen(kGrid);
+        p.drawLine(QPointF(f.X(d), f.plot.top()), QPointF(f.X(d), f.plot.bottom()));
+        p.setPen(kInk);
+        p.drawText(QRectF(f.X(d) - 30, f.plot.bottom() + 2, 60, 16), Qt::AlignCenter, QString::number(d));
+    }
+    p.drawText(QRectF(f.plot.left(), f.plot.bottom() + 16, f.plot.width(), 16), Qt::AlignCenter,
+               "distance along the track (m)");
+
+    // Ground (filled) and the threshold band above it, run by run where there is ground.
+    for (std::size_t i = 1; i < profile.size(); ++i) {
+        const PointClearance &a = profile[i - 1].Point, &b = profile[i].Point;
+        if (!a.HasGround || !b.HasGround) continue;
+        const double xa = f.X(profile[i - 1].Along), xb = f.X(profile[i].Along);
+        QPolygonF ground({{xa, f.Y(a.Ground)}, {xb, f.Y(b.Ground)}, {xb, f.plot.bottom()}, {xa, f.plot.bottom()}});
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGround);
+        p.drawPolygon(ground);
+        if (threshold > 0.0f) {
+            QPolygonF band({{xa, f.Y(a.Ground + threshold)}, {xb, f.Y(b.Ground + threshold)}, {xb, f.Y(b.Ground)},
+                            {xa, f.Y(a.Ground)}});
+            p.setBrush(kBand);
+            p.drawPolygon(band);
+        }
+    }
+
+    // The track, its tunnel stretches in their own colour with a mark below.
+    for (std::size_t i = 1; i < profile.size(); ++i) {
+        const PointClearance &a = profile[i - 1].Point, &b = profile[i].Point;
+        const bool tunnel = (a.HasGround && a.Clearance < 0.0f) || (b.HasGround && b.Clearance < 0.0f);
+        p.setPen(QPen(tunnel ? kTunnel : kTrack, tunnel ? 3.0 : 2.0));
+        const QPointF pa(f.X(profile[i - 1].Along), f.Y(a.Position.y)), pb(f.X(profile[i].Along), f.Y(b.Position.y));
+        p.drawLine(pa, pb);
+        if (tunnel) {
+            p.setPen(QPen(kTunnel, 5.0));
+            p.drawLine(QPointF(pa.x(), f.plot.bottom() - 3), QPointF(pb.x(), f.plot.bottom() - 3));
+        }
+    }
+
+    if (highlight >= 0 && highlight < static_cast<int>(profile.size())) {
+        const double x = f.X(profile[static_cast<std::size_t>(highlight)].Along);
+        p.setPen(QPen(kInk, 1.0, Qt::DashLine));
+        p.drawLine(QPointF(x, f.plot.top()), QPointF(x, f.plot.bottom()));
+    }
+    p.setPen(kInk);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(f.plot);
+    p.restore();
+}
+
+QString ProfilePointText(const ProfilePoint& point) {
+    const PointClearance& c = point.Point;
+    QString text = QString("Distance: %1 m\nTrack: %2 m").arg(point.Along, 0, 'f', 1).arg(c.Position.y, 0, 'f', 2);
+    if (c.HasGround)
+        text += QString("\nGround: %1 m\nClearance: %2 m").arg(c.Ground, 0, 'f', 2).arg(c.Clearance, 0, 'f', 2);
+    else
+        text += "\nNo ground";
+    return text;
+}
+
+}  // namespace zq
