@@ -52,7 +52,17 @@ bool ReadTerrainOnly(const std::string& path, const TerrainReadOptions&, Terrain
     return ReadZyntraTerrain(path, false, terrain, f);
 }
 
+bool ReadHeights(const std::string& path, const TerrainReadOptions& o, Terrain& terrain, FormatFailure& f) {
+    std::string why;
+    const SourceResult r = ReadHeightDataTerrain(path, o, terrain, why);
+    if (r == SourceResult::Ok) return true;
+    Fail(f, path, why);
+    f.Usage = r == SourceResult::NotApplicable;
+    return false;
+}
+
 bool ReadTerragen(const std::string& path, const TerrainReadOptions& o, Terrain& terrain, FormatFailure& f) {
+    if (o.HeightData) return ReadHeights(path, o, terrain, f);
     ImportGrid grid;
     if (!ReadTerragenFile(path, grid)) return Fail(f, path, "not a valid Terragen terrain file");
     TerragenToTerrain(grid, o.Water, o.WaterHeight, terrain);
@@ -82,6 +92,14 @@ bool LoadPicture(const std::string& path, Platform* pictures, cDIBSection& image
 // A bitmap is a height map or a picture as the caller says; the other
 // formats can only be pictures.
 bool ReadPicture(const std::string& path, const TerrainReadOptions& o, Terrain& terrain, FormatFailure& f) {
+    if (o.HeightData) {
+        const FileFormat* format = FormatOfPath(path);
+        if (format && ReadsHeightData(*format)) return ReadHeights(path, o, terrain, f);
+        Fail(f, path, "a " + (format ? format->Extensions.front() : std::string("such")) +
+                          " picture is not read as height data (it may have lost detail); give a .png, .bmp or .tga");
+        f.Usage = true;
+        return false;
+    }
     cDIBSection image;
     if (!LoadPicture(path, o.Pictures, image, f)) return false;
     if (o.HeightMap && HasExtension(path, ".bmp")) {
@@ -187,9 +205,16 @@ const std::vector<FileFormat>& TerrainFormats() {
         {"Targa True Vision Files", {".tga"}, true, false, ReadPicture, WritePicture},
         {"OBJect Files", {".obj"}, false, false, nullptr, WriteObj},
         {"3DStudioMax Files", {".3ds"}, false, false, nullptr, Write3DS},
-        {"16-bit PNG Height Maps", {".png"}, false, false, nullptr, WriteHeights<WriteHeightPng>},
-        {"GeoTIFF Height Files", {".tif", ".tiff"}, false, false, nullptr, WriteHeights<WriteGeoTiff>},
-        {"Raw 16-bit Height Files", {".r16"}, false, false, nullptr, WriteHeights<WriteRaw16>},
+        // Heights alone: read through the height-data import.
+        {"16-bit PNG Height Maps", {".png"}, false, false, ReadHeights, WriteHeights<WriteHeightPng>, true},
+        {"GeoTIFF Height Files", {".tif", ".tiff"}, false, false, ReadHeights, WriteHeights<WriteGeoTiff>, true},
+        {"Raw 16-bit Height Files", {".r16"}, false, false, ReadHeights, WriteHeights<WriteRaw16>, true},
+        {"Raw Height Grids", {".raw"}, false, false, ReadHeights, nullptr, true},
+        {"ESRI ASCII Grid Files", {".asc"}, false, false, ReadHeights, nullptr, true},
+        {"SRTM Height Files", {".hgt"}, false, false, ReadHeights, nullptr, true},
+        {"ERDAS Imagine Files", {".img"}, false, false, ReadHeights, nullptr, true},
+        {"Other GIS Rasters", {".dem", ".grd", ".bt", ".dt0", ".dt1", ".dt2", ".bil"}, false, false, ReadHeights,
+         nullptr, true},
     };
     return formats;
 }
@@ -238,6 +263,43 @@ std::string DialogFilter(std::initializer_list<const char*> extensions) {
 std::string GroupDialogFilter(const std::string& description, const std::vector<std::string>& extensions) {
     const std::string patterns = Patterns(extensions);
     return description + " (" + patterns + ")|" + patterns;
+}
+
+bool ReadsHeightData(const FileFormat& format) {
+    if (format.HeightsOnly) return true;
+    const std::string& e = format.Extensions.front();
+    return e == ".bmp" || e == ".tga" || e == ".ter";
+}
+
+std::string HeightDataFilter() {
+    std::vector<std::string> all;
+    std::string each;
+    for (const FileFormat& format : TerrainFormats()) {
+        if (!format.Read || !ReadsHeightData(format)) continue;
+        std::string patterns;
+        for (const std::string& e : format.Extensions) {
+            all.push_back(e);
+            patterns += (patterns.empty() ? "*" : ";*") + e;
+        }
+        each += "|" + format.Description + " (" + patterns + ")|" + patterns;
+    }
+    std::string group;
+    for (const std::string& e : all) group += (group.empty() ? "*" : ";*") + e;
+    return "Height Data Files (" + group + ")|" + group + each;
+}
+
+SourceResult ReadHeightDataTerrain(const std::string& path, const TerrainReadOptions& o, Terrain& terrain,
+                                   std::string& why) {
+    std::unique_ptr<HeightSource> source;
+    SourceRequest request;
+    request.Raw = o.Raw;
+    request.Pictures = o.Pictures;
+    const SourceResult opened = OpenHeightSource(path, request, source, why);
+    if (opened != SourceResult::Ok) return opened;
+    HeightImportReport report;
+    const SourceResult r = ImportHeightData(*source, o.Heights, terrain, report, why);
+    if (r == SourceResult::Ok && o.Report) *o.Report = report.Lines();
+    return r;
 }
 
 std::string PictureImportFilter() {

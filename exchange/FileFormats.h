@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exchange/Export3DS.h"
+#include "exchange/HeightData.h"
 #include "platform/platform.h"
 #include "scene/SceneModel.h"
 
@@ -24,6 +25,13 @@ struct TerrainReadOptions {
     bool Water = true;
     int32_t WaterHeight = 0;
     Platform* Pictures = nullptr;  // decodes the pictures that are not Targa files
+    // Read as height data (always for the formats that hold nothing else; a
+    // picture or Terragen file when a height option is given): resampled to
+    // Heights' points, heights by its mode, clamped, reported.
+    bool HeightData = false;
+    HeightImportOptions Heights;
+    const RawLayout* Raw = nullptr;            // --raw: the layout of a .raw or .r16 grid
+    std::vector<std::string>* Report = nullptr;  // receives the height import's report lines
 };
 
 // What a target needs beside the terrain.
@@ -38,6 +46,7 @@ struct TerrainWriteOptions {
 struct FormatFailure {
     std::string Path;
     std::string Why;
+    bool Usage = false;  // an option does not apply to this source: a usage mistake, not a file's
 };
 
 using TerrainReader = bool (*)(const std::string& path, const TerrainReadOptions& options, Terrain& terrain,
@@ -52,6 +61,7 @@ struct FileFormat {
     bool NamesTextures = false;           // the file holds the terrain's textures (else the defaults apply)
     TerrainReader Read = nullptr;         // null: not a source
     TerrainWriter Write = nullptr;        // null: not a target
+    bool HeightsOnly = false;             // a source of heights alone, always read as height data
 };
 
 // Every format, in the order the messages list them.
@@ -74,5 +84,19 @@ std::string DialogFilter(std::initializer_list<const char*> extensions);
 std::string GroupDialogFilter(const std::string& description, const std::vector<std::string>& extensions);
 // The group of every picture the picture import reads.
 std::string PictureImportFilter();
+
+// Whether a source of this format may be read as height data (with
+// --heights, --points, --resample): the height-only formats, pictures
+// without loss (.bmp, .tga) and Terragen.
+bool ReadsHeightData(const FileFormat& format);
+
+// The height-data import's filter: every format read as height data in one
+// entry, then one entry per format.
+std::string HeightDataFilter();
+
+// Reads `path` as height data into `terrain` (counts, spacings, heights,
+// water; textures left). The result says whether an option did not apply.
+SourceResult ReadHeightDataTerrain(const std::string& path, const TerrainReadOptions& options, Terrain& terrain,
+                                   std::string& why);
 
 }  // namespace zq

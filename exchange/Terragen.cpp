@@ -4,6 +4,7 @@
 
 #include "exchange/ExchangeMessages.h"
 #include "exchange/FileFormats.h"
+#include "exchange/HeightData.h"
 #include "scene/ByteIO.h"
 #include "scene/FileSystem.h"
 #include "scene/World.h"
@@ -30,7 +31,7 @@ std::string Printable(const char tag[4]) {
 
 }  // namespace
 
-bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std::string* why) {
+bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std::string* why, TerragenUnits* units) {
     LittleEndianReader r(bytes);
     const uint8_t* header = r.Take(16);
     if (!header || std::memcmp(header, "TERRAGENTERRAIN", 15) != 0)
@@ -41,6 +42,7 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std:
     // left out, so chunks are taken by their tags rather than by position.
     int32_t size = -1, pointsX = 0, pointsZ = 0;
     bool haveX = false, haveZ = false;
+    TerragenUnits scale;
     for (;;) {
         const uint8_t* p = r.Take(4);
         if (!p) return Fail(why, "it ends before its ALTW chunk");
@@ -57,7 +59,8 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std:
             pointsZ = r.I32();
             haveZ = true;
         } else if (Is(tag, "SCAL")) {
-            r.Skip(12);
+            r.Skip(8);
+            scale.ScaleZ = r.F32();
         } else if (Is(tag, "CRAD") || Is(tag, "CRVM")) {
             r.Skip(4);
         } else {
@@ -70,7 +73,10 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std:
     if (!haveZ) pointsZ = size + 1;
     if (pointsX < 1 || pointsZ < 1) return Fail(why, "its grid has no points");
 
-    r.Skip(4);  // height scale and base height: the raw grid keeps Terragen units
+    // The raw grid keeps Terragen units; the height scale and base height
+    // say what they are in metres.
+    scale.HeightScale = r.I16();
+    scale.BaseHeight = r.I16();
     const int64_t samples = static_cast<int64_t>(pointsX) * pointsZ;
     const std::string heights =
         "it ends before its " + std::to_string(pointsX) + " x " + std::to_string(pointsZ) + " heights";
@@ -87,6 +93,7 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std:
     }
     if (!r.Ok()) return Fail(why, heights);
     grid = std::move(read);
+    if (units) *units = scale;
     return true;
 }
 
@@ -94,7 +101,10 @@ bool ReadTerragenFile(const std::string& path, ImportGrid& grid, std::string* wh
     std::vector<uint8_t> bytes;
     std::string error;
     if (!ReadWholeFile(path, bytes, &error)) return Fail(why, "The file cannot be read (" + error + ").");
-    if (ReadTerragenBytes(bytes, grid, &error)) return true;
+    if (ReadTerragenBytes(bytes, grid, &error)) {
+        FitImportGrid(grid);
+        return true;
+    }
     return Fail(why, kTerragenNotValid + (": " + error + "."));
 }
 

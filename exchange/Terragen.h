@@ -24,10 +24,21 @@ extern const std::string kTerragenNotValid;
 // False, leaving `grid` untouched, when the header is wrong, a chunk is unknown
 // or cut short, no ALTW chunk is found, or the samples are fewer than X x Y.
 // `why`, when given, says what is wrong ("it ends before its 5 x 5 heights").
-bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std::string* why = nullptr);
+bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std::string* why = nullptr,
+                       struct TerragenUnits* units = nullptr);
+
+// What a Terragen file's samples mean in metres: metres = ScaleZ x
+// (BaseHeight + sample x HeightScale / 65536), ScaleZ from SCAL (30 m per
+// terrain unit when absent), the sample the signed 16-bit elevation.
+struct TerragenUnits {
+    double ScaleZ = 30.0;
+    int32_t HeightScale = 0;
+    int32_t BaseHeight = 0;
+};
 
 // Reads the file at `path` (false when it cannot be read or is not valid,
-// `why` then a sentence saying which).
+// `why` then a sentence saying which). A grid larger than 512 points on a
+// side is resampled so its longer side is 512 (FitImportGrid).
 bool ReadTerragenFile(const std::string& path, ImportGrid& grid, std::string* why = nullptr);
 
 // Import > "From Terragen..." up to the dialog (the caller has confirmed the

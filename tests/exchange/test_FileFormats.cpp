@@ -34,10 +34,12 @@ TEST(FileFormats, DialogFiltersKeepTheirTexts) {
 // of an extension included; the messages list one per format.
 TEST(FileFormats, ConvertAcceptsExactlyTheTablesExtensions) {
     EXPECT_EQ(FormatExtensions(FormatUse::Read),
-              (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".jpeg", ".tga"}));
+              (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".jpeg", ".tga", ".png", ".tif", ".tiff",
+                       ".r16", ".raw", ".asc", ".hgt", ".img", ".dem", ".grd", ".bt", ".dt0", ".dt1", ".dt2", ".bil"}));
     EXPECT_EQ(FormatExtensions(FormatUse::Write), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".tga", ".obj", ".3ds",
                                                            ".png", ".tif", ".tiff", ".r16"}));
-    EXPECT_EQ(MainExtensions(FormatUse::Read), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".tga"}));
+    EXPECT_EQ(MainExtensions(FormatUse::Read), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".tga",
+                                                        ".png", ".tif", ".r16", ".raw", ".asc", ".hgt", ".img", ".dem"}));
 
     for (const char* path : {"a.JPEG", "dir.x/b.Tga", "C:\\t\\c.ZyTrack"}) {
         const FileFormat* f = FormatOfPath(path);

@@ -1,0 +1,150 @@
+#include "exchange/GdalSource.h"
+
+#include <gdal.h>
+#include <cpl_error.h>
+
+#include <cctype>
+#include <cmath>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace zq {
+namespace {
+
+// The drivers of the formats a user brings elevation in. Reference formats
+// (VRT and its kin) are left out: a file must not make the import read other
+// files or fetch from the network.
+const char* const kDrivers[] = {"GTiff", "AAIGrid", "SRTMHGT", "HFA",  "USGSDEM", "GSAG",
+                                "GSBG",  "GS7BG",   "BT",      "DTED", "EHdr",    nullptr};
+
+void RegisterDrivers() {
+    static std::once_flag once;
+    std::call_once(once, [] { GDALAllRegister(); });
+}
+
+// GDAL reports through a handler; the import reports one reason instead.
+class QuietErrors {
+public:
+    QuietErrors() {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLErrorReset();
+    }
+    ~QuietErrors() { CPLPopErrorHandler(); }
+    std::string Last(const char* otherwise) const {
+        const char* m = CPLGetLastErrorMsg();
+        return m && *m ? std::string(m) : std::string(otherwise);
+    }
+};
+
+bool IsIntegerType(GDALDataType t) {
+    switch (t) {
+        case GDT_Byte:
+        case GDT_UInt16:
+        case GDT_Int16:
+        case GDT_UInt32:
+        case GDT_Int32:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TypeRange(GDALDataType t, double& lo, double& hi) {
+    switch (t) {
+        case GDT_Byte:
+            lo = 0, hi = 255;
+            break;
+        case GDT_UInt16:
+            lo = 0, hi = 65535;
+            break;
+        case GDT_Int16:
+            lo = -32768, hi = 32767;
+            break;
+        case GDT_UInt32:
+            lo = 0, hi = 4294967295.0;
+            break;
+        default:
+            lo = -2147483648.0, hi = 2147483647.0;
+            break;
+    }
+}
+
+// Metres per unit of the band's unit type ("m", "metre", "ft", "US survey foot"...).
+double MetresPerUnit(std::string_view unit) {
+    std::string u;
+    for (char c : unit) u += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (u == "ft" || u == "foot" || u == "feet" || u == "international foot") return 0.3048;
+    if (u == "us-ft" || u == "us survey foot" || u == "ftus") return 1200.0 / 3937.0;
+    return 1.0;
+}
+
+class GdalSource final : public HeightSource {
+public:
+    ~GdalSource() override {
+        if (dataset_) GDALClose(dataset_);
+    }
+
+    bool Open(const std::string& path, std::string& why) {
+        RegisterDrivers();
+        QuietErrors quiet;
+        dataset_ = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kDrivers, nullptr, nullptr);
+        if (!dataset_) {
+            why = "GDAL cannot read it as a raster (" + quiet.Last("unknown format") + ")";
+            return false;
+        }
+        if (GDALGetRasterCount(dataset_) < 1) {
+            why = "it has no raster band";
+            return false;
+        }
+        band_ = GDALGetRasterBand(dataset_, 1);
+        Width = GDALGetRasterXSize(dataset_);
+        Height = GDALGetRasterYSize(dataset_);
+        const GDALDataType type = GDALGetRasterDataType(band_);
+        Kind = std::string(GDALGetDriverLongName(GDALGetDatasetDriver(dataset_))) + " (" + GDALGetDataTypeName(type) +
+               ")";
+        if (IsIntegerType(type)) {
+            HasRange = true;
+            TypeRange(type, RangeMin, RangeMax);
+        }
+        int has = 0;
+        const double scale = GDALGetRasterScale(band_, &has);
+        const double offset = GDALGetRasterOffset(band_, &has);
+        const double unit = MetresPerUnit(GDALGetRasterUnitType(band_));
+        HasUnits = true;
+        MetresScale = (scale == 0.0 ? 1.0 : scale) * unit;
+        MetresOffset = offset * unit;
+        noData_ = GDALGetRasterNoDataValue(band_, &hasNoData_);
+        return true;
+    }
+
+    bool ReadRow(int32_t row, double* values, uint8_t* valid, std::string& why) override {
+        QuietErrors quiet;
+        if (GDALRasterIO(band_, GF_Read, 0, row, Width, 1, values, Width, 1, GDT_Float64, 0, 0) != CE_None) {
+            why = "GDAL cannot read row " + std::to_string(row) + " (" + quiet.Last("read error") + ")";
+            return false;
+        }
+        if (hasNoData_) {
+            for (int32_t c = 0; c < Width; ++c)
+                if (values[c] == noData_ || (std::isnan(noData_) && std::isnan(values[c]))) valid[c] = 0;
+        }
+        return true;
+    }
+
+private:
+    GDALDatasetH dataset_ = nullptr;
+    GDALRasterBandH band_ = nullptr;
+    int hasNoData_ = 0;
+    double noData_ = 0.0;
+};
+
+}  // namespace
+
+bool OpenGdalSource(const std::string& path, std::unique_ptr<HeightSource>& out, std::string& why) {
+    auto source = std::make_unique<GdalSource>();
+    if (!source->Open(path, why)) return false;
+    out = std::move(source);
+    return true;
+}
+
+}  // namespace zq

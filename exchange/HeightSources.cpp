@@ -1,0 +1,368 @@
+// The readers of the small height formats, held in memory: PNG through
+// libpng, raw 16-bit and float grids, grey Targa, pictures (grey levels) and
+// Terragen; and the dispatch by extension (GIS rasters go to GDAL).
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+
+#include "exchange/GdalSource.h"
+#include "exchange/HeightData.h"
+#include "exchange/PictureExchange.h"
+#include "exchange/Terragen.h"
+#include "picture/mPictureLoader.h"
+#include "scene/ByteIO.h"
+#include "scene/FileSystem.h"
+
+namespace zq {
+namespace {
+
+// The most samples a source held in memory may have (a 8192 x 8192 grid):
+// four bytes each, decoded whole before resampling.
+constexpr uint64_t kMaxGridSamples = uint64_t{1} << 26;
+
+bool TooManySamples(uint64_t w, uint64_t h, std::string& why) {
+    if (w * h <= kMaxGridSamples) return false;
+    why = std::to_string(w) + " x " + std::to_string(h) + " is more than this import holds in memory (" +
+          std::to_string(kMaxGridSamples) + " samples)";
+    return true;
+}
+
+void SetRange(HeightSource& s, double lo, double hi) {
+    s.HasRange = true;
+    s.RangeMin = lo;
+    s.RangeMax = hi;
+}
+
+// ------------------------------------------------------------ PNG
+
+struct PngInput {
+    const std::vector<uint8_t>* bytes = nullptr;
+    std::size_t at = 0;
+    char error[200] = {};
+};
+
+void ReadBytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (in->bytes->size() - in->at < size) png_error(png, "the file ends inside its picture data");
+    std::memcpy(data, in->bytes->data() + in->at, size);
+    in->at += size;
+}
+
+[[noreturn]] void PngFailed(png_structp png, png_const_charp message) {
+    auto* in = static_cast<PngInput*>(png_get_error_ptr(png));
+    std::strncpy(in->error, message, sizeof in->error - 1);
+    png_longjmp(png, 1);
+}
+
+void PngWarned(png_structp, png_const_charp) {}
+
+struct PngShape {
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, channels = 0;
+    bool colour = false;
+};
+
+// Header first, so the size is checked before anything of it is allocated;
+// then the rows into `pixels`. Nothing with a destructor lives between
+// setjmp and a failure's longjmp back to it.
+bool DecodePng(PngInput& in, PngShape& shape, std::vector<uint8_t>& pixels, std::vector<png_bytep>& rows) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, PngFailed, PngWarned);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &in, ReadBytes);
+    png_set_user_limits(png, 65535, 65535);
+    png_read_info(png, info);
+    const int type = png_get_color_type(png, info);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    png_set_strip_alpha(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    shape.width = png_get_image_width(png, info);
+    shape.height = png_get_image_height(png, info);
+    shape.depth = png_get_bit_depth(png, info);
+    shape.channels = png_get_channels(png, info);
+    shape.colour = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) != 0;
+    if (static_cast<uint64_t>(shape.width) * shape.height > kMaxGridSamples) {
+        std::strcpy(in.error, "too large");
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    pixels.resize(rowBytes * shape.height);
+    rows.resize(shape.height);
+    for (png_uint_32 y = 0; y < shape.height; ++y) rows[y] = pixels.data() + y * rowBytes;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// ------------------------------------------------------------ raw grids
+
+bool ReadRawGrid(const std::vector<uint8_t>& bytes, const RawLayout* given, GridSource& out, std::string& why) {
+    RawLayout layout;
+    if (given) {
+        layout = *given;
+    } else {
+        // Without --raw a raw grid is square and 16-bit, as terrain tools write it.
+        const auto side = static_cast<int64_t>(std::llround(std::sqrt(static_cast<double>(bytes.size() / 2))));
+        if (side < 2 || static_cast<uint64_t>(side * side * 2) != bytes.size()) {
+            why = "its " + std::to_string(bytes.size()) +
+                  " bytes are not a square grid of 16-bit samples; give its layout with --raw WxH:u16le or WxH:f32le";
+            return false;
+        }
+        layout.Width = layout.Height = static_cast<int32_t>(side);
+    }
+    const uint64_t count = static_cast<uint64_t>(layout.Width) * static_cast<uint64_t>(layout.Height);
+    const uint64_t size = layout.Sample == RawSample::U16LE ? 2 : 4;
+    if (count * size != bytes.size()) {
+        why = "it holds " + std::to_string(bytes.size()) + " bytes, not the " + std::to_string(count * size) +
+              " of " + std::to_string(layout.Width) + " x " + std::to_string(layout.Height) +
+              (layout.Sample == RawSample::U16LE ? " 16-bit" : " 32-bit float") + " samples";
+        return false;
+    }
+    if (TooManySamples(static_cast<uint64_t>(layout.Width), static_cast<uint64_t>(layout.Height), why)) return false;
+    out.Width = layout.Width;
+    out.Height = layout.Height;
+    out.Values.resize(count);
+    LittleEndianReader r(bytes);
+    if (layout.Sample == RawSample::U16LE) {
+        for (float& v : out.Values) v = r.U16();
+        out.Kind = "raw 16-bit grid";
+        SetRange(out, 0, 65535);
+    } else {
+        for (float& v : out.Values) v = r.F32();
+        out.Kind = "raw float grid";
+        out.HasUnits = true;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ pictures
+
+// A grey Targa (type 3, or 11 run-length, 8 bits a pixel), which the
+// picture loader leaves to the colour types.
+bool ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out, std::string& why) {
+    LittleEndianReader r(bytes);
+    const uint8_t idLength = r.U8();
+    r.Skip(1);
+    const uint8_t type = r.U8();
+    r.Skip(9);
+    const int32_t width = r.U16(), height = r.U16();
+    const uint8_t bits = r.U8(), descriptor = r.U8();
+    r.Skip(idLength);
+    if (!r.Ok() || width < 1 || height < 1 || bits != 8) {
+        why = "it is not a grey Targa picture of 8 bits per pixel";
+        return false;
+    }
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // A run-length packet yields at most 128 pixels from 2 bytes.
+    if (!r.CanHold(static_cast<int64_t>(type == 3 ? count : (count + 127) / 128 * 2), 1)) {
+        why = "it ends before its " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+        return false;
+    }
+    std::vector<uint8_t> grey(count);
+    if (type == 3) {
+        for (uint8_t& g : grey) g = r.U8();
+    } else {
+        for (std::size_t i = 0; i < count && r.Ok();) {
+            const uint8_t packet = r.U8();
+            const std::size_t n = std::min<std::size_t>((packet & 0x7F) + 1, count - i);
+            if (packet & 0x80) {
+                const uint8_t g = r.U8();
+                std::fill_n(grey.begin() + static_cast<std::ptrdiff_t>(i), n, g);
+            } else {
+                for (std::size_t k = 0; k < n; ++k) grey[i + k] = r.U8();
+            }
+            i += n;
+        }
+    }
+    if (!r.Ok()) {
+        why = "it ends before its " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+        return false;
+    }
+    const bool topFirst = (descriptor & 0x20) != 0;
+    out.Width = width;
+    out.Height = height;
+    out.Values.resize(count);
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t from = topFirst ? y : height - 1 - y;
+        for (int32_t x = 0; x < width; ++x)
+            out.Values[static_cast<std::size_t>(y) * width + x] =
+                grey[static_cast<std::size_t>(from) * width + x];
+    }
+    out.Kind = "grey Targa picture";
+    SetRange(out, 0, 255);
+    return true;
+}
+
+bool ReadPictureGrey(const std::string& path, Platform* pictures, GridSource& out, std::string& why) {
+    cDIBSection image;
+    if (!pictures) {
+        why = "no picture decoder is available";
+        return false;
+    }
+    const LoadImageResult code = LoadImageFile(path, image, *pictures);
+    if (code != LoadImageOk) {
+        why = LoadImageFailureText(path, code);
+        if (!why.empty() && why.back() == '.') why.pop_back();
+        return false;
+    }
+    out.Width = image.Width();
+    out.Height = image.Height();
+    out.Values.resize(static_cast<std::size_t>(out.Width) * out.Height);
+    // The image's row 0 is the bottom line; the source's the top.
+    for (int32_t y = 0; y < out.Height; ++y) {
+        const uint8_t* row = image.Row(out.Height - 1 - y);
+        for (int32_t x = 0; x < out.Width; ++x)
+            out.Values[static_cast<std::size_t>(y) * out.Width + x] = GreyLevel(row + 3 * x);
+    }
+    out.Kind = HasExtension(path, ".bmp") ? "bitmap picture" : "Targa picture";
+    SetRange(out, 0, 255);
+    return true;
+}
+
+// ------------------------------------------------------------ Terragen
+
+bool ReadTerragenHeights(const std::vector<uint8_t>& bytes, GridSource& out, std::string& why) {
+    ImportGrid grid;
+    TerragenUnits units;
+    std::string error;
+    if (!ReadTerragenBytes(bytes, grid, &error, &units)) {
+        why = kTerragenNotValid + ": " + error;
+        return false;
+    }
+    if (TooManySamples(static_cast<uint64_t>(grid.ImportPointsX), static_cast<uint64_t>(grid.ImportPointsZ), why))
+        return false;
+    out.Width = grid.ImportPointsX;
+    out.Height = grid.ImportPointsZ;
+    out.Values.resize(static_cast<std::size_t>(out.Width) * out.Height);
+    // The import grid holds elevation / 256 + 128 exactly; the samples are
+    // the signed elevations again. Row 0 is the grid's first row (north).
+    for (int32_t y = 0; y < out.Height; ++y) {
+        const float* raw = grid.ImportHeights.Row(static_cast<std::size_t>(y));
+        for (int32_t x = 0; x < out.Width; ++x)
+            out.Values[static_cast<std::size_t>(y) * out.Width + x] = (raw[x] - 128.0f) * 256.0f;
+    }
+    out.Kind = "Terragen terrain";
+    SetRange(out, -32768, 32767);
+    if (std::isfinite(units.ScaleZ) && units.ScaleZ > 0.0) {
+        out.HasUnits = true;
+        out.MetresScale = units.ScaleZ * units.HeightScale / 65536.0;
+        out.MetresOffset = units.ScaleZ * units.BaseHeight;
+    }
+    return true;
+}
+
+bool IsOneOf(const std::string& path, const std::vector<std::string>& extensions) {
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [&](const std::string& e) { return HasExtension(path, e); });
+}
+
+}  // namespace
+
+bool ReadPngHeights(const std::vector<uint8_t>& bytes, GridSource& out, std::string& why) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+        why = "it is not a PNG picture";
+        return false;
+    }
+    PngInput in;
+    in.bytes = &bytes;
+    PngShape shape;
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    if (!DecodePng(in, shape, pixels, rows)) {
+        why = std::strcmp(in.error, "too large") == 0
+                  ? "the picture has more pixels than this import holds in memory"
+                  : std::string("it is not a readable PNG picture (") + in.error + ")";
+        return false;
+    }
+    out.Width = static_cast<int32_t>(shape.width);
+    out.Height = static_cast<int32_t>(shape.height);
+    out.Values.resize(static_cast<std::size_t>(shape.width) * shape.height);
+    const bool wide = shape.depth == 16;
+    const int n = shape.channels;
+    for (png_uint_32 y = 0; y < shape.height; ++y) {
+        const uint8_t* p = rows[y];
+        for (png_uint_32 x = 0; x < shape.width; ++x) {
+            double sum = 0.0;
+            for (int k = 0; k < n; ++k) {
+                const std::size_t i = (static_cast<std::size_t>(x) * n + k) * (wide ? 2 : 1);
+                sum += wide ? (p[i] << 8 | p[i + 1]) : p[i];
+            }
+            // Grey is the sample itself; colour the mean of its channels, as
+            // the picture import's grey level (to the nearest level).
+            out.Values[static_cast<std::size_t>(y) * shape.width + x] =
+                static_cast<float>(n == 1 ? sum : std::nearbyint(sum / n));
+        }
+    }
+    out.Kind = std::string(wide ? "16-bit" : "8-bit") + (shape.colour ? " colour PNG" : " grey PNG");
+    SetRange(out, 0, wide ? 65535 : 255);
+    return true;
+}
+
+const std::vector<std::string>& HeightDataGisExtensions() {
+    static const std::vector<std::string> extensions = {".tif", ".tiff", ".asc", ".hgt", ".img", ".dem",
+                                                        ".grd", ".bt",   ".dt0", ".dt1", ".dt2", ".bil"};
+    return extensions;
+}
+
+const std::vector<std::string>& HeightDataExtensions() {
+    static const std::vector<std::string> extensions = [] {
+        std::vector<std::string> all = {".png", ".r16", ".raw", ".tga", ".bmp", ".ter"};
+        const std::vector<std::string>& gis = HeightDataGisExtensions();
+        all.insert(all.end(), gis.begin(), gis.end());
+        return all;
+    }();
+    return extensions;
+}
+
+SourceResult OpenHeightSource(const std::string& path, const SourceRequest& request,
+                              std::unique_ptr<HeightSource>& out, std::string& why) {
+    const bool raw = HasExtension(path, ".r16") || HasExtension(path, ".raw");
+    if (request.Raw && !raw) {
+        why = "--raw describes a .raw or .r16 grid, not this file";
+        return SourceResult::NotApplicable;
+    }
+    if (IsOneOf(path, HeightDataGisExtensions()))
+        return OpenGdalSource(path, out, why) ? SourceResult::Ok : SourceResult::Failed;
+    if (!IsOneOf(path, HeightDataExtensions())) {
+        why = "it is not a kind of file height data is read from";
+        return SourceResult::NotApplicable;
+    }
+    auto grid = std::make_unique<GridSource>();
+    bool read = false;
+    if (HasExtension(path, ".bmp")) {
+        read = ReadPictureGrey(path, request.Pictures, *grid, why);
+    } else {
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(path, bytes, &why)) return SourceResult::Failed;
+        if (HasExtension(path, ".png"))
+            read = ReadPngHeights(bytes, *grid, why);
+        else if (raw)
+            read = ReadRawGrid(bytes, request.Raw, *grid, why);
+        else if (HasExtension(path, ".ter"))
+            read = ReadTerragenHeights(bytes, *grid, why);
+        else if (bytes.size() > 2 && (bytes[2] == 3 || bytes[2] == 11))
+            read = ReadGreyTarga(bytes, *grid, why);
+        else
+            read = ReadPictureGrey(path, request.Pictures, *grid, why);
+    }
+    if (!read) return SourceResult::Failed;
+    out = std::move(grid);
+    return SourceResult::Ok;
+}
+
+}  // namespace zq

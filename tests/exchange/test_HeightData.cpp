@@ -1,0 +1,405 @@
+// Height data into the terrain: parsing the choices, the size rule, the
+// resampling to the far edges, the three height rules, clamping and nodata,
+// and the small readers (PNG, raw, grey Targa, Terragen's units).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ExchangeTestUtil.h"
+#include "Fixture.h"
+#include "exchange/HeightData.h"
+#include "exchange/Terragen.h"
+#include "picture/PngWrite.h"
+
+namespace zq {
+namespace {
+
+using testutil::LeBytes;
+
+// A source in memory: value(x, y) at every sample, with its meaning.
+std::unique_ptr<GridSource> Source(int32_t w, int32_t h, const std::function<double(int32_t, int32_t)>& value) {
+    auto s = std::make_unique<GridSource>();
+    s->Width = w;
+    s->Height = h;
+    s->Kind = "test grid";
+    s->Values.resize(static_cast<std::size_t>(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) s->Values[static_cast<std::size_t>(y) * w + x] = static_cast<float>(value(x, y));
+    return s;
+}
+
+void Levels16(HeightSource& s) {
+    s.HasRange = true;
+    s.RangeMin = 0;
+    s.RangeMax = 65535;
+}
+
+struct Imported {
+    SourceResult result;
+    Terrain terrain;
+    HeightImportReport report;
+    std::string why;
+};
+
+Imported Import(HeightSource& s, const HeightImportOptions& o) {
+    Imported i;
+    i.result = ImportHeightData(s, o, i.terrain, i.report, i.why);
+    return i;
+}
+
+HeightImportOptions Options(const char* heights, int32_t px = 0, int32_t pz = 0) {
+    HeightImportOptions o;
+    if (heights) {
+        EXPECT_TRUE(ParseHeightsChoice(heights, o.Heights)) << heights;
+    }
+    o.PointsX = px;
+    o.PointsZ = pz;
+    return o;
+}
+
+TEST(HeightChoices, ParseTheWrittenFormsAndRefuseTheRest) {
+    struct Case {
+        const char* text;
+        bool ok;
+        HeightsMode mode;
+        double a, b;
+    } cases[] = {
+        {"range:-10,150", true, HeightsMode::Range, -10, 150},
+        {"fit:0.5,99", true, HeightsMode::Fit, 0.5, 99},
+        {"range:150,-10", true, HeightsMode::Range, 150, -10},  // upside down, as Invert Map
+        {"metres", true, HeightsMode::Metres, 0, 0},
+        {"metres:-4.25", true, HeightsMode::Metres, -4.25, 0},
+        {"range:1", false, HeightsMode::Default, 0, 0},
+        {"range:1,", false, HeightsMode::Default, 0, 0},
+        {"fit:a,b", false, HeightsMode::Default, 0, 0},
+        {"metres:", false, HeightsMode::Default, 0, 0},
+        {"meters", false, HeightsMode::Default, 0, 0},
+        {"range:1,inf", false, HeightsMode::Default, 0, 0},
+        {"", false, HeightsMode::Default, 0, 0},
+    };
+    for (const Case& c : cases) {
+        HeightsChoice h;
+        ASSERT_EQ(ParseHeightsChoice(c.text, h), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(h.Mode, c.mode) << c.text;
+        if (c.mode == HeightsMode::Metres) {
+            EXPECT_EQ(h.Base, c.a) << c.text;
+        } else {
+            EXPECT_EQ(h.Min, c.a) << c.text;
+            EXPECT_EQ(h.Max, c.b) << c.text;
+        }
+    }
+
+    int32_t x = 0, z = 0;
+    EXPECT_TRUE(ParsePointsChoice("205", x, z));
+    EXPECT_EQ(x, 205);
+    EXPECT_EQ(z, 205);
+    EXPECT_TRUE(ParsePointsChoice("512x2", x, z));
+    EXPECT_EQ(x, 512);
+    EXPECT_EQ(z, 2);
+    for (const char* bad : {"1", "513", "0x10", "10x", "x10", "10x10x10", "-5"})
+        EXPECT_FALSE(ParsePointsChoice(bad, x, z)) << bad;
+
+    RawLayout raw;
+    EXPECT_TRUE(ParseRawLayout("1025x513:f32le", raw));
+    EXPECT_EQ(raw.Width, 1025);
+    EXPECT_EQ(raw.Height, 513);
+    EXPECT_EQ(raw.Sample, RawSample::F32LE);
+    for (const char* bad : {"10x10", "10x10:u16be", "0x10:u16le", "10:u16le", "axb:f32le"})
+        EXPECT_FALSE(ParseRawLayout(bad, raw)) << bad;
+}
+
+TEST(HeightSize, KeepsSmallSourcesAndFitsTheLongerSideOfLargeOnesTo512) {
+    struct Case {
+        int32_t w, h, x, z;
+    } cases[] = {
+        {300, 200, 300, 200}, {512, 512, 512, 512}, {1030, 880, 512, 437}, {880, 1030, 437, 512},
+        {1025, 1025, 512, 512}, {5000, 3, 512, 2},   {1, 1, 2, 2},         {513, 100, 512, 100},
+    };
+    for (const Case& c : cases) {
+        int32_t x = 0, z = 0;
+        DefaultPoints(c.w, c.h, x, z);
+        EXPECT_EQ(x, c.x) << c.w << "x" << c.h;
+        EXPECT_EQ(z, c.z) << c.w << "x" << c.h;
+    }
+}
+
+// A plane a + bx + cy is the same plane after bilinear resampling, and the
+// corners of the terrain are the corners of the source: nothing is cropped
+// and no row or column is left at 0.
+TEST(HeightResample, BilinearReachesTheFarEdgesAndKeepsAPlane) {
+    const auto plane = [](double x, double y) { return 1000 + 20 * x + 30 * y; };
+    auto s = Source(1030, 880, [&](int32_t x, int32_t y) { return plane(x, y); });
+    Levels16(*s);
+    const Imported i = Import(*s, Options("fit:0,100"));
+    ASSERT_EQ(i.result, SourceResult::Ok) << i.why;
+    ASSERT_EQ(i.terrain.PointsX, 512);
+    ASSERT_EQ(i.terrain.PointsZ, 437);
+    EXPECT_FLOAT_EQ(i.terrain.SpacingX, 2.0f);
+    EXPECT_FLOAT_EQ(i.terrain.SpacingZ, static_cast<float>(1024.0 / 437));
+    EXPECT_TRUE(i.report.Resampled);
+    const double lo = plane(0, 0), hi = plane(1029, 879);
+    const auto expected = [&](int32_t c, int32_t r) {
+        return (plane(c * 1029.0 / 511, r * 879.0 / 436) - lo) / (hi - lo) * 100;
+    };
+    for (int32_t r : {0, 1, 200, 435, 436})
+        for (int32_t c : {0, 1, 300, 510, 511})
+            EXPECT_NEAR(i.terrain.Heights(r, c), expected(c, r), 1e-4) << c << "," << r;
+    EXPECT_FLOAT_EQ(i.terrain.Heights(436, 511), 100.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 0), 0.0f);
+    EXPECT_EQ(i.report.Lines().front(), "1030 x 880 resampled to 512 x 437 points (bilinear)");
+}
+
+TEST(HeightResample, NearestTakesOnlySourceSamplesAndAChosenSize) {
+    auto s = Source(7, 5, [](int32_t x, int32_t y) { return x + y * 10; });
+    Levels16(*s);
+    HeightImportOptions o = Options("range:0,65535", 4, 3);
+    o.Resample = Resampling::Nearest;
+    const Imported i = Import(*s, o);
+    ASSERT_EQ(i.result, SourceResult::Ok) << i.why;
+    ASSERT_EQ(i.terrain.PointsX, 4);
+    ASSERT_EQ(i.terrain.PointsZ, 3);
+    // Columns at 0, 2, 4, 6 and rows at 0, 2, 4 of the source.
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(i.terrain.Heights(r, c), 2 * c + 2 * r * 10.0f);
+}
+
+TEST(HeightRules, RangeFitAndMetresMapAsWritten) {
+    auto s = Source(3, 1, [](int32_t x, int32_t) { return x == 0 ? 0 : x == 1 ? 32768 : 65535; });
+    Levels16(*s);
+    Imported i = Import(*s, Options(nullptr));  // unit-less: range -10..150
+    ASSERT_EQ(i.result, SourceResult::Ok) << i.why;
+    ASSERT_EQ(i.terrain.PointsZ, 2);  // a single line becomes two rows
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 0), -10.0f);
+    EXPECT_NEAR(i.terrain.Heights(0, 1), -10 + 32768 * 160.0 / 65535, 1e-5);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(1, 2), 150.0f);
+    EXPECT_TRUE(i.terrain.WaterEnabled);
+    EXPECT_TRUE(i.report.Lines().size() == 1 && i.report.Lines()[0].find("resampled") != std::string::npos);
+
+    auto g = Source(2, 2, [](int32_t x, int32_t y) { return 100 + 100 * x + 50 * y; });  // 100..250
+    Levels16(*g);
+    i = Import(*g, Options("fit:0,30"));
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(1, 1), 30.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 1), 20.0f);
+    EXPECT_FALSE(i.terrain.WaterEnabled);
+    EXPECT_TRUE(i.report.Lines().empty());
+
+    // Real units: 0.5 m a unit, offset 1000 m; the lowest point lands at BASE.
+    g->HasUnits = true;
+    g->MetresScale = 0.5;
+    g->MetresOffset = 1000;
+    i = Import(*g, Options("metres:-3"));
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 0), -3.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(1, 1), -3 + 75.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(1, 0), -3 + 25.0f);
+    // With units, metres is the default.
+    i = Import(*g, Options(nullptr));
+    EXPECT_EQ(i.report.Mode, HeightsMode::Metres);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(1, 1), 75.0f);
+}
+
+TEST(HeightRules, ARuleTheSourceCannotServeIsNotApplicable) {
+    auto levels = Source(2, 2, [](int32_t, int32_t) { return 1; });
+    Levels16(*levels);
+    Imported i = Import(*levels, Options("metres"));
+    EXPECT_EQ(i.result, SourceResult::NotApplicable);
+    EXPECT_NE(i.why.find("no height units"), std::string::npos) << i.why;
+
+    auto floats = Source(2, 2, [](int32_t, int32_t) { return 1.5; });
+    floats->HasUnits = true;
+    i = Import(*floats, Options("range:0,10"));
+    EXPECT_EQ(i.result, SourceResult::NotApplicable);
+    EXPECT_NE(i.why.find("no fixed value range"), std::string::npos) << i.why;
+}
+
+TEST(HeightRules, HeightsBeyondTheWorldAreClampedAndCounted) {
+    auto s = Source(4, 2, [](int32_t x, int32_t y) { return y == 0 ? x * 100.0 : -50.0 + x; });
+    s->HasUnits = true;
+    Imported i = Import(*s, Options("metres:-60"));  // -60 .. 290
+    ASSERT_EQ(i.result, SourceResult::Ok) << i.why;
+    // Heights are value - 10: 190 and 290 above the ceiling, -60..-57 below the floor.
+    EXPECT_EQ(i.report.ClampedHigh, 2);
+    EXPECT_EQ(i.report.ClampedLow, 4);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 3), 150.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(1, 0), -10.0f);
+    const std::vector<std::string> lines = i.report.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "2 points clamped to 150 m");
+    EXPECT_EQ(lines[1], "4 points clamped to -10 m");
+}
+
+TEST(HeightRules, NodataTakesTheLowestValidHeightAndIsReported) {
+    auto s = Source(3, 3, [](int32_t x, int32_t y) { return 10.0 * (x + y); });
+    s->HasUnits = true;
+    s->Values[4] = std::nanf("");  // not a number: no data
+    s->Valid.assign(9, 1);
+    s->Valid[8] = 0;               // the nodata value
+    s->Values[0] = 5;              // the lowest valid, before the shift
+    Imported i = Import(*s, Options("metres:2"));
+    ASSERT_EQ(i.result, SourceResult::Ok) << i.why;
+    EXPECT_EQ(i.report.NoData, 2);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(1, 1), 2.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(2, 2), 2.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 1), 2 + 5.0f);
+    EXPECT_EQ(i.report.Lines().back(), "2 nodata points set to the lowest height, 2 m");
+
+    // Resampled, a point between samples leaves the one without data out.
+    i = Import(*s, Options("metres", 5, 5));
+    ASSERT_EQ(i.result, SourceResult::Ok);
+    EXPECT_EQ(i.report.NoData, 2);  // on the two missing samples exactly
+    EXPECT_FLOAT_EQ(i.terrain.Heights(2, 1), 5.0f);  // between (0,1)=10 and (1,1)=nodata: 10 - 5
+
+    s->Valid.assign(9, 0);
+    i = Import(*s, Options("metres"));
+    EXPECT_EQ(i.result, SourceResult::Failed);
+    EXPECT_NE(i.why.find("no valid heights"), std::string::npos);
+}
+
+// ------------------------------------------------------------ readers
+
+TEST(HeightReaders, PngOf16And8BitsKeepsItsSamplesTopLineFirst) {
+    const std::vector<uint16_t> wide = {0, 1, 65535, 40000, 2, 3};
+    GridSource s;
+    std::string why;
+    ASSERT_TRUE(ReadPngHeights(EncodePng(PngPicture::Grey16(3, 2, wide)), s, why)) << why;
+    EXPECT_EQ(s.Width, 3);
+    EXPECT_EQ(s.Height, 2);
+    EXPECT_EQ(s.RangeMax, 65535);
+    EXPECT_EQ(s.Kind, "16-bit grey PNG");
+    EXPECT_EQ(s.Values, (std::vector<float>{0, 1, 65535, 40000, 2, 3}));
+
+    const std::vector<uint8_t> rgb = {30, 60, 90, 255, 255, 255};
+    ASSERT_TRUE(ReadPngHeights(EncodePng(PngPicture::Rgb8(2, 1, rgb)), s, why)) << why;
+    EXPECT_EQ(s.RangeMax, 255);
+    EXPECT_EQ(s.Values, (std::vector<float>{60, 255}));
+
+    std::vector<uint8_t> cut = EncodePng(PngPicture::Grey16(3, 2, wide));
+    cut.resize(cut.size() - 20);
+    EXPECT_FALSE(ReadPngHeights(cut, s, why));
+    EXPECT_FALSE(ReadPngHeights({1, 2, 3}, s, why));
+    EXPECT_NE(why.find("not a PNG"), std::string::npos);
+}
+
+struct Written {
+    std::string path;
+    std::unique_ptr<HeightSource> source;
+    SourceResult result;
+    std::string why;
+};
+
+Written Open(const std::string& name, const std::vector<uint8_t>& bytes, const RawLayout* raw = nullptr) {
+    Written w;
+    w.path = fixture::WriteFile(fixture::TempDir("height-readers") + "/" + name, bytes);
+    SourceRequest request;
+    request.Raw = raw;
+    w.result = OpenHeightSource(w.path, request, w.source, w.why);
+    return w;
+}
+
+std::vector<double> Row(HeightSource& s, int32_t row) {
+    std::vector<double> v(static_cast<std::size_t>(s.Width));
+    std::vector<uint8_t> ok(v.size(), 1);
+    std::string why;
+    EXPECT_TRUE(s.ReadRow(row, v.data(), ok.data(), why)) << why;
+    return v;
+}
+
+TEST(HeightReaders, RawGridsAreSquare16BitUnlessTheirLayoutIsGiven) {
+    LeBytes b;
+    for (uint16_t v : {1, 2, 3, 65535}) b.u16(v);
+    Written w = Open("a.r16", b.b);
+    ASSERT_EQ(w.result, SourceResult::Ok) << w.why;
+    EXPECT_EQ(w.source->Width, 2);
+    EXPECT_EQ(Row(*w.source, 1), (std::vector<double>{3, 65535}));
+    EXPECT_TRUE(w.source->HasRange);
+
+    LeBytes f;
+    for (float v : {1.5f, -2.25f, 1000.125f}) f.f32(v);
+    RawLayout layout{3, 1, RawSample::F32LE};
+    w = Open("f.raw", f.b, &layout);
+    ASSERT_EQ(w.result, SourceResult::Ok) << w.why;
+    EXPECT_EQ(Row(*w.source, 0), (std::vector<double>{1.5, -2.25, 1000.125}));
+    EXPECT_TRUE(w.source->HasUnits);
+    EXPECT_FALSE(w.source->HasRange);
+
+    w = Open("odd.raw", f.b);  // 12 bytes: not a square 16-bit grid
+    EXPECT_EQ(w.result, SourceResult::Failed);
+    EXPECT_NE(w.why.find("--raw"), std::string::npos) << w.why;
+    RawLayout wrong{2, 2, RawSample::F32LE};
+    w = Open("short.raw", f.b, &wrong);
+    EXPECT_EQ(w.result, SourceResult::Failed);
+    EXPECT_NE(w.why.find("not the 16"), std::string::npos) << w.why;
+    w = Open("p.png", EncodePng(PngPicture::Grey8(1, 1, std::vector<uint8_t>{1})), &wrong);
+    EXPECT_EQ(w.result, SourceResult::NotApplicable);
+}
+
+TEST(HeightReaders, GreyTargaPlainAndRunLengthBothWays) {
+    const auto targa = [](uint8_t type, uint8_t descriptor, const std::vector<uint8_t>& data) {
+        LeBytes b;
+        b.u8(0).u8(0).u8(type);
+        for (int i = 0; i < 9; ++i) b.u8(0);
+        b.u16(3).u16(2).u8(8).u8(descriptor);
+        for (uint8_t v : data) b.u8(v);
+        return b.b;
+    };
+    // Bottom line first (descriptor 0): rows come out top line first.
+    Written w = Open("g.tga", targa(3, 0, {1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(w.result, SourceResult::Ok) << w.why;
+    EXPECT_EQ(Row(*w.source, 0), (std::vector<double>{4, 5, 6}));
+    EXPECT_EQ(Row(*w.source, 1), (std::vector<double>{1, 2, 3}));
+    // Run-length, top line first: a run of three 9s, then three raw bytes.
+    w = Open("r.tga", targa(11, 0x20, {0x82, 9, 0x02, 7, 8, 250}));
+    ASSERT_EQ(w.result, SourceResult::Ok) << w.why;
+    EXPECT_EQ(Row(*w.source, 0), (std::vector<double>{9, 9, 9}));
+    EXPECT_EQ(Row(*w.source, 1), (std::vector<double>{7, 8, 250}));
+    w = Open("cut.tga", targa(3, 0, {1, 2, 3}));
+    EXPECT_EQ(w.result, SourceResult::Failed);
+}
+
+TEST(HeightReaders, TerragenMetresFollowItsScaleHeightScaleAndBaseHeight) {
+    LeBytes b;
+    b.chars("TERRAGENTERRAIN ").chars("SIZE").i16(1).u16(0).chars("SCAL").f32(10).f32(10).f32(20);
+    b.chars("ALTW").i16(16).i16(-3);
+    for (int16_t e : {-32768, -32000, -31000, 32767}) b.i16(e);
+    b.chars("EOF ");
+    Written w = Open("t.ter", b.b);
+    ASSERT_EQ(w.result, SourceResult::Ok) << w.why;
+    ASSERT_EQ(w.source->Width, 2);
+    // Samples of the first row are the grid's last row.
+    EXPECT_EQ(Row(*w.source, 1), (std::vector<double>{-32768, -32000}));
+    Terrain t;
+    HeightImportReport report;
+    std::string why;
+    ASSERT_EQ(ImportHeightData(*w.source, Options("metres:0"), t, report, why), SourceResult::Ok) << why;
+    // metres = 20 x (-3 + sample x 16 / 65536): -220, -216.25, -211.37, 99.995.
+    EXPECT_FLOAT_EQ(t.Heights(1, 0), 0.0f);
+    EXPECT_FLOAT_EQ(t.Heights(1, 1), 3.75f);
+    EXPECT_FLOAT_EQ(t.Heights(0, 0), 8.6328125f);
+    EXPECT_FLOAT_EQ(t.Heights(0, 1), 150.0f);  // 319.995 m: clamped
+    EXPECT_EQ(report.ClampedHigh, 1);
+}
+
+// The designed Terragen import keeps its result, but a file larger than
+// 512 points comes in resampled to 512 rather than past what the history holds.
+TEST(HeightReaders, ATerragenFileLargerThan512IsResampledForTheDesignedImport) {
+    LeBytes b;
+    b.chars("TERRAGENTERRAIN ").chars("SIZE").i16(1024).u16(0).chars("XPTS").u32(1025).chars("YPTS").u32(600);
+    b.chars("ALTW").i16(80).i16(0);
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 1025; ++x) b.i16(static_cast<int16_t>(x * 16));
+    const std::string path = fixture::WriteFile(fixture::TempDir("height-readers") + "/big.ter", b.b);
+    ImportGrid g;
+    std::string why;
+    ASSERT_TRUE(ReadTerragenFile(path, g, &why)) << why;
+    EXPECT_EQ(g.ImportPointsX, 512);
+    EXPECT_EQ(g.ImportPointsZ, 300);
+    // Raw height x / 16 + 128 along the source; column c of 512 sits at
+    // source column c x 1024 / 511, the last on the far edge.
+    EXPECT_FLOAT_EQ(g.ImportHeights(0, 0), 128.0f);
+    EXPECT_FLOAT_EQ(g.ImportHeights(299, 511), 1024 / 16.0f + 128);
+    EXPECT_NEAR(g.ImportHeights(10, 100), 100 * 1024.0 / 511 / 16 + 128, 1e-4);
+}
+
+}  // namespace
+}  // namespace zq
