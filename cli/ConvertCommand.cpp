@@ -165,8 +165,8 @@ std::string Inapplicable(const ConvertOptions& o, bool heightData) {
         return "--raw applies to a .raw or .r16 input";
     const bool model = HasExtension(o.out, ".3ds");
     if (!o.track.empty() && !model) return "--track applies to a .3ds output";
-    if ((o.coloursGiven || o.noUv) && !model)
-        return std::string(o.noUv ? "--no-uv" : "--terrain-colors and --track-colors") + " apply to a .3ds output";
+    if (o.noUv && !model) return "--no-uv applies to a .3ds output";
+    if (o.coloursGiven && !model) return "--terrain-colors and --track-colors apply to a .3ds output";
     if (!o.into.empty() && !HasExtension(o.out, ".zytrack")) return "--into applies to a .zytrack output";
     return {};
 }

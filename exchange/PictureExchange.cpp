@@ -88,16 +88,22 @@ void WalkPicture(const ImportGrid& grid, int32_t N, bool invert,
                  const std::function<void(int32_t c, int32_t r, double v)>& visit) {
     const int32_t X = grid.ImportPointsX, Z = grid.ImportPointsZ;
     if (X < 1 || Z < 1 || N < 1) return;
-    const float stepX = static_cast<float>(X) / static_cast<float>(N);
-    const float stepZ = static_cast<float>(Z) / static_cast<float>(N);
-    const float lastX = static_cast<float>(X - 1);
-    int32_t r = 0;
-    for (float y = static_cast<float>(Z - 1); y >= 0.0f && r < N; y += -stepZ, ++r) {
-        const int32_t sourceRow = std::min(static_cast<int32_t>(std::floor(y)), Z - 1);
-        const float* src = grid.ImportHeights.Row(static_cast<std::size_t>(sourceRow));
-        int32_t c = 0;
-        for (float x = 0.0f; x <= lastX && c < N; x += stepX, ++c) {
-            double v = src[std::min(static_cast<int32_t>(std::floor(x)), X - 1)];
+    // Target point i of N sits at i x (size - 1) / (N - 1) of the source, so
+    // the first and last points sample the picture's edges and every point is
+    // reached, whether the picture is larger or smaller than the terrain.
+    const auto along = [N](int32_t i, int32_t size) {
+        return N == 1 || size == 1 ? 0.0 : static_cast<double>(i) * (size - 1) / (N - 1);
+    };
+    const auto sample = [](double at, int32_t size) {
+        return std::clamp(static_cast<int32_t>(std::floor(at)), 0, size - 1);
+    };
+    for (int32_t r = 0; r < N; ++r) {
+        // Target row 0 is the top line, the grid's last row; rows walk down
+        // from it as the design's walk does (the floor of the row counted
+        // from the bottom).
+        const float* src = grid.ImportHeights.Row(static_cast<std::size_t>(sample((Z - 1) - along(r, Z), Z)));
+        for (int32_t c = 0; c < N; ++c) {
+            double v = src[sample(along(c, X), X)];
             if (invert) v = 255.0 - v;
             visit(c, r, v);
         }

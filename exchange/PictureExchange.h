@@ -37,16 +37,17 @@ int32_t PictureStructurePoints(int32_t structureIndex);
 // ImportPicture's grid: grey levels, row 0 the bottom line of the picture.
 void PictureToImportGrid(const cDIBSection& picture, ImportGrid& grid);
 
-// The resampling walk: every target point (c, r) the walk reaches, with its
-// sample v (inverted when asked). Steps and coordinates are 32-bit floats
-// advanced by repeated addition; points beyond N x N are never reported.
+// The resampling walk: every target point (c, r) of N x N with its sample v
+// (inverted when asked): the source column floor(c x (width - 1) / (N - 1))
+// of the grid row floor((height - 1) - r x (height - 1) / (N - 1)) (row 0
+// the bottom line), so the first and last points sample the picture's edges.
 void WalkPicture(const ImportGrid& grid, int32_t N, bool invert,
                  const std::function<void(int32_t c, int32_t r, double v)>& visit);
 
 // The dialog's preview, N x N pixels (cleared to black first).
 void PicturePreview(const ImportGrid& grid, int32_t N, bool water, int32_t waterHeight, bool invert, PreviewImage& out);
 
-// The dialog's OK: an N x N terrain; points the walk does not reach stay 0.
+// The dialog's OK: an N x N terrain, every point sampled from the picture.
 void PictureToTerrain(const ImportGrid& grid, int32_t N, bool water, int32_t waterHeight, bool invert,
                       Terrain& terrain);
 

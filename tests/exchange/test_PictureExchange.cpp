@@ -109,10 +109,10 @@ TEST(PictureImport, NormalDetailWalksFromTheTopLine) {
     EXPECT_NEAR(t.SpacingX, 1024.0f / 205, 1e-6);
     EXPECT_TRUE(t.WaterEnabled);
     EXPECT_EQ(t.GroundTexture, "kept");
-    // Source columns 0, 2.4976 (-> 2), 4.995 (-> 4), ... are even: grey 255.
+    // Source column 0 is even: grey 255.
     EXPECT_FLOAT_EQ(t.Heights(0, 0), 255.0f / 1.7f);
-    // Row 0 samples the top line; row 1 the line 511 - 2.4976 -> 508 from the
-    // bottom, line 3 from the top; the last row line 1 from the bottom.
+    // Row 0 samples the top line; row 1 the line floor(511 - 511 / 204) = 508
+    // from the bottom, line 3 from the top; the last row the bottom line.
     ImportGrid odd = g;
     for (int r = 0; r < 512; ++r)
         for (int c = 0; c < 512; ++c)
@@ -122,22 +122,27 @@ TEST(PictureImport, NormalDetailWalksFromTheTopLine) {
     EXPECT_FALSE(t.WaterEnabled);
     EXPECT_EQ(t.Heights(0, 3), 0.0f);
     EXPECT_FLOAT_EQ(t.Heights(1, 3), 3.0f / 1.7f);
-    EXPECT_FLOAT_EQ(t.Heights(204, 3), static_cast<float>(510 % 256) / 1.7f);
+    EXPECT_FLOAT_EQ(t.Heights(204, 3), static_cast<float>(511 % 256) / 1.7f);
 }
 
-TEST(PictureImport, SmallPictureLeavesUnreachedPointsFlat) {
+// A picture smaller than the terrain fills every point: no row or column
+// is left at height 0 beside the picture's heights (a cliff never drawn).
+TEST(PictureImport, SmallPictureFillsEveryPointUpToItsFarEdges) {
     ImportGrid g;
-    PictureToImportGrid(Picture(3, 2, [](int32_t, int32_t) { return Grey(200); }), g);
+    // Grey 200 but for the right column (100) and the bottom line (50).
+    PictureToImportGrid(Picture(3, 2, [](int32_t col, int32_t line) { return Grey(line == 1 ? 50 : col == 2 ? 100 : 200); }), g);
     int reached = 0;
     WalkPicture(g, 102, false, [&](int32_t, int32_t, double) { ++reached; });
-    // x <= 2 in single-precision steps of 3/102: 68 steps sum to just above 2,
-    // so 68 columns; y from 1 down to 0 in steps of 2/102: 52 rows.
-    EXPECT_EQ(reached, 68 * 52);
+    EXPECT_EQ(reached, 102 * 102);
     Terrain t;
     PictureToTerrain(g, 102, false, 0, false, t);
-    EXPECT_FLOAT_EQ(t.Heights(51, 67), 200.0f / 1.7f);
-    EXPECT_EQ(t.Heights(52, 0), 0.0f);
-    EXPECT_EQ(t.Heights(0, 68), 0.0f);
+    EXPECT_FLOAT_EQ(t.Heights(0, 0), 200.0f / 1.7f);
+    EXPECT_FLOAT_EQ(t.Heights(0, 100), 200.0f / 1.7f);   // 100 x 2 / 101 = 1.98: column 1
+    EXPECT_FLOAT_EQ(t.Heights(0, 101), 100.0f / 1.7f);   // the far column
+    EXPECT_FLOAT_EQ(t.Heights(0, 50), 200.0f / 1.7f);    // the top line
+    EXPECT_FLOAT_EQ(t.Heights(1, 50), 50.0f / 1.7f);     // floor(1 - 1 / 101) = 0: the bottom line
+    EXPECT_FLOAT_EQ(t.Heights(101, 0), 50.0f / 1.7f);    // the bottom line
+    EXPECT_FLOAT_EQ(t.Heights(101, 101), 50.0f / 1.7f);
 }
 
 TEST(PictureImport, InvertAndWaterInPreviewAndTerrain) {
