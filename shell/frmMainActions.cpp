@@ -49,7 +49,8 @@ bool& ViewOption(Settings& s, int index) {
 // ------------------------------------------------------------ the table
 
 // Every menu entry, toolbar button and one-shot key of the main window, in
-// menu order. To add a command, add one row where it belongs in its menu:
+// menu order. To add a command, declare its QAction* member and its handler
+// in frmMain.h and add one row where it belongs in its menu, as Erode's:
 //
 //     {.parent = "mnuTools", .name = "mnuErode", .caption = "Erode...",
 //      .run = [this] { mnuErode_Click(); }, .enabled = terrain, .action = &mnuErode},

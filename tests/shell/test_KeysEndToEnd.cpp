@@ -153,6 +153,30 @@ TEST(KeysEndToEnd, InsideKeys) {
     EXPECT_FLOAT_EQ(ed.camera.CameraPos.z, still.z);
     EXPECT_FALSE(w.tmrKeyboard->isActive());
 
+    // W held while a dialog opens (F12: Save As) and released inside it.
+    // The dialog runs its own loop, so the release and the close come from a
+    // timer while it is open.
+    e.dismiss.stop();
+    bool dialogSeen = false;
+    QTimer inDialog;
+    inDialog.setSingleShot(true);
+    QObject::connect(&inDialog, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        dialogSeen = dialog != nullptr;
+        Xdotool({"keyup", "w"}, 200);
+        if (dialog) dialog->close();
+    });
+    Xdotool({"keydown", "w"}, 200);
+    inDialog.start(600);
+    Xdotool({"key", "--delay", "0", "F12"}, 1200);
+    EXPECT_TRUE(dialogSeen);
+    QTest::qWait(200);
+    const Vector3D after = ed.camera.CameraPos;
+    QTest::qWait(300);
+    EXPECT_FLOAT_EQ(ed.camera.CameraPos.z, after.z);
+    EXPECT_FALSE(w.tmrKeyboard->isActive());
+    e.dismiss.start(50);
+
     // A right click captures: the pointer is pinned to the window's centre.
     Xdotool({"mousemove", Num(centre.x()), Num(centre.y()), "click", "3"}, 300);
     ASSERT_TRUE(w.mouse().Captured);
