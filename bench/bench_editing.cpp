@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -188,9 +189,9 @@ int main(int argc, char** argv) {
     }
     if (has("HydraulicErosion409") && has("FullMeshRebuild409"))
         std::cout << "hydraulic erosion, " << kDroplets
-                  << " droplets on 409 x 409: " << kDroplets / s["HydraulicErosion409"]
-                  << " droplets per second, the run costs " << s["HydraulicErosion409"] / s["FullMeshRebuild409"]
-                  << " full BuildTerrainMesh (goal < 20)\n";
+                  << " droplets on 409 x 409: " << kDroplets / s["HydraulicErosion409"] << " droplets per second on "
+                  << std::thread::hardware_concurrency() << " cores, the run costs "
+                  << s["HydraulicErosion409"] / s["FullMeshRebuild409"] << "x a full BuildTerrainMesh (goal < 20)\n";
     benchmark::Shutdown();
     return 0;
 }
