@@ -1,7 +1,10 @@
 #include "platform/qt/ProfileChart.h"
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <cstring>
 #include <algorithm>
 #include <cmath>
 
@@ -135,6 +138,29 @@ void PaintProfileChart(QPainter& p, const QRect& area, const std::vector<Profile
     p.setBrush(Qt::NoBrush);
     p.drawRect(f.plot);
     p.restore();
+}
+
+std::vector<uint8_t> ProfileChartPixels(const std::vector<ProfilePoint>& profile, float threshold, int width,
+                                        int height) {
+    // Text needs a Qt application; a command-line tool has none of its own.
+    if (!QGuiApplication::instance()) {
+        static int argc = 3;
+        static char name[] = "quarrex", option[] = "-platform", platform[] = "offscreen";
+        static char* argv[] = {name, option, platform, nullptr};
+        // Its chatter (no runtime folder and the like) is not the tool's output.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        new QGuiApplication(argc, argv);  // lives to the end of the process
+    }
+    QImage image(width, height, QImage::Format_RGB888);
+    {
+        QPainter p(&image);
+        PaintProfileChart(p, image.rect(), profile, threshold);
+    }
+    std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3, image.constScanLine(y),
+                    static_cast<std::size_t>(width) * 3);
+    return rgb;
 }
 
 QString ProfilePointText(const ProfilePoint& point) {

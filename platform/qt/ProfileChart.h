@@ -6,6 +6,7 @@
 // Profile window and `quarrex clearance --plot` draw the very same picture.
 
 #include <QRect>
+#include <cstdint>
 #include <vector>
 
 #include "editing/Clearance.h"
@@ -32,6 +33,12 @@ int ProfilePointAt(const ProfileChartFrame& frame, const std::vector<ProfilePoin
 // gets a marker line.
 void PaintProfileChart(QPainter& p, const QRect& area, const std::vector<ProfilePoint>& profile, float threshold,
                        int highlight = -1);
+
+// The chart drawn into a width x height picture, rows top first, 3 bytes
+// (R, G, B) a pixel. Works without a window system (Qt's offscreen platform
+// is started when no Qt application runs yet).
+std::vector<uint8_t> ProfileChartPixels(const std::vector<ProfilePoint>& profile, float threshold, int width,
+                                        int height);
 
 // "Distance: 12.5 m" and so on, one line each, for the hover tip.
 QString ProfilePointText(const ProfilePoint& point);

@@ -189,3 +189,40 @@ TEST(RenderShowClearance, DrawsTheOverlayOnlyWhenAsked) {
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+// Width and height from a PNG's header.
+std::pair<uint32_t, uint32_t> PngSize(const std::vector<uint8_t>& png) {
+    if (png.size() < 24) return {0, 0};
+    const auto be = [&](std::size_t at) {
+        return uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+    };
+    return {be(16), be(20)};
+}
+
+TEST(ClearancePlot, DrawsTheProfileChartIntoAPicture) {
+    const std::string dir = fixture::TempDir("cli-clearance-plot");
+    const std::string in = test::WriteTrackOverGround(dir + "/T.zytrack", [](int col, int) { return col == 2 ? 8.0f : 0.0f; });
+    const auto r = fixture::RunQuarrex({"clearance", in, "--plot", dir + "/Chart.png", "--size", "320x120"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"threshold\": 2", 0), 0u) << "the report is printed as ever";
+    EXPECT_EQ(PngSize(fixture::ReadFile(dir + "/Chart.png")), (std::pair<uint32_t, uint32_t>{320, 120}));
+    ASSERT_EQ(fixture::RunQuarrex({"clearance", in, "--plot", dir + "/Default.png"}).exitCode, 0);
+    EXPECT_EQ(PngSize(fixture::ReadFile(dir + "/Default.png")), (std::pair<uint32_t, uint32_t>{960, 360}));
+    const struct {
+        std::vector<std::string> args;
+        int exit;
+    } mistakes[] = {
+        {{"clearance", in, "--size", "320x120"}, 64},
+        {{"clearance", in, "--plot", dir + "/Chart.jpg"}, 64},
+        {{"clearance", in, "--plot", dir + "/C.png", "--size", "0x5"}, 64},
+        {{"clearance", in, "--plot", dir}, 64},
+    };
+    for (const auto& m : mistakes) EXPECT_EQ(fixture::RunQuarrex(m.args).exitCode, m.exit) << m.args.back();
+}
+
+}  // namespace
+}  // namespace zq
