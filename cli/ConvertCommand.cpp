@@ -11,6 +11,7 @@
 #include "exchange/FileFormats.h"
 #include "exchange/HeightExport.h"
 #include "generators/TerrainSettings.h"
+#include "picture/AppPath.h"
 #include "platform/qt/QtPictures.h"
 #include "scene/FileSystem.h"
 
@@ -28,6 +29,7 @@ struct ConvertOptions {
     bool uvs = true;
     std::string track;  // --track: the spine box of the 3DS export
     std::string into;   // --into: the track whose terrain a .zytrack output replaces
+    bool textured = false;  // --textured: an .obj with its .mtl and ground texture
     Export3DSOptions colours;
     HeightImportOptions heights;
     std::optional<RawLayout> raw;
@@ -129,6 +131,7 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
                },
                "a .raw or .r16 input's layout: W x H samples of 16-bit unsigned or 32-bit float, little-endian "
                "(default a square 16-bit grid)")
+        .Flag("--textured", o.textured, "an .obj output with a .mtl and a PNG of the ground texture beside it")
         .NotBoth("--heightmap", "--picture")
         .NotBoth("--water", "--no-water");
     if (const auto done = args.Parse()) return done;
@@ -205,6 +208,9 @@ bool Convert(CommandContext& ctx, const ConvertOptions& o, bool heightData, std:
     write.Track = o.track;
     write.Model = o.colours;
     write.Model.ExportUVs = o.uvs;
+    write.Textured = o.textured;
+    write.AppFolder = FindAppFolder(ExecutableFolder());
+    write.Pictures = &platform;
     return FormatOfPath(o.out)->Write(o.out, terrain, write, f);
 }
 
@@ -228,6 +234,10 @@ int RunConvert(CommandContext& ctx) {
         return UsageError(ctx, o.in +
                                    ": a .bmp input needs --heightmap (one pixel per point), --picture (resampled) "
                                    "or --heights (height data)");
+    if (HasExtension(o.in, ".bmp") && !o.heightmap && !o.picture)
+        return UsageError(ctx, o.in + ": a .bmp input needs --heightmap (one pixel per point) or --picture (resampled)");
+    if (o.textured && !HasExtension(o.out, ".obj"))
+        return UsageError(ctx, o.out + ": --textured applies to an .obj output only");
     if (HasExtension(o.out, ".zytrack") && o.into.empty())
         return UsageError(ctx, o.out + ": a track output needs --into TRACK (the track whose terrain it replaces)");
     // GIS rasters are read a row at a time, whatever their size.

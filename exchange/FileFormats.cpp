@@ -148,11 +148,18 @@ bool WritePicture(const std::string& path, const Terrain& terrain, const Terrain
     return true;
 }
 
-bool WriteObj(const std::string& path, const Terrain& terrain, const TerrainWriteOptions&, FormatFailure& f) {
+bool WriteObj(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o, FormatFailure& f) {
     TerrainMesh mesh;
     BuildTerrainMesh(terrain, mesh);
-    std::string why;
-    if (!WriteObjFile(path, terrain, mesh, LocaleThousandsSeparator(), &why)) return Fail(f, path, why);
+    std::string why, failed;
+    if (!o.Textured) {
+        if (!WriteObjFile(path, terrain, mesh, LocaleThousandsSeparator(), &why)) return Fail(f, path, why);
+        return true;
+    }
+    if (!o.Pictures) return Fail(f, path, "no picture decoder for the ground texture");
+    if (!WriteTexturedObjFiles(path, terrain, mesh, LocaleThousandsSeparator(), o.AppFolder, *o.Pictures, &why,
+                               &failed))
+        return Fail(f, failed.empty() ? path : failed, why);
     return true;
 }
 

@@ -40,6 +40,9 @@ struct TerrainWriteOptions {
     std::string Into;        // a .zytrack: the track whose terrain is replaced
     std::string Track;       // a .3ds: the track whose spine box goes with the terrain
     Export3DSOptions Model;  // a .3ds: the materials and texture coordinates (ExportTrack follows Track)
+    bool Textured = false;   // an .obj with its .mtl and the ground texture beside it
+    std::string AppFolder;   // where the terrain's texture names lead (textured outputs)
+    Platform* Pictures = nullptr;  // decodes the ground texture when it is not a Targa file
 };
 
 // Why a read or a write failed: the file it concerns and what is wrong.

@@ -9,6 +9,7 @@
 
 #include "exchange/ExchangeMessages.h"
 #include "exchange/FileFormats.h"
+#include "exchange/TerrainSurface.h"
 #include "scene/FileSystem.h"
 
 namespace zq {
@@ -53,48 +54,90 @@ std::string GroupThousands(int64_t value, const std::string& separator) {
     return value < 0 ? "-" + out : out;
 }
 
-std::string ObjText(const Terrain& terrain, const TerrainMesh& mesh, const std::string& thousandsSeparator) {
+namespace {
+
+// A coordinate that is not a number is written as 0: no reader takes "nan".
+void AppendFinite(std::string& s, float v) { AppendObjNumber(s, std::isfinite(v) ? v : 0.0f); }
+
+void AppendVector(std::string& s, const char* head, float a, float b, float c, bool third = true) {
+    s += head;
+    AppendFinite(s, a);
+    s += ' ';
+    AppendFinite(s, b);
+    if (third) {
+        s += ' ';
+        AppendFinite(s, c);
+    }
+    s += "\r\n";
+}
+
+}  // namespace
+
+std::string ObjText(const Terrain& terrain, const TerrainMesh& mesh, const std::string& thousandsSeparator,
+                    const ObjMaterial* material) {
     const int32_t P = mesh.PointsX;
     const int32_t Q = mesh.PointsZ;
-    const int64_t faces = P > 2 && Q > 2 ? 2 * static_cast<int64_t>(P - 2) * (Q - 2) : 0;
+    const int64_t faces = P > 1 && Q > 1 ? 2 * static_cast<int64_t>(P - 1) * (Q - 1) : 0;
     std::string s;
-    s.reserve(static_cast<std::size_t>(P) * static_cast<std::size_t>(Q) * 40 + static_cast<std::size_t>(faces) * 24 +
-              256);
+    s.reserve(static_cast<std::size_t>(P) * static_cast<std::size_t>(Q) * (material ? 100 : 40) +
+              static_cast<std::size_t>(faces) * (material ? 60 : 24) + 256);
     s += "# Zyntra Quarrex v1.3\r\n";
     s += "# Terrain Size: " + std::to_string(terrain.PointsX) + " x " + std::to_string(terrain.PointsZ) + "\r\n";
     s += std::string("# Uses Water: ") + (terrain.WaterEnabled ? "True" : "False") + "\r\n";
     s += "# Total Vertices: " + GroupThousands(static_cast<int64_t>(P) * Q, thousandsSeparator) + "\r\n";
     s += "# Total Faces: " + GroupThousands(faces, thousandsSeparator) + "\r\n";
-    s += "\r\n# OBJECT #\r\ng TERRAIN\r\n\r\n# Vertices #\r\n";
+    s += "\r\n";
+    if (material) s += "mtllib " + material->MtlFile + "\r\n\r\n";
+    s += "# OBJECT #\r\ng TERRAIN\r\n";
+    if (material) s += "usemtl " + material->Name + "\r\n";
+    s += "\r\n# Vertices #\r\n";
+    // Z up: the world's (x, y, z) turned about the X axis to (x, -z, y), so
+    // north stays north and nothing is mirrored.
     for (int32_t row = 0; row < Q; ++row)
         for (int32_t col = 0; col < P; ++col) {
             const Vector3D& v = mesh.Vertex(col, row);
-            s += "v ";
-            AppendObjNumber(s, v.x);
-            s += ' ';
-            AppendObjNumber(s, v.z);
-            s += ' ';
-            AppendObjNumber(s, v.y);
-            s += "\r\n";
+            AppendVector(s, "v ", v.x, -v.z, v.y);
         }
+    if (material) {
+        s += "# Texture Coordinates #\r\n";
+        for (int32_t row = 0; row < Q; ++row)
+            for (int32_t col = 0; col < P; ++col) {
+                const TexCoord2& uv = mesh.Ground(col, row);
+                AppendVector(s, "vt ", uv.s, uv.t, 0.0f, false);
+            }
+        s += "# Normals #\r\n";
+        for (int32_t row = 0; row < Q; ++row)
+            for (int32_t col = 0; col < P; ++col) {
+                const Vector3D n = PointNormal(mesh, col, row);
+                AppendVector(s, "vn ", n.x, -n.z, n.y);
+            }
+    }
     s += "# Faces #\r\n\r\n";
-    char buf[16];
-    const auto put = [&](int64_t n, char after) {
+    char buf[24];
+    const auto put = [&](int64_t n, const char* after) {
         const auto r = std::to_chars(buf, buf + sizeof buf, n);
         s.append(buf, r.ptr);
+        if (material) {
+            // The same index for position, texture coordinate and normal.
+            for (int i = 0; i < 2; ++i) {
+                s += '/';
+                s.append(buf, r.ptr);
+            }
+        }
         s += after;
     };
-    for (int64_t row = 1; row <= Q - 2; ++row)
-        for (int64_t col = 1; col <= P - 2; ++col) {
+    // Every cell, both triangles facing +Z, split along the diagonal from
+    // (row, col) to (row + 1, col + 1).
+    for (int64_t row = 0; row + 1 < Q; ++row)
+        for (int64_t col = 0; col + 1 < P; ++col) {
+            const int64_t a = row * P + col + 1, b = a + 1, d = a + P, e = d + 1;
             s += "f ";
-            put(P * row + col, ' ');
-            put(P * row + col + 1, ' ');
-            put(P * (row + 1) + col + 1, '\r');
-            s += "\nf ";
-            put(P * (row + 1) + col + 1, ' ');
-            put(P * (row + 1) + col, ' ');
-            put(P * row + col, '\r');
-            s += '\n';
+            put(a, " ");
+            put(e, " ");
+            put(b, "\r\nf ");
+            put(a, " ");
+            put(d, " ");
+            put(e, "\r\n");
         }
     return s;
 }
@@ -103,6 +146,50 @@ bool WriteObjFile(const std::string& path, const Terrain& terrain, const Terrain
                   const std::string& thousandsSeparator, std::string* error) {
     const std::string text = ObjText(terrain, mesh, thousandsSeparator);
     return WriteFileAtomic(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+}
+
+std::string MtlText(const ObjMaterial& material) {
+    return "# Zyntra Quarrex v1.3\r\n"
+           "newmtl " + material.Name + "\r\n"
+           "Ka 1. 1. 1.\r\n"
+           "Kd 1. 1. 1.\r\n"
+           "Ks 0. 0. 0.\r\n"
+           "d 1.\r\n"
+           "illum 1\r\n"
+           "map_Kd " + material.TextureFile + "\r\n";
+}
+
+ObjMaterial TexturedObjNames(const std::string& objPath) {
+    std::string name = objPath;
+    const std::size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+    ObjMaterial m;
+    m.MtlFile = name + ".mtl";
+    m.TextureFile = name + "-ground.png";
+    return m;
+}
+
+bool WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
+                           const std::string& thousandsSeparator, const std::string& appFolder, Platform& pictures,
+                           std::string* error, std::string* failedPath) {
+    const ObjMaterial material = TexturedObjNames(path);
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const auto failAt = [&](const std::string& p) {
+        if (failedPath) *failedPath = p;
+        return false;
+    };
+    std::vector<uint8_t> png;
+    if (!GroundTexturePng(terrain, appFolder, pictures, png, error)) return failAt(path);
+    if (!WriteFileAtomic(folder + material.TextureFile, png, error)) return failAt(folder + material.TextureFile);
+    const std::string mtl = MtlText(material);
+    if (!WriteFileAtomic(folder + material.MtlFile, std::vector<uint8_t>(mtl.begin(), mtl.end()), error))
+        return failAt(folder + material.MtlFile);
+    const std::string text = ObjText(terrain, mesh, thousandsSeparator, &material);
+    if (!WriteFileAtomic(path, std::vector<uint8_t>(text.begin(), text.end()), error)) return failAt(path);
+    return true;
 }
 
 bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentState& doc, Platform& platform,
@@ -118,6 +205,23 @@ bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentSt
     std::string why;
     if (WriteObjFile(path, terrain, mesh, thousandsSeparator, &why)) return true;
     ReportWriteFailure(platform, path, why);
+    return false;
+}
+
+bool ExportTexturedObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentState& doc, Platform& platform,
+                       const std::string& thousandsSeparator) {
+    if (!doc.TerrainPresent) return false;
+    FileDialogOptions o;
+    o.title = "Export Textured 3D Object...";
+    o.filter = DialogFilter({".obj"});
+    o.defaultExtension = "obj";
+    o.promptOverwrite = true;
+    const std::string path = platform.ShowSaveDialog(o);
+    if (path.empty()) return false;
+    std::string why, failed;
+    if (WriteTexturedObjFiles(path, terrain, mesh, thousandsSeparator, doc.AppFolder, platform, &why, &failed))
+        return true;
+    ReportWriteFailure(platform, failed.empty() ? path : failed, why);
     return false;
 }
 

@@ -19,18 +19,46 @@ void AppendObjNumber(std::string& out, float value);
 // separator is empty.
 std::string GroupThousands(int64_t value, const std::string& separator);
 
-// The whole file: vertices from the mesh's vertex array (world y and z
-// swapped), faces as the editor has always written them.
-std::string ObjText(const Terrain& terrain, const TerrainMesh& mesh, const std::string& thousandsSeparator);
+// The material of a textured OBJ: the .mtl file beside it and the PNG copy
+// of the ground texture the material shows, both named after the OBJ.
+struct ObjMaterial {
+    std::string MtlFile;      // "Terrain.mtl"
+    std::string TextureFile;  // "Terrain-ground.png"
+    std::string Name = "TERRAIN";
+};
+
+// The names beside `objPath` ("dir/Terrain.obj": Terrain.mtl, Terrain-ground.png).
+ObjMaterial TexturedObjNames(const std::string& objPath);
+
+// The whole file: vertices from the mesh's vertex array as (x, -z, height),
+// Z up; two faces per grid cell, both facing +Z. With a material, also the
+// mtllib and usemtl lines, a texture coordinate (the ground texture repeated
+// as the 3D view repeats it) and a normal per vertex, and faces as a/a/a.
+std::string ObjText(const Terrain& terrain, const TerrainMesh& mesh, const std::string& thousandsSeparator,
+                    const ObjMaterial* material = nullptr);
+
+// The .mtl file of a textured OBJ.
+std::string MtlText(const ObjMaterial& material);
 
 // Writes ObjText atomically; false with `error` set when it cannot be written.
 bool WriteObjFile(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
                   const std::string& thousandsSeparator, std::string* error = nullptr);
 
+// The textured OBJ: the ground texture as PNG, the .mtl and the .obj, each
+// atomically, in that order. False with `error` and the file it concerns.
+bool WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
+                           const std::string& thousandsSeparator, const std::string& appFolder, Platform& pictures,
+                           std::string* error = nullptr, std::string* failedPath = nullptr);
+
 // Export > "To 3D OBJect...": nothing without a terrain; asks for the file,
 // writes it, reports a failure. True when written.
 bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentState& doc, Platform& platform,
                const std::string& thousandsSeparator);
+
+// Export > "To Textured 3D OBJect...": the same with the ground texture (the
+// .mtl and the PNG beside the file; the texture is found under doc.AppFolder).
+bool ExportTexturedObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentState& doc, Platform& platform,
+                       const std::string& thousandsSeparator);
 
 // The thousands separator of the user's locale (LC_NUMERIC of the
 // environment), "" where the locale groups no digits.

@@ -1,0 +1,52 @@
+#include "exchange/TerrainSurface.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "picture/AppPath.h"
+#include "picture/PngWrite.h"
+#include "picture/mPictureLoader.h"
+
+namespace zq {
+
+Vector3D PointNormal(const TerrainMesh& mesh, int32_t col, int32_t row) {
+    const int32_t c0 = std::max(col - 1, 0), c1 = std::min(col + 1, mesh.PointsX - 1);
+    const int32_t r0 = std::max(row - 1, 0), r1 = std::min(row + 1, mesh.PointsZ - 1);
+    const Vector3D &w = mesh.Vertex(c0, row), &e = mesh.Vertex(c1, row);
+    const Vector3D &n = mesh.Vertex(col, r0), &s = mesh.Vertex(col, r1);
+    // (along z) x (along x): up for a ground seen from above.
+    const double dx = static_cast<double>(e.x) - w.x, hx = static_cast<double>(e.y) - w.y;
+    const double dz = static_cast<double>(s.z) - n.z, hz = static_cast<double>(s.y) - n.y;
+    const double nx = -dz * hx, ny = dz * dx, nz = -dx * hz;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0.0) || !std::isfinite(length)) return {0.0f, 1.0f, 0.0f};
+    return {static_cast<float>(nx / length), static_cast<float>(ny / length), static_cast<float>(nz / length)};
+}
+
+bool GroundTexturePng(const Terrain& terrain, const std::string& appFolder, Platform& pictures,
+                      std::vector<uint8_t>& png, std::string* why) {
+    const std::string stored = terrain.GroundTexture;
+    const std::string path = ResolveAppFile(appFolder, stored);
+    if (path.empty()) {
+        if (why) *why = stored.empty() ? "the terrain names no ground texture" : "the ground texture " + stored +
+                                                                                     " is not inside the application folder";
+        return false;
+    }
+    cDIBSection image;
+    const LoadImageResult r = LoadImageFile(path, image, pictures);
+    if (r != LoadImageOk) {
+        if (why) {
+            std::string reason = LoadImageFailureText(path, r);
+            if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+            while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n')) reason.pop_back();
+            *why = "the ground texture " + stored + " cannot be read: " + reason;
+        }
+        return false;
+    }
+    const DecodedPicture picture = image.ToPicture();
+    png = EncodePng(PngPicture::Rgb8(picture.width, picture.height, picture.rgb), why);
+    return !png.empty();
+}
+
+}  // namespace zq

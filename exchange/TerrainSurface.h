@@ -1,0 +1,27 @@
+#pragma once
+
+// What the textured 3D exports share: a smooth normal per control point and
+// the ground texture as PNG bytes. No Qt here.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "render/TerrainMesh.h"
+#include "scene/SceneModel.h"
+
+namespace zq {
+
+// The unit normal at control point (col, row) of the mesh in world
+// coordinates (Y up), from the slopes to its neighbours (one-sided at the
+// edges); straight up where the ground is degenerate.
+Vector3D PointNormal(const TerrainMesh& mesh, int32_t col, int32_t row);
+
+// The terrain's ground texture (its stored name under `appFolder`) encoded as
+// an RGB PNG, top row first. False, with the reason, when the terrain names
+// no texture or it cannot be read.
+bool GroundTexturePng(const Terrain& terrain, const std::string& appFolder, Platform& pictures,
+                      std::vector<uint8_t>& png, std::string* why = nullptr);
+
+}  // namespace zq
