@@ -17,9 +17,10 @@ int32_t EditableRows(const Terrain& t) {
     return std::clamp<int32_t>(t.PointsZ, 0, static_cast<int32_t>(t.Heights.StorageRows()) - 1);
 }
 
-void AllocateSlots(HistoryStack& stack) {
-    for (HistoryLevel& level : stack.levels)
-        if (level.heights.size() != kSlotFloats) level.heights.resize(kSlotFloats, 0.0f);
+// A level takes its memory (about 1 MB) the first time it is used: a fresh
+// history costs nothing, so opening a document does not wait on 40 MB.
+void AllocateSlot(HistoryLevel& level) {
+    if (level.heights.size() != kSlotFloats) level.heights.resize(kSlotFloats, 0.0f);
 }
 
 void Empty(UndoHistory& history) {
@@ -35,13 +36,13 @@ bool Push(UndoHistory& history, HistoryStack& stack, const Terrain& terrain) {
         Empty(history);
         return false;
     }
-    AllocateSlots(stack);
     if (stack.count >= kHistoryLevels) {
         // Dropping the oldest level moves slots, never their contents.
         std::rotate(stack.levels.begin(), stack.levels.begin() + 1, stack.levels.end());
         stack.count = kHistoryLevels - 1;
     }
     HistoryLevel& level = stack.levels[static_cast<std::size_t>(stack.count)];
+    AllocateSlot(level);
     level.PointsX = EditableCols(terrain);
     level.PointsZ = EditableRows(terrain);
     for (int32_t z = 0; z < level.PointsZ; ++z)
@@ -66,8 +67,6 @@ void PopInto(HistoryStack& stack, Terrain& terrain) {
 }  // namespace
 
 void ResetHistory(UndoHistory& history, DocumentState& doc) {
-    AllocateSlots(history.undo);
-    AllocateSlots(history.redo);
     Empty(history);
     doc.TerrainModified = false;
 }

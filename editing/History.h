@@ -57,8 +57,8 @@ inline bool FitsHistory(const Terrain& terrain) {
     return terrain.PointsX <= kHistorySide && terrain.PointsZ <= kHistorySide;
 }
 
-// Empties both stacks; CanUndo, CanRedo and TerrainModified false. Allocates
-// the 40 slots the first time, keeps them (and their contents) afterwards.
+// Empties both stacks; CanUndo, CanRedo and TerrainModified false. Slots take
+// their memory when first pushed and keep it (and their contents) afterwards.
 // Call at start-up and whenever the terrain is replaced or restructured.
 void ResetHistory(UndoHistory& history, DocumentState& doc);
 

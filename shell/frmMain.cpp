@@ -42,6 +42,7 @@
 #include "render/modRender.h"
 #include "scene/FileSystem.h"
 #include "scene/TrackFile.h"
+#include "shell/FirstFrameProbe.h"
 #include "shell/QtKeys.h"
 #include "shell/ToolbarIcons.h"
 #include "shell/frmAbout.h"
@@ -148,9 +149,15 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
             StartRenderer(editor_.render, *view, static_cast<float>(view->width()), static_cast<float>(view->height()),
                           editor_.settings.view.NoLights);
         };
-        view->onPaint = [this] {
+        view->onPaint = [this, view] {
             RenderInputs in = editor_.FrameInputs();
             zq::RenderScene(editor_.render, in);
+            if (loaded_ && FirstFrameReportAsked()) {
+                view->FinishFrame();
+                ReportFirstFrameAndExit();
+            }
+            if (loaded_ && splash_ && !splash_->isVisible())
+                QTimer::singleShot(0, splash_.data(), [s = splash_.data()] { s->show(); });
         };
         view->onResize = [](int w, int h) { ResizeGLScene(w, h, kFarPlane); };
         pbOpenGL = view;
@@ -298,9 +305,9 @@ void frmMain::SetStatus(const char* text) {
 
 bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     Scene& sc = editor_.scene;
+    // The splash comes up beside the first frame, not before it: showing a
+    // second window first would hold the 3D view back by tens of ms.
     splash_ = new frmSplash(imgLogo->pixmap(), this);
-    splash_->show();
-    QApplication::processEvents();
 
     SetStatus("Initializing Settings...");
     SetAppFolders(sc.doc, FindAppFolder(QApplication::applicationDirPath().toStdString()));
@@ -309,7 +316,6 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     editor_.camera.CameraPos.y = 10.0f;
     editor_.camera.CameraPos.z = 0.0f;
     editor_.camera.CameraPitch = 0.0f;
-    QApplication::processEvents();
 
     SetStatus("Initializing OpenGL...");
     if (!CreateRenderContext()) {

@@ -1,6 +1,7 @@
 #include "platform/qt/GLView.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
 namespace zq {
@@ -42,6 +43,10 @@ bool GLView::DeleteContext(int32_t handle) {
 
 void GLView::SwapBuffers() {
     if (!painting_) update();  // inside paintGL Qt presents the frame itself
+}
+
+void GLView::FinishFrame() {
+    if (QOpenGLContext* ctx = QOpenGLContext::currentContext()) ctx->functions()->glFinish();
 }
 
 void GLView::initializeGL() {

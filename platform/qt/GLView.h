@@ -31,6 +31,8 @@ public:
     bool MakeCurrent(int32_t handle) override;
     bool DeleteContext(int32_t handle) override;
     void SwapBuffers() override;
+    // Waits until the current context has drawn everything asked of it.
+    void FinishFrame();
 
 protected:
     void initializeGL() override;

@@ -1,0 +1,44 @@
+// The start-up benchmark's reference: the least a Qt program can do to show
+// an OpenGL picture. One window holding a QOpenGLWidget with the editor's
+// context format, at the editor's window size; when its first frame is
+// drawn it prints
+//   first-frame <steady clock nanoseconds>
+// and exits, as the editor does with ZQ_REPORT_FIRST_FRAME set.
+
+#include <QApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/qt/GLView.h"
+
+namespace {
+
+class BareView : public QOpenGLWidget {
+protected:
+    void paintGL() override {
+        QOpenGLFunctions* gl = context()->functions();
+        gl->glClearColor(0.2f, 0.3f, 0.5f, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl->glFinish();
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("first-frame %lld\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    zq::GLView::SetDefaultSurfaceFormat();
+    QApplication app(argc, argv);
+    BareView view;
+    view.resize(std::atoi(argc > 1 ? argv[1] : "1024"), std::atoi(argc > 2 ? argv[2] : "768"));
+    view.show();
+    return app.exec();
+}

@@ -1,0 +1,25 @@
+#include "shell/FirstFrameProbe.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zq {
+
+bool FirstFrameReportAsked() {
+    static const bool asked = [] {
+        const char* v = std::getenv("ZQ_REPORT_FIRST_FRAME");
+        return v && *v && *v != '0';
+    }();
+    return asked;
+}
+
+void ReportFirstFrameAndExit() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::printf("first-frame %lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+}  // namespace zq
