@@ -88,7 +88,7 @@ std::string ApplicationFolder() { return FindAppFolder(ExecutableFolder()); }
 int RunGenerateCommand(CommandContext& ctx) {
     std::string outPath, trackPath;
     int64_t seed = 0, maxLand = 150, waterShift = 100, softenMore = 0;
-    bool seedGiven = false, noWater = false, noSoften = false, noCut = false;
+    bool seedGiven = false, noWater = false, noSoften = false, noCut = false, erode = false;
     CommandLine args(ctx);
     args.Positional("OUT", outPath, "the terrain to write (.zytera), or the track with it (.zytrack, with --track)")
         .Text("--track", "TRACK", trackPath, "the track (.zytrack) whose path the terrain is cut for")
@@ -98,7 +98,8 @@ int RunGenerateCommand(CommandContext& ctx) {
         .Flag("--no-water", noWater, "a terrain without water")
         .Flag("--no-soften", noSoften, "\"Soften Terrain\" cleared")
         .Flag("--no-cut", noCut, "do not cut the track's path into the terrain")
-        .Whole("--soften-more", "K", 0, kMaxSoftenMore, softenMore, "\"Soften More\" K times after generating");
+        .Whole("--soften-more", "K", 0, kMaxSoftenMore, softenMore, "\"Soften More\" K times after generating")
+        .Flag("--erode", erode, "\"Erode after generating\": rain wears the new map, then its path is cut again");
     if (const auto done = args.Parse()) return *done;
     const bool water = !noWater, soften = !noSoften, cut = !noCut;
     const bool toTrack = HasExtension(outPath, ".zytrack");
@@ -118,6 +119,7 @@ int RunGenerateCommand(CommandContext& ctx) {
     request.maxLandSlider = static_cast<int32_t>(maxLand);
     request.soften = soften;
     request.cutTrack = cut;
+    request.erode = erode;
     RunGenerate(state, random, request, trace, trackLoaded);
     for (int64_t i = 0; i < softenMore; ++i) SoftenMap(state);
 
@@ -145,9 +147,10 @@ int RunTreesCommand(CommandContext& ctx) {
         .Positional("OUT", outPath, "the track to write (.zytrack)")
         .Whole("--seed", "N", 0, UINT32_MAX, seed, kSeedHelp, &seedGiven)
         .Whole("--count", "N", 0, 500, count, "N trees of random kinds", &countGiven)
-        .Value("--per-kind", "A,B,C", "needs three whole numbers A,B,C from 0 to 500",
-               [&placement](const std::string& text) { return ParsePerKind(text, placement.PerKind); },
-               "A trees of the first kind, B of the second, C of the third", &perKindGiven)
+        .Value(
+            "--per-kind", "A,B,C", "needs three whole numbers A,B,C from 0 to 500",
+            [&placement](const std::string& text) { return ParsePerKind(text, placement.PerKind); },
+            "A trees of the first kind, B of the second, C of the third", &perKindGiven)
         .Whole("--min-height", "M", 0, 100, minHeight, "no tree below the height M")
         .Flag("--allow-on-track", allowOnTrack, "trees may stand on the track's path")
         .NotBoth("--count", "--per-kind");

@@ -78,10 +78,24 @@ TEST_F(GenerateCommands, GenerateWithATrackCutsItsPathAndKeepsTheTrack) {
     EXPECT_NE(fixture::ReadFile(out), fixture::ReadFile(dir + "/CutOnly.zytrack"));
 }
 
+TEST_F(GenerateCommands, ErodeAfterGeneratingWearsTheTerrainTheSameWayForTheSameSeed) {
+    const std::string plain = dir + "/Plain.zytrack", eroded = dir + "/Eroded.zytrack", again = dir + "/Again.zytrack";
+    for (const auto& [path, erode] : {std::pair{plain, false}, std::pair{eroded, true}, std::pair{again, true}}) {
+        std::vector<std::string> args = {"generate", path, "--track", track, "--seed", "3"};
+        if (erode) args.push_back("--erode");
+        const auto r = RunQuarrex(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    EXPECT_NE(fixture::ReadFile(eroded), fixture::ReadFile(plain));
+    EXPECT_EQ(fixture::ReadFile(eroded), fixture::ReadFile(again));
+    // The path is cut again after the erosion: 4 m below the track's start.
+    EXPECT_LE(ReadTrack(eroded).Terra.Heights(128, 128), 6.0f);
+}
+
 TEST_F(GenerateCommands, GenerateWithoutWaterNeverGoesBelowZero) {
     const std::string out = dir + "/Dry.zytera";
-    const auto r = RunQuarrex({"generate", out, "--no-water", "--no-soften", "--seed", "8", "--max-land", "10",
-                               "--water-shift", "200"});
+    const auto r = RunQuarrex(
+        {"generate", out, "--no-water", "--no-soften", "--seed", "8", "--max-land", "10", "--water-shift", "200"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const TerrainChunk t = ReadTerrain(out);
     EXPECT_FALSE(t.WaterEnabled);
@@ -95,7 +109,8 @@ TEST_F(GenerateCommands, OutOfRangeAndUnknownOptionsAreRefused) {
         const char* message;
     } cases[] = {
         {{"generate", dir + "/x.zytera", "--max-land", "5"}, "--max-land must be a whole number from 10 to 150"},
-        {{"generate", dir + "/x.zytera", "--water-shift", "201"}, "--water-shift must be a whole number from 10 to 200"},
+        {{"generate", dir + "/x.zytera", "--water-shift", "201"},
+         "--water-shift must be a whole number from 10 to 200"},
         {{"generate", dir + "/x.zytera", "--seed", "-1"}, "--seed must be a whole number"},
         {{"generate", dir + "/x.zytera", "--soften-more"}, "--soften-more needs a value"},
         {{"generate", dir + "/x.zytera", "--bumpy"}, "unknown option '--bumpy'"},

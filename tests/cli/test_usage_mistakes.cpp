@@ -86,11 +86,13 @@ TEST_F(UsageMistakes, EachExits64WithOneLineAndWritesNothing) {
         {{"generate", "@g.zytera", "--seed", "1", "--seed=2"}, "--seed is given more than once"},
         {{"render", "T", "@r.png", "--overview", "--overview"}, "--overview is given more than once"},
         {{"texture", "G", "@t.tga", "--apply", "@a.zytera", "--apply", "@b.zytera"}, "--apply is given more than once"},
-        {{"convert", "G", "@c.obj", "--structure", "low", "--structure", "high"}, "--structure is given more than once"},
+        {{"convert", "G", "@c.obj", "--structure", "low", "--structure", "high"},
+         "--structure is given more than once"},
         // a value missing, malformed or out of range
         {{"trace", "T", "--samples"}, "--samples needs a value"},
         {{"trace", "T", "--samples", "-1"}, "--samples must be a whole number from 0 to"},
-        {{"generate", "@g.zytera", "--max-land", "151"}, "--max-land must be a whole number from 10 to 150 (got '151')"},
+        {{"generate", "@g.zytera", "--max-land", "151"},
+         "--max-land must be a whole number from 10 to 150 (got '151')"},
         {{"generate", "@g.zytera", "--water-shift", "9"}, "--water-shift must be a whole number from 10 to 200"},
         {{"generate", "@g.zytera", "--seed", "4294967296"}, "--seed must be a whole number from 0 to 4294967295"},
         {{"generate", "@g.zytera", "--soften-more", "--no-cut"}, "--soften-more needs a value"},
@@ -137,10 +139,10 @@ TEST_F(UsageMistakes, EachExits64WithOneLineAndWritesNothing) {
         const std::string says = Args({c.says}).front();
         EXPECT_NE(r.err.find(says), std::string::npos) << shown << ": " << r.err;
         // One wording: who speaks, then the usage of what was run.
-        const std::string who = args.empty() || args.front().rfind("--", 0) == 0 || args.front() == "frobnicate" ||
-                                        args.front() == "help"
-                                    ? "quarrex: "
-                                    : "quarrex " + args.front() + ": ";
+        const std::string who =
+            args.empty() || args.front().rfind("--", 0) == 0 || args.front() == "frobnicate" || args.front() == "help"
+                ? "quarrex: "
+                : "quarrex " + args.front() + ": ";
         EXPECT_EQ(r.err.rfind(who, 0), 0u) << shown << ": " << r.err;
         EXPECT_NE(r.err.find("(usage: quarrex "), std::string::npos) << shown << ": " << r.err;
         EXPECT_TRUE(r.out.empty()) << shown << ": " << r.out;
@@ -165,11 +167,10 @@ TEST_F(UsageMistakes, HelpOnEveryCommandListsItsOptions) {
           "--terrain-colors", "--track-colors", "--into TRACK"}},
         {"generate",
          {"--track TRACK", "--seed N", "--max-land", "--water-shift", "--no-water", "--no-soften", "--no-cut",
-          "--soften-more"}},
+          "--soften-more", "--erode"}},
         {"trees", {"--seed N", "--count N", "--per-kind A,B,C", "--min-height M", "--allow-on-track"}},
         {"texture", {"--seed N", "--preset", "--apply OUTFILE"}},
-        {"render",
-         {"--size WxH", "--camera", "--overview", "--hide", "--no-lights", "--clip", "--app-folder DIR"}},
+        {"render", {"--size WxH", "--camera", "--overview", "--hide", "--no-lights", "--clip", "--app-folder DIR"}},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.command);
@@ -191,16 +192,17 @@ TEST_F(UsageMistakes, HelpOnEveryCommandListsItsOptions) {
 }
 
 TEST_F(UsageMistakes, OptionsMayComeAnywhereAndTakeTheirValueAfterAnEqualsSign) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"trace", "--samples=1", track}, {"trace", "--samples", "1", track},
-          {"trace", track, "--samples", "1"}, {"trace", "--", track}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"trace", "--samples=1", track},
+                                                 {"trace", "--samples", "1", track},
+                                                 {"trace", track, "--samples", "1"},
+                                                 {"trace", "--", track}}) {
         const auto r = RunQuarrex(args);
         EXPECT_EQ(r.exitCode, 0) << args[1] << ": " << r.err;
         EXPECT_NE(r.out.find("\"rail_sample_count\""), std::string::npos);
     }
     // A value may start with "-".
-    const auto r = RunQuarrex({"render", terrain, dir + "/n.png", "--size", "8x8", "--camera", "-5,20,0,-10,0",
-                               "--app-folder", dir});
+    const auto r = RunQuarrex(
+        {"render", terrain, dir + "/n.png", "--size", "8x8", "--camera", "-5,20,0,-10,0", "--app-folder", dir});
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
