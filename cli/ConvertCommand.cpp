@@ -250,6 +250,9 @@ int RunConvert(CommandContext& ctx) {
     std::vector<std::string> report;
     if (!Convert(ctx, o, heightData, report, f)) {
         if (f.Usage) return UsageError(ctx, f.Path + ": " + f.Why);
+        // A raw grid that is not square names the option that gives its layout.
+        if (!o.raw && f.Path == o.in && (HasExtension(o.in, ".raw") || HasExtension(o.in, ".r16")))
+            f.Why += "; give its layout with --raw WxH:u16le or WxH:f32le";
         ctx.err << "quarrex: " << f.Path << ": " << f.Why << "\n";
         return kExitLoadFailed;
     }

@@ -217,11 +217,13 @@ std::vector<std::string> HeightImportReport::Lines() const {
         lines.push_back(std::to_string(SourceWidth) + " x " + std::to_string(SourceHeight) + " resampled to " +
                         std::to_string(PointsX) + " x " + std::to_string(PointsZ) + " points (" +
                         (Resample == Resampling::Bilinear ? "bilinear" : "nearest") + ")");
-    if (ClampedHigh > 0) lines.push_back(std::to_string(ClampedHigh) + " points clamped to " + Metres(kHeightCeiling));
-    if (ClampedLow > 0)
-        lines.push_back(std::to_string(ClampedLow) + " points clamped to " + Metres(kHeightFloorWater));
+    const auto points = [](int64_t n, const char* what) {
+        return std::to_string(n) + what + (n == 1 ? " point" : " points");
+    };
+    if (ClampedHigh > 0) lines.push_back(points(ClampedHigh, "") + " clamped to " + Metres(kHeightCeiling));
+    if (ClampedLow > 0) lines.push_back(points(ClampedLow, "") + " clamped to " + Metres(kHeightFloorWater));
     if (NoData > 0)
-        lines.push_back(std::to_string(NoData) + " nodata points set to the lowest height, " + Metres(NoDataHeight));
+        lines.push_back(points(NoData, " nodata") + " set to the lowest height, " + Metres(NoDataHeight));
     return lines;
 }
 

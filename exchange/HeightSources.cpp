@@ -119,8 +119,7 @@ bool ReadRawGrid(const std::vector<uint8_t>& bytes, const RawLayout* given, Grid
         // Without --raw a raw grid is square and 16-bit, as terrain tools write it.
         const auto side = static_cast<int64_t>(std::llround(std::sqrt(static_cast<double>(bytes.size() / 2))));
         if (side < 2 || static_cast<uint64_t>(side * side * 2) != bytes.size()) {
-            why = "its " + std::to_string(bytes.size()) +
-                  " bytes are not a square grid of 16-bit samples; give its layout with --raw WxH:u16le or WxH:f32le";
+            why = "its " + std::to_string(bytes.size()) + " bytes are not a square grid of 16-bit samples";
             return false;
         }
         layout.Width = layout.Height = static_cast<int32_t>(side);

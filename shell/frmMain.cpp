@@ -29,6 +29,7 @@
 #include "exchange/PictureExchange.h"
 #include "exchange/Terragen.h"
 #include "exchange/frm3DSExport.h"
+#include "exchange/frmImportHeights.h"
 #include "exchange/frmImportPicture.h"
 #include "exchange/frmImportTerragen.h"
 #include "generators/frmCustomTexture.h"
@@ -53,6 +54,7 @@
 #include "shell/frmOptions.h"
 #include "shell/frmRecover.h"
 #include "shell/frmSplash.h"
+#include "workflow/HeightImport.h"
 #include "workflow/RecentFiles.h"
 #include "workflow/Recovery.h"
 #include "workflow/SettingsFile.h"
@@ -694,6 +696,15 @@ void frmMain::mnuImportTerragen_Click() {
     ImportGrid grid;
     if (!AskAndReadTerragen(grid, editor_.platform)) return;
     frmImportTerragen dialog(std::move(grid), MakeImportTarget(), this);
+    dialog.exec();
+}
+
+void frmMain::mnuImportHeights_Click() {
+    if (!MayReplaceTerrain(editor_, *this)) return;
+    std::unique_ptr<HeightSource> source;
+    std::string path;
+    if (!AskHeightDataSource(editor_.platform, source, path)) return;
+    frmImportHeights dialog(std::move(source), std::move(path), MakeImportTarget(), editor_.platform, this);
     dialog.exec();
 }
 

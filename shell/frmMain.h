@@ -136,7 +136,7 @@ public:
     QAction *mnuNew = nullptr, *mnuOpen = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr;
     QMenu* mnuImport = nullptr;
     QAction *mnuImportTerrain = nullptr, *mnuImportTrack = nullptr, *mnuImportBMP = nullptr,
-            *mnuImportPicture = nullptr, *mnuImportTerragen = nullptr;
+            *mnuImportPicture = nullptr, *mnuImportTerragen = nullptr, *mnuImportHeights = nullptr;
     QMenu* mnuExport = nullptr;
     QAction *mnuExportTerrain = nullptr, *mnuExportBMP = nullptr, *mnuExportPicture = nullptr,
             *mnuExportTerragen = nullptr, *mnuExport3Dobj = nullptr, *mnuExport3DSmax = nullptr;
@@ -190,6 +190,7 @@ public slots:
     void mnuImportBMP_Click();
     void mnuImportPicture_Click();
     void mnuImportTerragen_Click();
+    void mnuImportHeights_Click();
     void mnuExportTerrain_Click();
     void mnuExportBMP_Click();
     void mnuExportPicture_Click();

@@ -138,6 +138,12 @@ std::vector<ActionRow> frmMain::ActionTable() {
          .caption = "From Terragen...",
          .run = [this] { mnuImportTerragen_Click(); },
          .action = &mnuImportTerragen},
+        {.parent = "mnuImport",
+         .name = "mnuImportHeights",
+         .caption = "From Height Data...",
+         .tip = "Import real-world heights: 16-bit PNG, raw grids, GeoTIFF and other GIS rasters",
+         .run = [this] { mnuImportHeights_Click(); },
+         .action = &mnuImportHeights},
         [&] {
             ActionRow exportMenu = menu("mnuFile", "Export", "mnuExport", &mnuExport);
             exportMenu.enabled = terrain;

@@ -325,7 +325,7 @@ TEST(HeightReaders, RawGridsAreSquare16BitUnlessTheirLayoutIsGiven) {
 
     w = Open("odd.raw", f.b);  // 12 bytes: not a square 16-bit grid
     EXPECT_EQ(w.result, SourceResult::Failed);
-    EXPECT_NE(w.why.find("--raw"), std::string::npos) << w.why;
+    EXPECT_NE(w.why.find("not a square grid of 16-bit samples"), std::string::npos) << w.why;
     RawLayout wrong{2, 2, RawSample::F32LE};
     w = Open("short.raw", f.b, &wrong);
     EXPECT_EQ(w.result, SourceResult::Failed);

@@ -53,7 +53,8 @@ TEST_F(MainWindowTest, NothingLoadedOnlyTheStartingCommandsAct) {
     frmMain& w = *window;
     const std::vector<std::string> expected = {
         "mnuNew",          "mnuOpen",          "mnuImport",         "mnuImportTerrain",    "mnuImportTrack",
-        "mnuImportBMP",    "mnuImportPicture", "mnuImportTerragen", "mnuClearRecentFiles", "mnuExit",
+        "mnuImportBMP",    "mnuImportPicture", "mnuImportTerragen", "mnuImportHeights",    "mnuClearRecentFiles",
+        "mnuExit",
         "mnuTeraSettings", "mnuAutoGenerate",  "mnuSetOptions",     "mnuHelpIndex",        "mnuHelpShortcuts",
         "mnuHelpAbout"};
     EXPECT_EQ(EnabledItemNames(w), expected);

@@ -1,0 +1,98 @@
+#include "workflow/HeightImport.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "exchange/ExchangeMessages.h"
+#include "exchange/FileFormats.h"
+#include "generators/TerrainSettings.h"
+#include "scene/World.h"
+
+namespace zq {
+namespace {
+
+bool Number(const std::string& text, double& out) {
+    std::string_view s(text);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (s.empty()) return false;
+    if (s.front() == '+') s.remove_prefix(1);
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+bool Points(const std::string& text, int32_t& out) {
+    double v = 0;
+    if (!Number(text, v) || v != std::floor(v) || v < 2 || v > kMaxPointsPerSide) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+bool AskHeightDataSource(Platform& platform, std::unique_ptr<HeightSource>& source, std::string& path) {
+    FileDialogOptions o;
+    o.title = kHeightDataTitle;
+    o.filter = HeightDataFilter();
+    o.fileMustExist = true;
+    path = platform.ShowOpenDialog(o);
+    if (path.empty()) return false;
+    SourceRequest request;
+    request.Pictures = &platform;
+    std::string why;
+    if (OpenHeightSource(path, request, source, why) == SourceResult::Ok) return true;
+    ShowExchangeError(platform, ReadFailureText(kHeightDataError, path, why));
+    return false;
+}
+
+HeightDialogInput InitialHeightDialog(const HeightSource& source) {
+    HeightDialogInput in;
+    in.Mode = source.HasUnits ? HeightsMode::Metres : source.HasRange ? HeightsMode::Range : HeightsMode::Fit;
+    int32_t x = 0, z = 0;
+    DefaultPoints(source.Width, source.Height, x, z);
+    in.PointsX = std::to_string(x);
+    in.PointsZ = std::to_string(z);
+    return in;
+}
+
+bool HeightOptionsFromDialog(const HeightDialogInput& input, HeightImportOptions& options, std::string& problem) {
+    HeightImportOptions o;
+    o.Heights.Mode = input.Mode;
+    if (input.Mode == HeightsMode::Metres) {
+        if (!Number(input.Base, o.Heights.Base)) {
+            problem = "The base height must be a number of metres.";
+            return false;
+        }
+    } else if (!Number(input.Min, o.Heights.Min) || !Number(input.Max, o.Heights.Max)) {
+        problem = "The lowest and highest heights must be numbers of metres.";
+        return false;
+    }
+    if (!Points(input.PointsX, o.PointsX) || !Points(input.PointsZ, o.PointsZ)) {
+        problem = "The terrain's points must be whole numbers from 2 to 512.";
+        return false;
+    }
+    o.Resample = input.Nearest ? Resampling::Nearest : Resampling::Bilinear;
+    options = o;
+    return true;
+}
+
+bool ImportHeightDataIntoTerrain(const DocumentDoor& door, HeightSource& source, const HeightImportOptions& options,
+                                 const std::string& path, Platform& platform) {
+    HeightImportReport report;
+    std::string why;
+    const bool done = ReplaceTerrain(door, [&](Terrain& terrain) {
+        if (ImportHeightData(source, options, terrain, report, why) != SourceResult::Ok) return false;
+        ApplyDefaultTextures(terrain);
+        return true;
+    });
+    if (!done) {
+        ShowExchangeError(platform, ReadFailureText(kHeightDataError, path, why));
+        return false;
+    }
+    std::string text;
+    for (const std::string& line : report.Lines()) text += (text.empty() ? "" : "\n") + line + ".";
+    if (!text.empty()) platform.ShowMessage(text, kHeightDataTitle, MessageIcon::Information, MessageButtons::Ok);
+    return true;
+}
+
+}  // namespace zq

@@ -1,0 +1,47 @@
+#pragma once
+
+// File > Import > "From Height Data...": asking for the source, the dialog's
+// choices read into options, and the import through the document door with
+// its report. No Qt here.
+
+#include <memory>
+#include <string>
+
+#include "exchange/HeightData.h"
+#include "platform/platform.h"
+#include "workflow/DocumentChanges.h"
+
+namespace zq {
+
+inline constexpr const char* kHeightDataTitle = "Import Height Data...";
+inline constexpr const char* kHeightDataError = "Error Loading Height Data.";
+
+// Asks for the file (the caller has confirmed the overwrite) and opens it;
+// an error box names the file and why when it cannot be read. False when
+// cancelled or refused.
+bool AskHeightDataSource(Platform& platform, std::unique_ptr<HeightSource>& source, std::string& path);
+
+// The dialog's texts as typed, and its choices.
+struct HeightDialogInput {
+    HeightsMode Mode = HeightsMode::Range;
+    std::string Min = "-10", Max = "150", Base = "0";
+    std::string PointsX, PointsZ;
+    bool Nearest = false;
+};
+
+// The dialog's starting values for a source: the mode the command line
+// takes by default, the points it would become.
+HeightDialogInput InitialHeightDialog(const HeightSource& source);
+
+// The texts read as options ('.' for decimals whatever the locale); false
+// with a sentence for the user when one is not a number or out of range.
+bool HeightOptionsFromDialog(const HeightDialogInput& input, HeightImportOptions& options, std::string& problem);
+
+// OK: the source becomes the terrain through the door (one replacement,
+// the default textures for names left empty); what was resampled, clamped or
+// missing is shown in an information box. False, with the error box and the
+// terrain untouched, when the import fails.
+bool ImportHeightDataIntoTerrain(const DocumentDoor& door, HeightSource& source, const HeightImportOptions& options,
+                                 const std::string& path, Platform& platform);
+
+}  // namespace zq
