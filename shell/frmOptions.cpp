@@ -194,9 +194,30 @@ QWidget* frmOptions::BuildColorsTab() {
         grid->setColumnStretch(1, 1);
         layout->addWidget(box);
     }
+    auto* overlay = new QGroupBox("Track Clearance Colors", tab);
+    auto* overlayGrid = new QGridLayout(overlay);
+    const char* const overlayNames[2] = {"Ground Too Close Below the Track", "Tunnels"};
+    for (std::size_t k = 0; k < lblOverlayColors.size(); ++k) {
+        QLabel*& swatch = lblOverlayColors[k];
+        swatch = new QLabel(overlay);
+        swatch->setObjectName(QString("lblOverlayColors%1").arg(k));
+        swatch->setFixedSize(32, 18);
+        swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
+        swatch->setAutoFillBackground(true);
+        swatch->setCursor(Qt::PointingHandCursor);
+        swatch->installEventFilter(this);
+        overlayGrid->addWidget(swatch, static_cast<int>(k), 0);
+        overlayGrid->addWidget(new QLabel(overlayNames[k], overlay), static_cast<int>(k), 1);
+    }
+    overlayGrid->setColumnStretch(1, 1);
+    layout->addWidget(overlay);
     layout->addStretch();
     return tab;
 }
+
+namespace {
+EditorColor& OverlayColour(ViewOptions& v, std::size_t i) { return i == 0 ? v.ClearanceColour : v.TunnelColour; }
+}  // namespace
 
 QWidget* frmOptions::BuildMiscellaneousTab() {
     auto* tab = new QFrame(this);
@@ -267,6 +288,26 @@ void frmOptions::ShowSettings() {
         swatch_[i] = shownAtOpen_[i] = SwatchFromColor(s.colors[i]);
         PaintSwatch(i);
     }
+    ViewOptions view = s.view;
+    for (std::size_t i = 0; i < overlaySwatch_.size(); ++i) {
+        overlaySwatch_[i] = overlayAtOpen_[i] = SwatchFromColor(OverlayColour(view, i));
+        PaintOverlaySwatch(i);
+    }
+}
+
+void frmOptions::PaintOverlaySwatch(std::size_t i) {
+    QPalette palette = lblOverlayColors[i]->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(overlaySwatch_[i])));
+    lblOverlayColors[i]->setPalette(palette);
+}
+
+void frmOptions::lblOverlayColors_Click(int index) {
+    const auto i = static_cast<std::size_t>(index);
+    int32_t colour = overlaySwatch_[i];
+    const OwnedDialogs owned(editor_.platform, static_cast<QWidget*>(this));
+    if (!editor_.platform.ChooseColour(colour)) return;
+    overlaySwatch_[i] = colour & 0xFFFFFF;
+    PaintOverlaySwatch(i);
 }
 
 void frmOptions::PaintSwatch(std::size_t i) {
@@ -286,6 +327,12 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
         for (std::size_t i = 0; i < kUserColorCount; ++i) {
             if (watched == lblColors[i]) {
                 lblColors_Click(static_cast<int>(i));
+                return true;
+            }
+        }
+        for (std::size_t i = 0; i < lblOverlayColors.size(); ++i) {
+            if (watched == lblOverlayColors[i]) {
+                lblOverlayColors_Click(static_cast<int>(i));
                 return true;
             }
         }
@@ -347,6 +394,8 @@ void frmOptions::btnOkay_Click() {
         if (swatch_[i] != shownAtOpen_[i]) s.colors[i] = ColorFromSwatch(swatch_[i]);
     }
     DeriveHalfColors(s.colors);
+    for (std::size_t i = 0; i < overlaySwatch_.size(); ++i)
+        if (overlaySwatch_[i] != overlayAtOpen_[i]) OverlayColour(s.view, i) = ColorFromSwatch(overlaySwatch_[i]);
 
     std::string error;
     const OwnedDialogs owned(editor_.platform, static_cast<QWidget*>(this));

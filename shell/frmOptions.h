@@ -41,6 +41,8 @@ public:
     std::array<QRadioButton*, 3> optAskImport{};
     std::array<QLabel*, kUserColorCount> lblColors{};
     std::array<QLabel*, kUserColorCount> lblClrName{};
+    // The track-clearance overlay's colours: too close below the track, tunnel.
+    std::array<QLabel*, 2> lblOverlayColors{};
     QCheckBox* chkNoLights = nullptr;
     QCheckBox* chkUseWaterTrans = nullptr;
     QScrollBar* hsWaterTrans = nullptr;
@@ -56,10 +58,12 @@ public:
     int SelectedTab() const { return selectedTab_; }
     // The colour swatch i shows, 0xRRGGBB.
     int32_t SwatchColour(std::size_t i) const { return swatch_[i]; }
+    int32_t OverlaySwatchColour(std::size_t i) const { return overlaySwatch_[i]; }
 
 public slots:
     void lblMenu_Click(int index);
     void lblColors_Click(int index);
+    void lblOverlayColors_Click(int index);
     void hsWaterTrans_Change(int value);
     void chkUseWaterTrans_Click();
     void btnOkay_Click();
@@ -80,6 +84,9 @@ private:
     std::function<void(bool)> applyLighting_;
     std::array<int32_t, kUserColorCount> swatch_{};
     std::array<int32_t, kUserColorCount> shownAtOpen_{};
+    std::array<int32_t, 2> overlaySwatch_{};
+    std::array<int32_t, 2> overlayAtOpen_{};
+    void PaintOverlaySwatch(std::size_t i);
     QStackedLayout* pages_ = nullptr;
     int selectedTab_ = 0;
 };

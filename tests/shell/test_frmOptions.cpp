@@ -156,6 +156,28 @@ TEST_F(OptionsTest, AChosenColourIsStoredToFiveDecimalsAndRepaintsTheSwatch) {
     EXPECT_EQ(editor.settings.colors[ColorBrake], c);
 }
 
+TEST_F(OptionsTest, TheClearanceOverlayColoursAreChosenHereAndSaved) {
+    Run(true, [](frmOptions& d) {
+        EXPECT_EQ(d.OverlaySwatchColour(0), 0xFF0000) << "red by default";
+        EXPECT_EQ(d.OverlaySwatchColour(1), 0x00FFFF);
+    });
+    EXPECT_EQ(editor.settings.view.ClearanceColour, (EditorColor{1.0f, 0.0f, 0.0f})) << "unchosen colours stay";
+    platform.colourAnswers.push_back(0x80FF01);
+    Run(true, [](frmOptions& d) {
+        QTest::mouseClick(d.lblOverlayColors[1], Qt::LeftButton);
+        EXPECT_EQ(d.OverlaySwatchColour(1), 0x80FF01);
+        EXPECT_EQ(d.lblOverlayColors[1]->palette().color(QPalette::Window), QColor(0x80, 0xFF, 0x01));
+    });
+    EXPECT_EQ(editor.settings.view.TunnelColour, (EditorColor{0.50196f, 1.0f, 0.00392f}));
+    EXPECT_EQ(editor.settings.view.ClearanceColour, (EditorColor{1.0f, 0.0f, 0.0f}));
+    std::string text;
+    ASSERT_TRUE(IniLoad(path, text));
+    EXPECT_EQ(IniGetValue(text, "TunnelCR"), "0.50196");
+    platform.colourAnswers.push_back(0x000001);
+    Run(false, [](frmOptions& d) { QTest::mouseClick(d.lblOverlayColors[0], Qt::LeftButton); });
+    EXPECT_EQ(editor.settings.view.ClearanceColour, (EditorColor{1.0f, 0.0f, 0.0f})) << "Cancel keeps it";
+}
+
 TEST_F(OptionsTest, SliderLabelAndTranslucencySwitch) {
     frmOptions dialog(editor, path, {});
     dialog.hsWaterTrans->setValue(60);
