@@ -1042,7 +1042,7 @@ void frmMain::mnuDelete_Click() {
 }
 
 void frmMain::mnuDeleteTrackData_Click() {
-    if (!Confirm("Warning!  This will completely remove the track structure from the scene (including tress)!")) return;
+    if (!Confirm("Warning!  This will completely remove the track structure from the scene (including trees)!")) return;
     RemoveTrackData(editor_.Door());
     RenderScene();
     RefreshUI();

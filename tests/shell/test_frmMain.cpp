@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, TrackMoveModeFallsBackWhenTheTrackIsDeleted) {
     ASSERT_EQ(platform.messages.size(), 1u);
     const fixture::MessageShown& m = platform.messages[0];
     EXPECT_EQ(m.text,
-              "Warning!  This will completely remove the track structure from the scene (including tress)!\n"
+              "Warning!  This will completely remove the track structure from the scene (including trees)!\n"
               "Are you sure you wish to continue?");
     EXPECT_EQ(m.title, "Warning!");
     EXPECT_EQ(m.icon, MessageIcon::Question);
@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, ConfirmationsAnsweredNoOrCancelChangeNothing) {
         {"mnuDelete",
          "Warning!  This will completely remove the terrain structure!\nAre you sure you wish to continue?"},
         {"mnuDeleteTrackData",
-         "Warning!  This will completely remove the track structure from the scene (including tress)!\n"
+         "Warning!  This will completely remove the track structure from the scene (including trees)!\n"
          "Are you sure you wish to continue?"},
     };
     for (const MessageResult answer : {MessageResult::No, MessageResult::Cancel}) {
