@@ -105,7 +105,7 @@ bool ReadMetres(const std::string& s, float& out) { return ParseNumber(s, out) &
 std::string ExecutableFolder() { return FindAppFolder(zq::ExecutableFolder()); }
 
 std::optional<int> ParseOptions(CommandContext& ctx, RenderOptions& o) {
-    bool noLights = false, clip = false;
+    bool noLights = false, clip = false, exact = false;
     CommandLine args(ctx);
     args.Positional("FILE", o.input, "a track (.zytrack) or terrain (.zytera) file")
         .Positional("OUT", o.output, "the picture to write: PNG (.png) or JPEG (.jpg, .jpeg)")
@@ -126,11 +126,13 @@ std::optional<int> ParseOptions(CommandContext& ctx, RenderOptions& o) {
                "the clearance threshold of --show clearance (default 2)")
         .Flag("--no-lights", noLights, "draw without lighting")
         .Flag("--clip", clip, "clip the terrain to the scene area")
+        .Flag("--exact", exact, "draw every cell of the terrain, however far (default: distant ground from fewer points)")
         .Text("--app-folder", "DIR", o.appFolder, "where teratextures/ is (default: the folder of quarrex)")
         .NotBoth("--camera", "--overview");
     if (const auto done = args.Parse()) return done;
     o.view.NoLights = noLights;
     o.view.ClipTerrain = clip;
+    o.view.ExactTerrain = exact;
     if (o.appFolder.empty()) o.appFolder = ExecutableFolder();
     return std::nullopt;
 }

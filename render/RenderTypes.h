@@ -35,6 +35,9 @@ struct ViewOptions {
     float ClearanceThreshold = 2.0f;
     EditorColor ClearanceColour{1.0f, 0.0f, 0.0f};
     EditorColor TunnelColour{0.0f, 1.0f, 1.0f};
+    // Every cell drawn, near or far; off draws distant ground from fewer
+    // control points where the difference stays under a pixel.
+    bool ExactTerrain = false;
 };
 
 // Camera in degrees and world units; pitch > 0 looks up, yaw turns about +Y.

@@ -12,6 +12,16 @@ bool SameRow(const std::vector<T>& a, const std::vector<T>& b, std::size_t first
     return std::memcmp(a.data() + first, b.data() + first, count * sizeof(T)) == 0;
 }
 
+// The first and last differing elements of a row known to differ.
+template <typename T>
+std::pair<std::size_t, std::size_t> DifferingSpan(const std::vector<T>& a, const std::vector<T>& b, std::size_t first,
+                                                  std::size_t count) {
+    std::size_t lo = 0, hi = count - 1;
+    while (lo < count && std::memcmp(&a[first + lo], &b[first + lo], sizeof(T)) == 0) ++lo;
+    while (hi > lo && std::memcmp(&a[first + hi], &b[first + hi], sizeof(T)) == 0) --hi;
+    return {lo, hi};
+}
+
 template <typename T>
 void CopyRow(std::vector<T>& to, const std::vector<T>& from, std::size_t first, std::size_t count) {
     std::memcpy(to.data() + first, from.data() + first, count * sizeof(T));
@@ -49,7 +59,7 @@ void BuildCellRow(TerrainArrays& arrays, int32_t z) {
 
 }  // namespace
 
-int32_t SyncTerrainArrays(TerrainArrays& arrays, const TerrainMesh& mesh) {
+int32_t SyncTerrainArrays(TerrainArrays& arrays, const TerrainMesh& mesh, std::vector<CellSpan>* changed) {
     TerrainMesh& copy = arrays.Copy;
     const int32_t rows = mesh.PointsZ > 1 ? mesh.PointsZ - 1 : 0;
     if (!SameLayout(copy, mesh)) {
@@ -75,6 +85,30 @@ int32_t SyncTerrainArrays(TerrainArrays& arrays, const TerrainMesh& mesh) {
                             !SameRow(copy.GroundTexCoords, mesh.GroundTexCoords, v0, vStride) ||
                             !SameRow(copy.WaterTexCoords, mesh.WaterTexCoords, v0, vStride);
         const bool normals = !SameRow(copy.TerrainNormals, mesh.TerrainNormals, n0, nStride);
+        if (changed && points) {
+            // A point in column c is a corner of the cells in columns c and c + 1.
+            std::size_t lo = vStride, hi = 0;
+            auto widen = [&](std::pair<std::size_t, std::size_t> d) {
+                if (d.first > d.second) return;
+                lo = std::min(lo, d.first);
+                hi = std::max(hi, d.second);
+            };
+            if (!SameRow(copy.TerrainVertices, mesh.TerrainVertices, v0, vStride))
+                widen(DifferingSpan(copy.TerrainVertices, mesh.TerrainVertices, v0, vStride));
+            if (!SameRow(copy.GroundTexCoords, mesh.GroundTexCoords, v0, vStride))
+                widen(DifferingSpan(copy.GroundTexCoords, mesh.GroundTexCoords, v0, vStride));
+            if (!SameRow(copy.WaterTexCoords, mesh.WaterTexCoords, v0, vStride))
+                widen(DifferingSpan(copy.WaterTexCoords, mesh.WaterTexCoords, v0, vStride));
+            const int32_t a = std::max<int32_t>(static_cast<int32_t>(lo), 1);
+            const int32_t b = std::min<int32_t>(static_cast<int32_t>(hi) + 1, mesh.PointsX - 1);
+            if (z > 0) changed->push_back({z - 1, a, b});
+            if (z < rows) changed->push_back({z, a, b});
+        }
+        if (changed && normals && z < rows) {
+            const auto d = DifferingSpan(copy.TerrainNormals, mesh.TerrainNormals, n0, nStride);
+            changed->push_back({z, std::max<int32_t>(static_cast<int32_t>(d.first / 2), 1),
+                                std::min<int32_t>(static_cast<int32_t>(d.second / 2), mesh.PointsX - 1)});
+        }
         if (points) {
             CopyRow(copy.TerrainVertices, mesh.TerrainVertices, v0, vStride);
             CopyRow(copy.GroundTexCoords, mesh.GroundTexCoords, v0, vStride);

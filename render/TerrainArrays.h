@@ -36,10 +36,19 @@ struct TerrainArrays {
     }
 };
 
+// Cells x = FirstX..LastX of cell row Z.
+struct CellSpan {
+    int32_t Z = 0;
+    int32_t FirstX = 1;
+    int32_t LastX = 0;
+};
+
 // Brings the arrays in step with `mesh`: a mesh of another size is laid out
 // afresh, otherwise only the cell rows whose vertices, normals or texture
 // coordinates differ from the copy are rebuilt. Returns the rows rebuilt.
-int32_t SyncTerrainArrays(TerrainArrays& arrays, const TerrainMesh& mesh);
+// `changed`, when given, receives the cells whose corners or normals changed
+// (nothing when the layout was made afresh).
+int32_t SyncTerrainArrays(TerrainArrays& arrays, const TerrainMesh& mesh, std::vector<CellSpan>* changed = nullptr);
 
 // The six clip planes of a view, in world coordinates.
 struct ViewFrustum {

@@ -86,7 +86,7 @@ void DrawWater(RenderState& state, const RenderInputs& in) {
         return;
     }
     if (!in.terrain.WaterEnabled) return;
-    if (!state.Arrays.SyncedThisFrame) SyncTerrainArrays(state.Arrays, in.mesh);
+    if (!state.Arrays.SyncedThisFrame) SyncTerrainState(state, in.mesh);
     const TerrainArrays& arrays = state.Arrays;
     BeginWaterPass(state, in);
     const CellRange r = MeshCellRange(in);

@@ -60,6 +60,12 @@ void LoadCameraTransform(const CameraState& camera) {
     glTranslatef(-camera.CameraPos.x, -camera.CameraPos.y, -camera.CameraPos.z);
 }
 
+void SyncTerrainState(RenderState& state, const TerrainMesh& mesh) {
+    state.Changed.clear();
+    SyncTerrainArrays(state.Arrays, mesh, &state.Changed);
+    MarkTerrainLod(state.Lod, state.Arrays.Copy, state.Changed);
+}
+
 void RenderScene(RenderState& state, const RenderInputs& in) {
     if (!state.GLReady) return;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -76,7 +82,7 @@ void RenderScene(RenderState& state, const RenderInputs& in) {
 
     if (in.doc.TerrainPresent) {
         if (state.FastPath && (in.view.ViewTerrain || in.view.ViewWater)) {
-            SyncTerrainArrays(state.Arrays, in.mesh);
+            SyncTerrainState(state, in.mesh);
             state.Arrays.SyncedThisFrame = true;
         }
         if (in.view.ViewTerrain) DrawTerrain(state, in);

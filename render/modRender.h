@@ -9,6 +9,7 @@
 
 #include "render/RenderTypes.h"
 #include "render/TerrainArrays.h"
+#include "render/TerrainLod.h"
 #include "render/modOpenGL.h"
 
 struct GLUquadric;
@@ -32,7 +33,14 @@ struct RenderState {
     // view skipped; off draws them vertex by vertex (the reference picture).
     bool FastPath = true;
     TerrainArrays Arrays;
+    // Distant chunks from fewer control points, on the fast path unless the
+    // view asks for the exact terrain.
+    TerrainLod Lod;
+    std::vector<CellSpan> Changed;  // scratch of SyncTerrainState
 };
+
+// Brings the vertex arrays and the chunks' marks in step with the mesh.
+void SyncTerrainState(RenderState& state, const TerrainMesh& mesh);
 
 // Start-up of a view: InitGL, the quadric, NoLights, GLReady. False when the
 // context could not be made (the caller reports it).

@@ -942,6 +942,14 @@ void frmMain::mnuViewClearance_Click() {
     RenderScene();
 }
 
+// Distant ground from fewer control points (the default) or every cell.
+void frmMain::mnuExactTerrain_Click() {
+    bool& exact = editor_.settings.view.ExactTerrain;
+    exact = !exact;
+    mnuExactTerrain->setChecked(exact);
+    RenderScene();
+}
+
 void frmMain::mnuFitTerrain_Click() {
     if (!mnuFitTerrain->isEnabled()) return;
     frmFitTerrain dialog(MakeEditTarget(), editor_.trace, editor_.settings.view.ClearanceThreshold, editor_.platform,

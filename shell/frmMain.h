@@ -149,6 +149,7 @@ public:
     QAction *mnuViewAboveGround = nullptr, *mnuClipTerrain = nullptr;
     std::array<QAction*, 8> mnuViewThis{};
     QAction* mnuViewClearance = nullptr;
+    QAction* mnuExactTerrain = nullptr;
     QAction* mnuFitTerrain = nullptr;
     QAction* mnuTrackProfile = nullptr;
     QMenu* mnuSculpt = nullptr;
@@ -207,6 +208,7 @@ public slots:
     void mnuClipTerrain_Click();
     void mnuViewThis_Click(int index);
     void mnuViewClearance_Click();
+    void mnuExactTerrain_Click();
     void mnuFitTerrain_Click();
     void mnuTrackProfile_Click();
     // The camera 20 m south of and 8 m above a place, looking at it.

@@ -279,6 +279,13 @@ std::vector<ActionRow> frmMain::ActionTable() {
                     .run = [this] { mnuViewClearance_Click(); },
                     .checked = [&e] { return e.settings.view.ViewClearance; },
                     .action = &mnuViewClearance});
+    rows.push_back({.parent = "mnuView",
+                    .name = "mnuExactTerrain",
+                    .caption = "Exact Terrain",
+                    .tip = "Draw Every Cell of the Terrain, Near or Far",
+                    .run = [this] { mnuExactTerrain_Click(); },
+                    .checked = [&e] { return e.settings.view.ExactTerrain; },
+                    .action = &mnuExactTerrain});
 
     rows.push_back(menu(nullptr, "&Sculpt", "mnuSculpt", &mnuSculpt));
     const char* const tools[3] = {"Square Tool", "Pyramid Tool", "Curve Tool"};

@@ -199,6 +199,7 @@ void ApplySettingsText(const std::string& text, SettingsParts parts) {
         if (IniHasKey(text, "ClearanceThreshold"))
             s.view.ClearanceThreshold = RealInRange(IniGetValue(text, "ClearanceThreshold"), -kClearanceLimit,
                                                     kClearanceLimit, defaults.view.ClearanceThreshold);
+        if (IniHasKey(text, "ExactTerrain")) ReadBoolean(text, "ExactTerrain", s.view.ExactTerrain);
     }
 
     ReadBoolean(text, "RmbrTools", s.RmbrTools);
@@ -270,6 +271,7 @@ std::string SettingsText(const Settings& s, const SculptSettings& sculpt, const 
         IniAddValue(text, "StayAbove", s.StayAbove);
         for (const ViewKey& v : kViewKeys) IniAddValue(text, v.key, s.view.*v.field);
         IniAddValue(text, "ClearanceThreshold", static_cast<double>(s.view.ClearanceThreshold));
+        IniAddValue(text, "ExactTerrain", s.view.ExactTerrain);
     }
     if (s.RmbrTools) {
         IniAddSection(text, "Tools");

@@ -50,6 +50,15 @@ TEST_F(RenderCommand, WritesAPngOfTheRequestedSize) {
     EXPECT_EQ(Be32(png, 20), 90u);
 }
 
+TEST_F(RenderCommand, ExactDrawsEveryCellAndIsAFlagOnly) {
+    const std::string out = dir + "/exact.png";
+    const auto r = RunQuarrex({"render", track, out, "--size", "160x90", "--overview", "--exact", "--app-folder", dir});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Be32(fixture::ReadFile(out), 16), 160u);
+    const auto bad = RunQuarrex({"render", track, out, "--exact=yes", "--app-folder", dir});
+    EXPECT_EQ(bad.exitCode, 64) << bad.err;
+}
+
 TEST_F(RenderCommand, OverviewOfPlainGroundShowsItsUntexturedColour) {
     const std::string out = dir + "/ground.png";
     const auto r = RunQuarrex({"render", terrain, out, "--size", "160x120", "--overview", "--hide", "textures",

@@ -62,6 +62,9 @@ struct OffscreenFrame {
 
     explicit OffscreenFrame(int32_t w = 160, int32_t h = 120) : width(w), height(h) {
         surface = std::make_unique<OffscreenSurface>(w, h);
+        // Pixel tests compare against the exact terrain; the level-of-detail
+        // tests switch it off themselves.
+        view.ExactTerrain = true;
     }
     ~OffscreenFrame() { StopRenderer(state); }
 

@@ -39,6 +39,20 @@ TEST_F(TrackGroundTest, TrackClearanceIsAViewOptionTheMenuToggles) {
     EXPECT_FALSE(editor.settings.view.ViewClearance);
 }
 
+TEST_F(TrackGroundTest, ExactTerrainIsAViewOptionTheMenuToggles) {
+    frmMain& w = *window;
+    w.RefreshUI();
+    ASSERT_NE(w.mnuExactTerrain, nullptr);
+    EXPECT_EQ(w.mnuExactTerrain->text(), "Exact Terrain");
+    EXPECT_TRUE(w.mnuExactTerrain->isCheckable());
+    EXPECT_FALSE(w.mnuExactTerrain->isChecked());  // distant ground simplified by default
+    w.mnuExactTerrain->trigger();
+    EXPECT_TRUE(editor.settings.view.ExactTerrain);
+    EXPECT_TRUE(w.mnuExactTerrain->isChecked());
+    w.mnuExactTerrain->trigger();
+    EXPECT_FALSE(editor.settings.view.ExactTerrain);
+}
+
 TEST_F(TrackGroundTest, FitTerrainNeedsTrackAndTerrainAndCarvesThroughItsDialog) {
     frmMain& w = *window;
     w.RefreshUI();

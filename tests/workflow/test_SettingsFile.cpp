@@ -37,7 +37,7 @@ const char* const kDefaultText =
     "\r\n[Views]\r\n"
     "StayAbove=True\r\nViewTerrain=True\r\nViewWater=True\r\nViewSkybox=True\r\nViewTextures=True\r\n"
     "ViewTrack=True\r\nViewGuidelines=False\r\nViewSupports=True\r\nViewTrees=True\r\nClipTerrain=False\r\n"
-    "ViewClearance=False\r\nClearanceThreshold=2.\r\n"
+    "ViewClearance=False\r\nClearanceThreshold=2.\r\nExactTerrain=False\r\n"
     "\r\n[Tools]\r\n"
     "SculptTool=0\r\nSculptMode=0\r\nSculptSize=1\r\n"
     "\r\n[Colors]\r\n"
@@ -106,6 +106,7 @@ Parts Changed() {
     s.view.ClipTerrain = true;
     s.view.ViewClearance = true;
     s.view.ClearanceThreshold = 3.5f;
+    s.view.ExactTerrain = true;
     s.view.ClearanceColour = {0.25f, 0.5f, 0.75f};
     s.view.TunnelColour = {0.125f, 1.0f, 0.0f};
     s.RecoverySeconds = 15;
@@ -130,6 +131,7 @@ void ExpectSame(const Parts& a, const Parts& b) {
     EXPECT_EQ(x.StayAbove, y.StayAbove);
     EXPECT_EQ(x.view.ViewTerrain, y.view.ViewTerrain);
     EXPECT_EQ(x.view.ViewClearance, y.view.ViewClearance);
+    EXPECT_EQ(x.view.ExactTerrain, y.view.ExactTerrain);
     EXPECT_EQ(x.view.ClearanceThreshold, y.view.ClearanceThreshold);
     EXPECT_EQ(x.view.ClearanceColour, y.view.ClearanceColour);
     EXPECT_EQ(x.view.TunnelColour, y.view.TunnelColour);
