@@ -20,7 +20,7 @@ const std::vector<Command>& Commands() {
         {"edit", "IN OUT OP...",
          "apply terrain operations in order and save (quarrex edit --help lists them)",
          RunEdit},
-        {"convert", "IN OUT [--heightmap | --picture] [--structure low|normal|high] [--invert] [--water H | --no-water] [--no-uv] [--track TRACK] [--terrain-colors A,D,S] [--track-colors A,D,S] [--into TRACK] [--textured]", "move terrain between formats by extension: IN .zytrack/.zytera/.ter/.bmp/.gif/.jpg/.tga, OUT .zytera/.bmp/.tga/.obj/.3ds/.zytrack/.png/.tif/.ter/.r16 (colours RRGGBB hex)", RunConvert},
+        {"convert", "IN OUT [--heightmap | --picture] [--structure low|normal|high] [--invert] [--water H | --no-water] [--no-uv] [--track TRACK] [--terrain-colors A,D,S] [--track-colors A,D,S] [--into TRACK] [--textured]", "move terrain between formats by extension: IN .zytrack/.zytera/.ter/.bmp/.gif/.jpg/.tga, OUT .zytera/.bmp/.tga/.obj/.3ds/.glb/.zytrack/.png/.tif/.ter/.r16 (colours RRGGBB hex)", RunConvert},
         {"trace", "FILE [--samples N]", "print the track's trace and rail samples as JSON", RunTrace},
         {"generate", "OUT [--track TRACK] [--seed N] [--max-land 10..150] [--water-shift 10..200] [--no-water] [--no-soften] [--no-cut] [--soften-more K]", "generate a 256 x 256 terrain (.zytera, or the track with it as .zytrack)", RunGenerateCommand},
         {"trees", "TRACK OUT [--seed N] [--count N | --per-kind A,B,C] [--min-height M] [--allow-on-track]", "scatter trees over the scene area and save the track", RunTreesCommand},

@@ -91,7 +91,7 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
         .Whole("--water", "H", 0, 128, waterHeight, "water at the grey level H (imports)", &waterGiven)
         .Flag("--no-water", noWater, "an import without water")
         .Flag("--no-uv", noUv, "a .3ds output without texture coordinates")
-        .Text("--track", "TRACK", o.track, "a .3ds output with the track's spine box")
+        .Text("--track", "TRACK", o.track, "a .3ds output with the track's spine box, a .glb output with its rails")
         .Value("--terrain-colors", "A,D,S", "takes AMBIENT,DIFFUSE,SPECULAR as RRGGBB hex",
                [&o](const std::string& v) {
                    return ParseColours(v, o.colours.TerrainAmbient, o.colours.TerrainDiffuse,
@@ -167,10 +167,12 @@ std::string Inapplicable(const ConvertOptions& o, bool heightData) {
     if (o.raw && !HasExtension(o.in, ".raw") && !HasExtension(o.in, ".r16"))
         return "--raw applies to a .raw or .r16 input";
     const bool model = HasExtension(o.out, ".3ds");
-    if (!o.track.empty() && !model) return "--track applies to a .3ds output";
+    if (!o.track.empty() && !model && !HasExtension(o.out, ".glb"))
+        return "--track applies to a .3ds or .glb output";
     if (o.noUv && !model) return "--no-uv applies to a .3ds output";
     if (o.coloursGiven && !model) return "--terrain-colors and --track-colors apply to a .3ds output";
     if (!o.into.empty() && !HasExtension(o.out, ".zytrack")) return "--into applies to a .zytrack output";
+    if (o.textured && !HasExtension(o.out, ".obj")) return "--textured applies to an .obj output only";
     return {};
 }
 
@@ -236,8 +238,6 @@ int RunConvert(CommandContext& ctx) {
                                    "or --heights (height data)");
     if (HasExtension(o.in, ".bmp") && !o.heightmap && !o.picture)
         return UsageError(ctx, o.in + ": a .bmp input needs --heightmap (one pixel per point) or --picture (resampled)");
-    if (o.textured && !HasExtension(o.out, ".obj"))
-        return UsageError(ctx, o.out + ": --textured applies to an .obj output only");
     if (HasExtension(o.out, ".zytrack") && o.into.empty())
         return UsageError(ctx, o.out + ": a track output needs --into TRACK (the track whose terrain it replaces)");
     // GIS rasters are read a row at a time, whatever their size.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "exchange/GltfExport.h"
 #include "exchange/HeightExport.h"
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
@@ -189,6 +190,24 @@ bool WriteHeights(const std::string& path, const Terrain& terrain, const Terrain
     return true;
 }
 
+bool WriteGlb(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o, FormatFailure& f) {
+    TrackData track;
+    TrackTrace trace;
+    std::string why;
+    GltfRails rails;
+    if (!o.Track.empty()) {
+        FileBuffer buffer;
+        if (!LoadTrack(o.Track, track, buffer, &why)) return Fail(f, o.Track, why.empty() ? "not a track file" : why);
+        if (!TraceTrack(track, trace)) return Fail(f, o.Track, "the track cannot be traced (fewer than two segments)");
+        rails.Track = &track;
+        rails.Trace = &trace;
+    }
+    if (!o.Pictures) return Fail(f, path, "no picture decoder for the ground texture");
+    if (!WriteGlbFile(path, terrain, o.AppFolder, *o.Pictures, o.Track.empty() ? nullptr : &rails, &why))
+        return Fail(f, path, why);
+    return true;
+}
+
 std::string Patterns(const std::vector<std::string>& extensions) {
     std::string out;
     for (const std::string& e : extensions) {
@@ -212,6 +231,7 @@ const std::vector<FileFormat>& TerrainFormats() {
         {"Targa True Vision Files", {".tga"}, true, false, ReadPicture, WritePicture},
         {"OBJect Files", {".obj"}, false, false, nullptr, WriteObj},
         {"3DStudioMax Files", {".3ds"}, false, false, nullptr, Write3DS},
+        {"glTF Binary Files", {".glb"}, false, false, nullptr, WriteGlb},
         // Heights alone: read through the height-data import.
         {"16-bit PNG Height Maps", {".png"}, false, false, ReadHeights, WriteHeights<WriteHeightPng>, true},
         {"GeoTIFF Height Files", {".tif", ".tiff"}, false, false, ReadHeights, WriteHeights<WriteGeoTiff>, true},

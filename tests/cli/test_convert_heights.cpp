@@ -207,7 +207,7 @@ TEST_F(ConvertHeights, OptionsThatDoNotApplyAreRefused) {
         {{"convert", jpg, out, "--heightmap"}, "--heightmap applies to a .bmp input"},
         {{"convert", bmp, out, "--heightmap", "--water", "10"}, "--water applies to a Terragen or picture import"},
         {{"convert", bmp, out, "--heightmap", "--no-water"}, "--no-water applies"},
-        {{"convert", terrain, dir + "/o.obj", "--track", terrain}, "--track applies to a .3ds output"},
+        {{"convert", terrain, dir + "/o.obj", "--track", terrain}, "--track applies to a .3ds or .glb output"},
         {{"convert", terrain, dir + "/o.obj", "--no-uv"}, "--no-uv applies to a .3ds output"},
         {{"convert", terrain, out, "--heights", "fit:0,10"}, "apply to height data, not to a .zytera input"},
         {{"convert", jpg, out, "--points", "100"}, "apply to height data, not to a .jpg input"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -153,6 +154,43 @@ TEST_F(HeightExport, Raw16IsThePngsMappingLittleEndianRowZeroFirst) {
             const double expected = std::clamp(std::nearbyint((SampleHeight(col, row) + 10.0) / 160.0 * 65535.0), 0.0, 65535.0);
             EXPECT_EQ(raw[at] | raw[at + 1] << 8, static_cast<int>(expected)) << "row " << row << " col " << col;
         }
+}
+
+// Out and back in through the editor's own height-data import: the PNG with
+// its default mapping, the GeoTIFF and Terragen in metres with the lowest
+// point put at -10 (the sample's own lowest is -9.37).
+TEST_F(HeightExport, EachHeightExportImportsBackWithinItsPrecision) {
+    const struct {
+        const char* extension;
+        std::vector<std::string> options;
+        bool shifted;
+        double tolerance;
+    } cases[] = {
+        {".png", {}, false, 0.0025},
+        {".tif", {"--heights", "metres:-10"}, true, 1e-4},
+        {".ter", {"--heights", "metres:-10"}, true, 0.01},
+        {".r16", {"--raw", "7x5:u16le"}, false, 0.0025},
+    };
+    double lowest = 1e30;
+    for (int32_t row = 0; row < 5; ++row)
+        for (int32_t col = 0; col < 7; ++col) lowest = std::min<double>(lowest, SampleHeight(col, row));
+    for (const auto& c : cases) {
+        const std::string out = Convert(c.extension), back = dir + "/back-" + std::string(c.extension + 1) + ".zytera";
+        std::vector<std::string> args = {"convert", out, back};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto r = RunQuarrex(args);
+        ASSERT_EQ(r.exitCode, 0) << c.extension << " " << r.err;
+        const auto heights = RunQuarrex({"heights", back});
+        const auto rows = Lines(heights.out, ',');
+        ASSERT_EQ(rows.size(), 5u) << c.extension;
+        for (int32_t row = 0; row < 5; ++row) {
+            ASSERT_EQ(rows[static_cast<std::size_t>(row)].size(), 7u) << c.extension;
+            for (int32_t col = 0; col < 7; ++col)
+                EXPECT_NEAR(rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)],
+                            SampleHeight(col, row) - (c.shifted ? lowest + 10.0 : 0.0), c.tolerance)
+                    << c.extension << " row " << row << " col " << col;
+        }
+    }
 }
 
 TEST_F(HeightExport, HeightsThatAreNotNumbersAreCountedAndWrittenAsZero) {

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <sstream>
 
 #include "Fixture.h"
 #include "RunProcess.h"
+#include "TerrainBuilder.h"
+#include "exchange/FileFormats.h"
 #include "exchange/AssimpInfo.h"
 #include "exchange/ExchangeTestUtil.h"
 
@@ -81,6 +85,157 @@ TEST(TexturedObj, IsRefusedForOtherOutputsAndAMissingTextureWritesNothing) {
     EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
     for (const char* name : {"/t.obj", "/t.mtl", "/t-ground.png"})
         EXPECT_TRUE(fixture::ReadFile(dir + name).empty()) << name;
+}
+
+// ------------------------------------------------------------ glTF
+
+// The Khronos validator, installed by scripts/install-deps from npm; a
+// machine where npm could not install it skips with the reason.
+std::string ValidatorScript(std::string& skip) {
+    const auto root = RunProcess("/usr/bin/npm", {"root", "-g"});
+    std::string folder = root.out.substr(0, root.out.find('\n'));
+    if (root.exitCode != 0 || folder.empty() || fixture::ReadFile(folder + "/gltf-validator/package.json").empty()) {
+        skip = "the npm package gltf-validator is not installed (scripts/install-deps installs it)";
+        return {};
+    }
+    return "const v = require('" + folder +
+           "/gltf-validator');\n"
+           "v.validateBytes(new Uint8Array(require('fs').readFileSync(process.argv[1])))\n"
+           "  .then((r) => console.log(r.issues.numErrors + ' errors ' + r.issues.numWarnings + ' warnings ' +\n"
+           "                           JSON.stringify(r.issues.messages.slice(0, 5))))\n"
+           "  .catch((e) => { console.log('failed ' + e); process.exit(1); });";
+}
+
+TEST(Glb, TheDemoTrackValidatesAndAssimpSeesOneTexturedMaterialAndTheRails) {
+    const std::string dir = fixture::TempDir("cli-glb-demo");
+    const std::string glb = dir + "/Demo.glb";
+    const auto r = RunQuarrex({"convert", kDemo, glb, "--track", kDemo});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    const std::string assimp = testutil::FindTool("assimp");
+    ASSERT_FALSE(assimp.empty()) << "assimp is not installed";
+    const auto info = testutil::RunAssimpInfo(assimp, glb);
+    ASSERT_TRUE(info.ok) << info.output;
+    EXPECT_EQ(info.meshes, 2);
+    ASSERT_EQ(info.meshFaces.size(), 2u);
+    EXPECT_EQ(info.meshFaces[0], 2 * 204 * 204);
+    EXPECT_NE(info.output.find("0 (TERRAIN): [42025 / 0 / 83232 | triangle]"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("(RAILS): ["), std::string::npos);
+    EXPECT_NE(info.output.find("| line]"), std::string::npos);
+    EXPECT_NE(info.output.find("Textures (embed.):  1\n"), std::string::npos) << info.output;
+    // Of the two materials only the terrain's has a texture.
+    const std::size_t terrain = info.output.find("'TERRAIN' (prop)"), rails = info.output.find("'RAILS' (prop)");
+    ASSERT_NE(terrain, std::string::npos);
+    ASSERT_NE(rails, std::string::npos);
+    ASSERT_LT(terrain, rails);
+    EXPECT_NE(info.output.substr(terrain, rails - terrain).find("$tex.file"), std::string::npos);
+    EXPECT_EQ(info.output.substr(rails, info.output.find("Texture Refs") - rails).find("$tex.file"), std::string::npos);
+
+    std::string skip;
+    const std::string script = ValidatorScript(skip);
+    if (script.empty()) GTEST_SKIP() << skip;
+    const auto check = RunProcess("/usr/bin/node", {"-e", script, glb});
+    ASSERT_EQ(check.exitCode, 0) << check.out << check.err;
+    EXPECT_EQ(check.out.substr(0, 9), "0 errors ") << check.out;
+}
+
+TEST(Glb, ATerrainWithoutGroundTextureIsWrittenBare) {
+    const std::string dir = fixture::TempDir("cli-glb-bare");
+    const std::string bare = fixture::WriteFile(dir + "/t.zytera", fixture::TerraChunk(4, 3, "").Serialize());
+    const auto r = RunQuarrex({"convert", bare, dir + "/t.glb"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto info = testutil::RunAssimpInfo(testutil::FindTool("assimp"), dir + "/t.glb");
+    ASSERT_TRUE(info.ok) << info.output;
+    EXPECT_EQ(info.faces, 2 * 3 * 2);
+    EXPECT_EQ(info.output.find("$tex.file"), std::string::npos);
+}
+
+// ------------------------------------------------------------ orientation
+
+// A raised "F" near the north-east corner of a 16 x 12 terrain (row 0 is the
+// north edge, column 15 the east edge): no symmetry, so any mirror, turn or
+// transposition changes the cells it covers.
+const char* const kLetter[] = {
+    "................",
+    "..........####..",
+    "..........#.....",
+    "..........###...",
+    "..........#.....",
+    "..........#.....",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+};
+
+// The vertex lines of an OBJ file (what `assimp export` writes).
+std::vector<std::array<double, 3>> ObjVertices(const std::string& path) {
+    std::vector<std::array<double, 3>> out;
+    std::istringstream in(Text(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("v ", 0) != 0) continue;
+        std::istringstream l(line.substr(2));
+        std::array<double, 3> v{};
+        l >> v[0] >> v[1] >> v[2];
+        out.push_back(v);
+    }
+    return out;
+}
+
+// The letter as the points a file raises, drawn back into rows from north
+// to south and columns from west to east. `east`, `north` and `up` pick the
+// file's axes (a negative index: that axis reversed).
+std::vector<std::string> RaisedCells(const std::vector<std::array<double, 3>>& vertices, int east, int north, int up) {
+    const auto axis = [](const std::array<double, 3>& v, int a) { return a < 0 ? -v[static_cast<std::size_t>(-a - 1)] : v[static_cast<std::size_t>(a - 1)]; };
+    double e0 = 1e30, e1 = -1e30, n0 = 1e30, n1 = -1e30, u0 = 1e30, u1 = -1e30;
+    for (const auto& v : vertices) {
+        e0 = std::min(e0, axis(v, east)), e1 = std::max(e1, axis(v, east));
+        n0 = std::min(n0, axis(v, north)), n1 = std::max(n1, axis(v, north));
+        u0 = std::min(u0, axis(v, up)), u1 = std::max(u1, axis(v, up));
+    }
+    std::vector<std::string> rows(12, std::string(16, '.'));
+    for (const auto& v : vertices) {
+        if (axis(v, up) < (u0 + u1) / 2) continue;
+        const long col = std::lround((axis(v, east) - e0) / (e1 - e0) * 15);
+        const long row = std::lround((n1 - axis(v, north)) / (n1 - n0) * 11);
+        if (col >= 0 && col < 16 && row >= 0 && row < 12) rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = '#';
+    }
+    return rows;
+}
+
+TEST(Orientation, ARaisedLetterLandsTheSameWayRoundInObj3dsAndGltf) {
+    const std::string dir = fixture::TempDir("cli-orientation");
+    Terrain t = test::SpanningTerrain(16, 12, 2.0f);
+    test::SetHeights(t, [](int c, int r) { return kLetter[r][c] == '#' ? 40.0 : 2.0 + 0.01 * c; });
+    t.GroundTexture = "teratextures\\GrassTerrain.jpg";
+    t.GroundRepeats = 2;
+    FormatFailure f;
+    const std::string terrain = dir + "/F.zytera";
+    ASSERT_TRUE(FormatOfPath(terrain)->Write(terrain, t, {}, f)) << f.Why;
+    const std::vector<std::string> expected(std::begin(kLetter), std::end(kLetter));
+    const std::string assimp = testutil::FindTool("assimp");
+    ASSERT_FALSE(assimp.empty()) << "assimp is not installed";
+
+    // Each file read back by assimp: the OBJ as written (Z up, north +Y),
+    // the 3DS and the glTF as assimp brings them into its own Y-up frame
+    // (north -Z, as in the editor's world).
+    const struct {
+        const char* extension;
+        int east, north, up;
+    } cases[] = {{".obj", 1, 2, 3}, {".3ds", 1, -3, 2}, {".glb", 1, -3, 2}};
+    for (const auto& c : cases) {
+        const std::string model = dir + "/F" + c.extension, back = dir + "/F" + std::string(c.extension + 1) + "-back.obj";
+        const auto r = RunQuarrex({"convert", terrain, model});
+        ASSERT_EQ(r.exitCode, 0) << c.extension << " " << r.err;
+        const auto e = RunProcess(assimp, {"export", model, back});
+        ASSERT_EQ(e.exitCode, 0) << c.extension << " " << e.out << e.err;
+        const auto vertices = ObjVertices(back);
+        ASSERT_FALSE(vertices.empty()) << c.extension;
+        EXPECT_EQ(RaisedCells(vertices, c.east, c.north, c.up), expected) << c.extension;
+    }
 }
 
 }  // namespace

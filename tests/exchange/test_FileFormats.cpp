@@ -37,7 +37,7 @@ TEST(FileFormats, ConvertAcceptsExactlyTheTablesExtensions) {
               (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".jpeg", ".tga", ".png", ".tif", ".tiff",
                        ".r16", ".raw", ".asc", ".hgt", ".img", ".dem", ".grd", ".bt", ".dt0", ".dt1", ".dt2", ".bil"}));
     EXPECT_EQ(FormatExtensions(FormatUse::Write), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".tga", ".obj", ".3ds",
-                                                           ".png", ".tif", ".tiff", ".r16"}));
+                                                           ".glb", ".png", ".tif", ".tiff", ".r16"}));
     EXPECT_EQ(MainExtensions(FormatUse::Read), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".tga",
                                                         ".png", ".tif", ".r16", ".raw", ".asc", ".hgt", ".img", ".dem"}));
 
