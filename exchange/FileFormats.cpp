@@ -82,7 +82,7 @@ bool LoadPicture(const std::string& path, Platform* pictures, cDIBSection& image
         case LoadImageFolder:
             return Fail(f, path, "is a folder");
         case LoadImageTooFewBits:
-            return Fail(f, path, "a Targa picture below 24 bits per pixel");
+            return Fail(f, path, "a Targa picture below 24 bits per pixel (a grey one is read as height data with --heights)");
         case LoadImageWrongType:
             return Fail(f, path, "a Targa picture of a type other than true colour");
         default:

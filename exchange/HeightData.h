@@ -115,6 +115,10 @@ const std::vector<std::string>& HeightDataExtensions();
 // its channels, alpha ignored). Exposed for the tests and the fuzz target.
 bool ReadPngHeights(const std::vector<uint8_t>& bytes, GridSource& out, std::string& why);
 
+// Parses a grey Targa (type 3, or 11 run-length, 8 bits a pixel), which the
+// picture loader leaves to the colour types.
+bool ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out, std::string& why);
+
 // ------------------------------------------------------------ the import
 
 struct HeightImportReport {

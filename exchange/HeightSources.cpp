@@ -151,8 +151,8 @@ bool ReadRawGrid(const std::vector<uint8_t>& bytes, const RawLayout* given, Grid
 
 // ------------------------------------------------------------ pictures
 
-// A grey Targa (type 3, or 11 run-length, 8 bits a pixel), which the
-// picture loader leaves to the colour types.
+}  // namespace
+
 bool ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out, std::string& why) {
     LittleEndianReader r(bytes);
     const uint8_t idLength = r.U8();
@@ -206,6 +206,8 @@ bool ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out, std::stri
     SetRange(out, 0, 255);
     return true;
 }
+
+namespace {
 
 bool ReadPictureGrey(const std::string& path, Platform* pictures, GridSource& out, std::string& why) {
     cDIBSection image;

@@ -187,6 +187,47 @@ TEST_F(ConvertHeights, RawGridsAndTheirLayout) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/g.zytera"));
 }
 
+// A terrain exported to each height format and imported again: the
+// GeoTIFF exactly, Terragen within a centimetre, the 16-bit PNG and raw grid
+// within their mapping's step.
+TEST_F(ConvertHeights, EveryHeightExportImportsBack) {
+    // 7 x 5, lowest 0 at the first point, no round numbers, within 0..150.
+    const auto height = [](int c, int r) { return static_cast<float>(20.1 * c + 5.93 * r + 0.0137 * c * r); };
+    testutil::LeBytes f;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 7; ++c) f.f32(height(c, r));
+    const std::string raw = fixture::WriteFile(dir + "/grid.raw", f.b);
+    const std::string terrain = dir + "/grid.zytera";
+    ASSERT_EQ(RunQuarrex({"convert", raw, terrain, "--raw", "7x5:f32le"}).exitCode, 0);
+
+    struct Case {
+        const char* extension;
+        double within;
+    } cases[] = {{".tif", 0.0}, {".ter", 0.01}, {".png", 0.0025}, {".r16", 0.0025}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const std::string out = dir + "/grid" + c.extension;
+        auto r = RunQuarrex({"convert", terrain, out});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::string> back = {"convert", out, dir + "/back.zytera"};
+        if (std::string(c.extension) == ".ter") back.insert(back.end(), {"--heights", "metres"});
+        if (std::string(c.extension) == ".r16") back.insert(back.end(), {"--raw", "7x5:u16le"});  // not square
+        r = RunQuarrex(back);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Grid got = Heights(dir + "/back.zytera");
+        ASSERT_EQ(got.size(), 5u);
+        for (int y = 0; y < 5; ++y) {
+            ASSERT_EQ(got[static_cast<std::size_t>(y)].size(), 7u);
+            for (int x = 0; x < 7; ++x) {
+                if (c.within == 0.0)
+                    EXPECT_EQ(got[y][x], height(x, y)) << x << "," << y;
+                else
+                    EXPECT_NEAR(got[y][x], height(x, y), c.within) << x << "," << y;
+            }
+        }
+    }
+}
+
 // Options that do not apply to the files, or contradict each other, are
 // refused as usage mistakes and nothing is written.
 TEST_F(ConvertHeights, OptionsThatDoNotApplyAreRefused) {
