@@ -1,14 +1,15 @@
 // Import and export at the largest structure, with the ratios the exchange
-// code is held to:
-//   3DS export of 409 x 409 with the indexed pool against the scan (>= 100x)
-//   and against `assimp export` OBJ -> 3DS of the same mesh (>= 3x faster);
-//   OBJ export of 409 x 409 against `assimp export` 3DS -> OBJ (>= 2x faster);
-//   Terragen import of a 513 x 513 file against `gdal_translate` to raw (faster).
-// The external tools are skipped (and their ratios not printed) when missing.
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+// code is held to.
+// Whole processes, each run the same way (spawned, reading its input from the
+// same disk, several runs, medians):
+//   `quarrex convert` .ter -> .3ds of 409 x 409 against `assimp export` of the
+//   same mesh .obj -> .3ds (>= 3x faster); .ter -> .obj against `assimp
+//   export` .3ds -> .obj (>= 2x faster); a 513 x 513 Terragen file to raw
+//   heights against `gdal_translate` of the same file to raw (faster).
+// In-process (labelled so): the whole 3DS export of 409 x 409 costs at most
+// 2x writing the same bytes to the same disk; the linear pool scan stays as
+// the reference the export must match byte for byte.
+// The external tools are skipped (and their rows not printed) when missing.
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,8 +28,6 @@
 #include "render/TerrainMesh.h"
 #include "scene/FileSystem.h"
 
-extern char** environ;
-
 namespace {
 
 using zq::bench::MedianMillis;
@@ -39,22 +38,6 @@ std::string Tool(const char* name) {
         if (access(p.c_str(), X_OK) == 0) return p;
     }
     return "";
-}
-
-// Runs a program with its output discarded; true when it exits with 0.
-bool Run(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    int status = 0;
-    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 zq::Terrain BigTerrain(int32_t n) {
@@ -99,9 +82,53 @@ std::vector<uint8_t> TerragenFile(int32_t n) {
     return b;
 }
 
-void Ratio(const char* what, double ours, double theirs, double goal) {
-    std::printf("%-52s ours %9.2f ms  other %9.2f ms  ratio %7.1fx  (goal >= %.0fx)\n", what, ours, theirs,
-                theirs / ours, goal);
+// Medians of `runs` whole-process runs of ours and theirs, alternately (a
+// busy machine slows both alike): theirs / ours. -1 when a run fails.
+double ProcessRatio(const std::string& ours, const std::vector<std::string>& ourArgs, const std::string& theirs,
+                    const std::vector<std::string>& theirArgs, int runs, double* oursMs, double* theirsMs) {
+    std::vector<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+        const zq::bench::ProcessRun o = zq::bench::RunProcess(ours, ourArgs);
+        const zq::bench::ProcessRun t = zq::bench::RunProcess(theirs, theirArgs);
+        if (!o.ok || !t.ok) return -1;
+        a.push_back(o.millis);
+        b.push_back(t.millis);
+    }
+    *oursMs = zq::bench::Median(a);
+    *theirsMs = zq::bench::Median(b);
+    return *theirsMs / *oursMs;
+}
+
+// A whole-process row, repeated while it sits within its noise of the goal.
+bool ProcessRow(const char* what, const std::string& ours, const std::vector<std::string>& ourArgs,
+                const std::string& theirs, const std::vector<std::string>& theirArgs, double goal) {
+    double oursMs = 0, theirsMs = 0;
+    bool failed = false;
+    std::vector<double> allOurs, allTheirs;
+    const zq::bench::RatioSpread s = zq::bench::RepeatNearGoal(
+        [&] {
+            const double r = ProcessRatio(ours, ourArgs, theirs, theirArgs, 3, &oursMs, &theirsMs);
+            failed = failed || r < 0;
+            allOurs.push_back(oursMs);
+            allTheirs.push_back(theirsMs);
+            return r;
+        },
+        goal);
+    if (failed) {
+        std::printf("%s: a run failed\n", what);
+        return false;
+    }
+    std::printf("%s, whole processes: ours %.1f ms, theirs %.1f ms (medians)\n", what, zq::bench::Median(allOurs),
+                zq::bench::Median(allTheirs));
+    zq::bench::PrintRatioRow((std::string(what) + ", whole processes, theirs / ours").c_str(), s, ">=", goal);
+    return true;
+}
+
+// An in-process timing against a peer's whole process: not like with like
+// (the peer's start-up and file load are in its time), kept as information.
+void InProcessInfo(const char* what, double ours, double theirs) {
+    std::printf("%-52s in-process ours %9.2f ms vs their whole process %9.2f ms: theirs / ours ratio %.1f\n", what, ours,
+                theirs, theirs / ours);
 }
 
 }  // namespace
@@ -111,6 +138,8 @@ int main() {
     const fs::path dir = fs::temp_directory_path() / ("zq-bench-exchange-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const std::string obj = (dir / "t.obj").string(), ours3ds = (dir / "t.3ds").string();
+    const std::string quarrex = (fs::canonical("/proc/self/exe").parent_path().parent_path() / "quarrex").string();
+    int rc = 0;
 
     const zq::Terrain terrain = BigTerrain(409);
     zq::TerrainMesh mesh;
@@ -123,25 +152,41 @@ int main() {
     // busy machine to move a single timing by half.
     const double fast =
         MedianMillis(11, [&] { zq::Export3DSToFile(terrain, false, noTrack, options, ours3ds, model); });
-    zq::Model3DS slowModel;
-    slowModel.LinearPoolSearch = true;
-    const double slow = MedianMillis(
-        3, [&] { zq::Export3DSToFile(terrain, false, noTrack, options, (dir / "scan.3ds").string(), slowModel); });
-    Ratio("3DS export 409^2: indexed pool vs scan", fast, slow, 100);
-    {  // where the fast export's time goes
-        const zq::Export3DSSnapshot snap = zq::Take3DSSnapshot(terrain, false, noTrack, options);
+    {  // the whole export against writing its bytes, and where its time goes
         std::vector<uint8_t> bytes;
+        zq::Encode3DSFile(model, bytes);
+        const std::string copy = (dir / "copy.3ds").string();
+        const zq::bench::RatioSpread limit = zq::bench::RepeatNearGoal(
+            [&] {
+                const double exportMs =
+                    MedianMillis(7, [&] { zq::Export3DSToFile(terrain, false, noTrack, options, ours3ds, model); });
+                const double writeMs = MedianMillis(7, [&] { zq::WriteFileAtomic(copy, bytes); });
+                return exportMs / writeMs;
+            },
+            2.0);
+        zq::bench::PrintRatioRow("3DS export 409^2, in-process: whole export / writing its bytes to the same disk",
+                                 limit, "<=", 2.0);
+
+        // The linear pool scan is the reference: the export must write the
+        // very same bytes.
+        zq::Model3DS slowModel;
+        slowModel.LinearPoolSearch = true;
+        const std::string scan3ds = (dir / "scan.3ds").string();
+        const double slow =
+            MedianMillis(1, [&] { zq::Export3DSToFile(terrain, false, noTrack, options, scan3ds, slowModel); });
+        std::vector<uint8_t> fastBytes, scanBytes;
+        const bool same = zq::ReadWholeFile(ours3ds, fastBytes) && zq::ReadWholeFile(scan3ds, scanBytes) &&
+                          !fastBytes.empty() && fastBytes == scanBytes;
+        std::printf("3DS export 409^2, in-process: linear pool scan (the byte reference) costs %.1fx the export; "
+                    "the same bytes: %s\n",
+                    slow / fast, same ? "yes" : "NO");
+        if (!same) rc = 1;
+
+        const zq::Export3DSSnapshot snap = zq::Take3DSSnapshot(terrain, false, noTrack, options);
         const double snapMs = MedianMillis(5, [&] { zq::Take3DSSnapshot(terrain, false, noTrack, options); });
         const double buildMs = MedianMillis(5, [&] { zq::Build3DSModel(snap, options, model, nullptr); });
         const double encodeMs = MedianMillis(5, [&] { zq::Encode3DSFile(model, bytes); });
-        const double writeMs = MedianMillis(5, [&] { zq::WriteFileAtomic(ours3ds, bytes); });
-        // The pool search alone, without the file (information: the goal is
-        // for the whole export, disk included).
-        zq::Model3DS scanModel;
-        scanModel.LinearPoolSearch = true;
-        const double scanBuildMs = MedianMillis(1, [&] { zq::Build3DSModel(snap, options, scanModel, nullptr); });
-        std::printf("3DS model 409^2 alone: indexed pool vs scan ours %.2f ms other %.2f ms ratio %.1fx\n", buildMs,
-                    scanBuildMs, scanBuildMs / buildMs);
+        const double writeMs = MedianMillis(5, [&] { zq::WriteFileAtomic(copy, bytes); });
         // What streaming buys: the same export with the model built first and
         // the file encoded and written after it.
         const std::string whole = (dir / "whole.3ds").string();
@@ -154,7 +199,7 @@ int main() {
                 zq::Write3DSFile(model, whole);
             });
         }
-        std::printf("3DS export 409^2: streamed vs built, then written ours %.2f ms other %.2f ms ratio %.2fx\n",
+        std::printf("3DS export 409^2, in-process: streamed vs built, then written ours %.2f ms other %.2f ms ratio %.2fx\n",
                     streamedMs / 3, sequentialMs / 3, sequentialMs / streamedMs);
         // The export streams: each object is encoded and written when it is done.
         std::printf(
@@ -163,16 +208,39 @@ int main() {
             snapMs, buildMs, encodeMs, writeMs, bytes.size());
     }
 
+    // The whole-process rows start from one Terragen file of 409 x 409; the
+    // peers read the mesh our tool makes of it.
+    const std::string ter409 = (dir / "t409.ter").string(), mesh3ds = (dir / "mesh.3ds").string();
+    const std::string meshObj = (dir / "mesh.obj").string();
+    zq::WriteFileAtomic(ter409, TerragenFile(409));
+    const bool haveQuarrex = zq::bench::RunProcess(quarrex, {"convert", ter409, mesh3ds}).ok &&
+                             zq::bench::RunProcess(quarrex, {"convert", ter409, meshObj}).ok;
+    if (!haveQuarrex) {
+        std::printf("whole-process rows: %s convert did not run\n", quarrex.c_str());
+        rc = 1;
+    }
+
     const double objMs = MedianMillis(5, [&] { zq::WriteObjFile(obj, terrain, mesh, ","); });
     const std::string assimp = Tool("assimp");
     if (!assimp.empty()) {
         const std::string their3ds = (dir / "assimp.3ds").string(), theirObj = (dir / "assimp.obj").string();
-        const double a3ds = MedianMillis(3, [&] { Run(assimp, {"export", obj, their3ds}); });
-        Ratio("3DS export 409^2 vs assimp export OBJ -> 3DS", fast, a3ds, 3);
-        const double aObj = MedianMillis(3, [&] { Run(assimp, {"export", ours3ds, theirObj}); });
-        Ratio("OBJ export 409^2 vs assimp export 3DS -> OBJ", objMs, aObj, 2);
+        if (haveQuarrex) {
+            if (!ProcessRow("3DS export 409^2: quarrex convert .ter -> .3ds vs assimp export .obj -> .3ds", quarrex,
+                            {"convert", ter409, (dir / "q.3ds").string()}, assimp, {"export", meshObj, their3ds}, 3))
+                rc = 1;
+            if (!ProcessRow("OBJ export 409^2: quarrex convert .ter -> .obj vs assimp export .3ds -> .obj", quarrex,
+                            {"convert", ter409, (dir / "q.obj").string()}, assimp, {"export", mesh3ds, theirObj}, 2))
+                rc = 1;
+        }
+        std::vector<double> a3ds, aObj;
+        for (int i = 0; i < 3; ++i) {
+            a3ds.push_back(zq::bench::RunProcess(assimp, {"export", meshObj, their3ds}).millis);
+            aObj.push_back(zq::bench::RunProcess(assimp, {"export", mesh3ds, theirObj}).millis);
+        }
+        InProcessInfo("3DS export 409^2 vs assimp export OBJ -> 3DS", fast, zq::bench::Median(a3ds));
+        InProcessInfo("OBJ export 409^2 vs assimp export 3DS -> OBJ", objMs, zq::bench::Median(aObj));
     } else {
-        std::printf("assimp not installed: OBJ export %.2f ms, 3DS export %.2f ms\n", objMs, fast);
+        std::printf("assimp not installed: in-process OBJ export %.2f ms, 3DS export %.2f ms\n", objMs, fast);
     }
 
     const std::string ter = (dir / "t.ter").string();
@@ -181,11 +249,17 @@ int main() {
     const double readMs = MedianMillis(5, [&] { zq::ReadTerragenFile(ter, grid); });
     const std::string gdal = Tool("gdal_translate");
     if (!gdal.empty()) {
-        const double g = MedianMillis(3, [&] { Run(gdal, {"-q", "-of", "EHdr", ter, (dir / "t.bil").string()}); });
-        Ratio("Terragen import 513^2 vs gdal_translate to raw", readMs, g, 1);
+        const std::string bil = (dir / "t.bil").string();
+        if (haveQuarrex &&
+            !ProcessRow("Terragen 513^2 to raw heights: quarrex convert .ter -> .r16 vs gdal_translate -of EHdr",
+                        quarrex, {"convert", ter, (dir / "t.r16").string()}, gdal, {"-q", "-of", "EHdr", ter, bil}, 1))
+            rc = 1;
+        std::vector<double> g;
+        for (int i = 0; i < 3; ++i) g.push_back(zq::bench::RunProcess(gdal, {"-q", "-of", "EHdr", ter, bil}).millis);
+        InProcessInfo("Terragen import 513^2 vs gdal_translate to raw", readMs, zq::bench::Median(g));
     } else {
-        std::printf("gdal_translate not installed: Terragen import %.2f ms\n", readMs);
+        std::printf("gdal_translate not installed: in-process Terragen import %.2f ms\n", readMs);
     }
     fs::remove_all(dir);
-    return 0;
+    return rc;
 }

@@ -14,10 +14,11 @@ bool FirstFrameReportAsked() {
     return asked;
 }
 
-void ReportFirstFrameAndExit() {
+void ReportFirstFrameAndExit(int viewWidth, int viewHeight) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    std::printf("first-frame %lld\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    std::printf("first-frame %lld %dx%d\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()), viewWidth,
+                viewHeight);
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -156,7 +156,7 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
             zq::RenderScene(editor_.render, in);
             if (loaded_ && FirstFrameReportAsked()) {
                 view->FinishFrame();
-                ReportFirstFrameAndExit();
+                ReportFirstFrameAndExit(view->width(), view->height());
             }
             if (loaded_ && splash_ && !splash_->isVisible())
                 QTimer::singleShot(0, splash_.data(), [s = splash_.data()] { s->show(); });

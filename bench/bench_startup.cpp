@@ -1,0 +1,109 @@
+// Start-up: the editor's first painted frame on the demo track against a bare
+// QOpenGLWidget window's first frame (bench/bare_gl_window.cpp), both run as
+// whole processes on the same X display, alternately, with a fresh home
+// folder. The time is from the spawn to the moment each process reports its
+// first frame drawn (ZQ_REPORT_FIRST_FRAME). Goal: the editor within 1.3x.
+// Without a display the program runs itself again under xvfb-run.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zq::bench::RunProcess;
+
+// Milliseconds from `spawned` (steady clock) to the reported first frame, or
+// -1 when the program printed no report; `size` gets the reported view size.
+double FirstFrameMillis(const std::string& program, const std::vector<std::string>& args,
+                        const std::vector<std::string>& env, std::string* size = nullptr) {
+    const auto spawned = std::chrono::steady_clock::now();
+    const zq::bench::ProcessRun run = RunProcess(program, args, env);
+    const std::size_t at = run.out.find("first-frame ");
+    if (!run.ok || at == std::string::npos) return -1;
+    std::istringstream line(run.out.substr(at + 12));
+    long long ns = 0;
+    std::string reportedSize;
+    line >> ns >> reportedSize;
+    if (size) *size = reportedSize;
+    const auto frame = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+    return std::chrono::duration<double, std::milli>(frame - spawned).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path self = fs::canonical("/proc/self/exe");
+    if (!std::getenv("DISPLAY")) {
+        if (argc > 1 && std::string(argv[1]) == "--under-xvfb") {
+            std::printf("start-up: no X display even under xvfb-run\n");
+            return 1;
+        }
+        const std::string selfPath = self.string();
+        execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", selfPath.c_str(), "--under-xvfb",
+               static_cast<char*>(nullptr));
+        std::printf("start-up: no X display and no xvfb-run\n");
+        return 1;
+    }
+    const fs::path dir = self.parent_path();
+    const std::string editor = (dir.parent_path() / "ZyntraQuarrex").string();
+    const std::string bare = (dir / "bare_gl_window").string();
+    const fs::path home = fs::temp_directory_path() / ("zq-bench-startup-" + std::to_string(getpid()));
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    const std::string track = (home / "Demo.zytrack").string();
+    fs::copy_file(fs::path(ZQ_SOURCE_DIR) / "data" / "tracks" / "Demo.zytrack", track);
+    const std::vector<std::string> env = {
+        "ZQ_REPORT_FIRST_FRAME=1",
+        "HOME=" + home.string(),
+        "XDG_CONFIG_HOME=" + (home / "config").string(),
+        "XDG_DATA_HOME=" + (home / "data").string(),
+        "XDG_CACHE_HOME=" + (home / "cache").string(),
+        "XDG_RUNTIME_DIR=" + (home / "run").string(),
+    };
+
+    // The bare window gets the size of the editor's 3D view.
+    std::string size;
+    if (FirstFrameMillis(editor, {track}, env, &size) < 0 || size.find('x') == std::string::npos) {
+        std::printf("start-up: the editor reported no first frame (%s)\n", editor.c_str());
+        fs::remove_all(home);
+        return 1;
+    }
+    const std::string width = size.substr(0, size.find('x')), height = size.substr(size.find('x') + 1);
+    FirstFrameMillis(bare, {width, height}, env);  // both programs' files are in the page cache now
+
+    std::vector<double> allEditor, allBare;
+    bool failed = false;
+    const zq::bench::RatioSpread s = zq::bench::RepeatNearGoal(
+        [&] {
+            std::vector<double> e, b;
+            for (int i = 0; i < 5; ++i) {  // alternately: a busy machine slows both alike
+                b.push_back(FirstFrameMillis(bare, {width, height}, env));
+                e.push_back(FirstFrameMillis(editor, {track}, env));
+                failed = failed || b.back() < 0 || e.back() < 0;
+            }
+            allEditor.insert(allEditor.end(), e.begin(), e.end());
+            allBare.insert(allBare.end(), b.begin(), b.end());
+            return zq::bench::Median(e) / zq::bench::Median(b);
+        },
+        1.3);
+    fs::remove_all(home);
+    if (failed) {
+        std::printf("start-up: a run reported no first frame\n");
+        return 1;
+    }
+    std::printf("first frame, whole processes, %s view: bare window median %.1f ms, editor on the demo track median "
+                "%.1f ms (%zu runs each)\n",
+                size.c_str(), zq::bench::Median(allBare), zq::bench::Median(allEditor), allEditor.size());
+    zq::bench::PrintRatioRow("start-up: editor's first frame / bare window's, whole processes", s, "<=", 1.3);
+    return 0;
+}
