@@ -1,11 +1,16 @@
 // Tracing a 20-vertex, ~2 km track: time per trace point (the goal is well
-// under 1 us, so opening or moving a track never waits on it).
+// under 1 us, so opening or moving a track never waits on it). Then the same
+// on loops of about 1k, 10k and 100k trace points (tools/LongTrack.h): the
+// cost per point stays flat (100k against 1k at most 1.25x).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 
+#include "BenchSupport.h"
 #include "geometry/TrackTrace.h"
+#include "tools/LongTrack.h"
 
 namespace {
 
@@ -58,6 +63,54 @@ void BM_TraceTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceTrack)->Unit(benchmark::kMillisecond);
 
+double TracePoints(const zq::TrackTrace& trace) {
+    double points = 0;
+    for (const zq::TracedSegment& s : trace.Segments) points += s.PointCount;
+    return points;
+}
+
+void BM_TraceLongTrack(benchmark::State& state) {
+    const zq::TrackData track = zq::tools::LongLoopTrackOfPoints(state.range(0));
+    zq::TrackTrace trace;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zq::TraceTrack(track, trace));
+        benchmark::ClobberMemory();
+    }
+    state.counters["points"] = TracePoints(trace);
+    state.counters["per_point"] = benchmark::Counter(TracePoints(trace), benchmark::Counter::kIsIterationInvariantRate |
+                                                                              benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TraceLongTrack)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Microseconds per trace point on the loop of about `points` points (median
+// of runs that together take some 0.2 s).
+double MicrosPerPoint(int64_t points) {
+    const zq::TrackData track = zq::tools::LongLoopTrackOfPoints(points);
+    zq::TrackTrace trace;
+    zq::TraceTrack(track, trace);
+    const double traced = TracePoints(trace);
+    const double once = zq::bench::MedianMicros(1, [&] { zq::TraceTrack(track, trace); });
+    const int runs = static_cast<int>(std::clamp(200000.0 / std::max(once, 1.0), 3.0, 201.0));
+    return zq::bench::MedianMicros(runs, [&] { zq::TraceTrack(track, trace); }) / traced;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    double small = 0, middle = 0, large = 0;
+    const zq::bench::RatioSpread flat = zq::bench::RepeatNearGoal(
+        [&] {
+            small = MicrosPerPoint(1000);
+            middle = MicrosPerPoint(10000);
+            large = MicrosPerPoint(100000);
+            return large / small;
+        },
+        1.25);
+    std::printf("trace cost per point: %.3f us at 1k points, %.3f us at 10k, %.3f us at 100k (last repeat)\n", small,
+                middle, large);
+    zq::bench::PrintRatioRow("trace cost per point, 100k trace points / 1k", flat, "<=", 1.25);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,112 @@
+// How a frame's cost grows with the grid: one textured, lit frame at
+// 1024 x 768, offscreen, with the whole terrain in view, on grids of 65^2,
+// 129^2, 257^2, 409^2 and 512^2 control points (the same hills sampled
+// finer), through the exact vertex-array path. Prints the time per grid point
+// at each size and its ratio to the 512^2 time per point (information: the
+// fixed cost of a frame shows at the small sizes).
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "render/EglOffscreen.h"
+#include "render/modRender.h"
+
+namespace zq {
+namespace {
+
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+
+uint32_t MakeTexture(int32_t size) {
+    std::vector<uint8_t> bgr(static_cast<std::size_t>(size * size * 3));
+    for (int32_t i = 0; i < size * size; ++i) {
+        bgr[static_cast<std::size_t>(3 * i)] = static_cast<uint8_t>(i * 13);
+        bgr[static_cast<std::size_t>(3 * i + 1)] = static_cast<uint8_t>(120 + (i % 7) * 9);
+        bgr[static_cast<std::size_t>(3 * i + 2)] = static_cast<uint8_t>(i / size);
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, size, size, 0, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr.data());
+    return name;
+}
+
+// A 1024 m square terrain of `points` x `points` control points.
+void MakeTerrain(Terrain& terrain, TerrainMesh& mesh, int32_t points) {
+    terrain = Terrain{};
+    terrain.PointsX = terrain.PointsZ = points;
+    terrain.SpacingX = terrain.SpacingZ = 1024.0f / static_cast<float>(points);
+    terrain.GroundRepeats = 8.0f;
+    terrain.WaterRepeats = 16.0f;
+    terrain.WaterEnabled = true;
+    terrain.Heights.Allocate(points, points);
+    for (int32_t z = 0; z < points; ++z)
+        for (int32_t x = 0; x < points; ++x) {
+            const double px = x * terrain.SpacingX, pz = z * terrain.SpacingZ;  // metres: the same hills at every size
+            terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) =
+                static_cast<float>(15.0 * std::sin(px * 0.02) * std::cos(pz * 0.016) + 4.0 * std::sin(px * 0.12 + pz * 0.08) + 3.0);
+        }
+    BuildTerrainMesh(terrain, mesh);
+}
+
+}  // namespace
+}  // namespace zq
+
+int main() {
+    using namespace zq;
+    OffscreenSurface surface(kWidth, kHeight);
+    RenderState state;
+    if (!StartRenderer(state, surface, kWidth, kHeight, false)) {
+        std::printf("frame scaling: no surfaceless EGL\n");
+        return 1;
+    }
+    state.FastPath = true;
+    state.Textures.GroundTexture = MakeTexture(256);
+    state.Textures.WaterTexture = MakeTexture(128);
+    DocumentState doc;
+    doc.TerrainPresent = true;
+    TrackData track;
+    TrackTrace trace;
+    ViewOptions view;
+    EditorColorTable colors = DefaultEditorColors();
+    CameraState camera;
+    camera.CameraPitch = -90.0f;
+    camera.CameraYaw = 0.0f;
+    camera.CameraPos = {0.0f, 1420.0f, 0.0f};
+    Vector3D cursor{};
+
+    const int32_t sizes[] = {65, 129, 257, 409, 512};
+    double perPoint[5] = {};
+    double frameMs[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        Terrain terrain;
+        TerrainMesh mesh;
+        MakeTerrain(terrain, mesh, sizes[i]);
+        const RenderInputs in{doc, terrain, mesh, track, trace, view, colors, camera, cursor, 2};
+        RenderScene(state, in);  // the arrays are laid out once per mesh, not per frame
+        glFinish();
+        const double once = bench::MedianMillis(1, [&] {
+            RenderScene(state, in);
+            glFinish();
+        });
+        const int runs = static_cast<int>(std::clamp(1500.0 / std::max(once, 0.5), 5.0, 101.0));
+        frameMs[i] = bench::MedianMillis(runs, [&] {
+            RenderScene(state, in);
+            glFinish();
+        });
+        perPoint[i] = frameMs[i] * 1e6 / (static_cast<double>(sizes[i]) * sizes[i]);
+    }
+    for (int i = 0; i < 5; ++i)
+        std::printf("frame, whole terrain in view, %d^2: %.2f ms, %.1f ns per grid point; per point / at 512^2 ratio %.2f\n",
+                    sizes[i], frameMs[i], perPoint[i], perPoint[i] / perPoint[4]);
+    StopRenderer(state);
+    return 0;
+}
