@@ -118,8 +118,8 @@ double Shaped(double h, const PointNeed& n, const FitSettings& s) {
 
 bool FitSettingsValid(const FitSettings& s) {
     const auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
-    return within(s.Clearance, -1000.0f, 1000.0f) && within(s.HalfWidth, 0.0f, 1000.0f) &&
-           within(s.BankWidth, 0.0f, 1000.0f) && (s.Mode == FitMode::Carve || s.Mode == FitMode::Embank);
+    return within(s.Clearance, -kMaxFitClearance, kMaxFitClearance) && within(s.HalfWidth, 0.0f, kMaxFitWidth) &&
+           within(s.BankWidth, 0.0f, kMaxFitWidth) && (s.Mode == FitMode::Carve || s.Mode == FitMode::Embank);
 }
 
 int32_t FitTerrainToTrack(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const FitSettings& settings,

@@ -28,8 +28,14 @@ struct FitSettings {
 constexpr float kFitFloor = kHeightFloorWater;
 constexpr float kFitCeiling = kHeightCeiling;
 
-// True when the numbers make a corridor: all finite, clearance within
-// -1000..1000, widths 0..1000.
+// The largest clearance either way and the widest half-width or bank: the
+// heights span -10..150, and a wider corridor would only cost time (the work
+// grows with the square of its width).
+constexpr float kMaxFitClearance = 200.0f;
+constexpr float kMaxFitWidth = 100.0f;
+
+// True when the numbers make a corridor: all finite, the clearance within
+// +-kMaxFitClearance, the widths 0..kMaxFitWidth.
 bool FitSettingsValid(const FitSettings& settings);
 
 // Carve: every control point of the corridor is lowered to at most its

@@ -92,8 +92,8 @@ void frmFitTerrain::btnOkay_Click() {
     if (!Metres(txtClearance, s.Clearance) || !Metres(txtHalfWidth, s.HalfWidth) ||
         !Metres(txtBankWidth, s.BankWidth) || !FitSettingsValid(s)) {
         platform_.ShowMessage(
-            "Please enter the clearance (-1000 to 1000 m) and the corridor's half-width and bank width (0 to 1000 m) "
-            "as numbers.",
+            "Please enter the clearance (-200 to 200 m) and the corridor's half-width and bank width (0 to 100 m) as "
+            "numbers.",
             "Fit Terrain to Track", MessageIcon::Exclamation, MessageButtons::Ok);
         return;
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editing/FitTerrain.h"
 #include "picture/AppPath.h"
 #include "scene/FileSystem.h"
 #include "scene/mINI.h"
@@ -112,7 +113,7 @@ constexpr OverlayColourKey kOverlayColours[] = {
     {"Tunnel", &ViewOptions::TunnelColour},
 };
 
-constexpr float kClearanceLimit = 1000.0f;
+constexpr float kClearanceLimit = kMaxFitClearance;
 
 std::string ColourKey(std::size_t index, const char* component) { return std::to_string(index) + component; }
 

@@ -205,11 +205,13 @@ TEST(FitTerrainToTrack, RefusesSettingsThatMakeNoCorridor) {
     TerrainMesh mesh;
     BuildTerrainMesh(t, mesh);
     for (const FitSettings& s : {Fit(FitMode::Carve, NAN, 4, 6), Fit(FitMode::Carve, 2, -1, 6),
-                                 Fit(FitMode::Carve, 2, 4, INFINITY)}) {
+                                 Fit(FitMode::Carve, 2, 4, INFINITY), Fit(FitMode::Embank, 2, 100.5f, 6),
+                                 Fit(FitMode::Carve, -201, 4, 6)}) {
         EXPECT_FALSE(FitSettingsValid(s));
         EXPECT_EQ(FitTerrainToTrack(t, mesh, TraceOf({{{0, 5, 0}}}), s), 0);
     }
     EXPECT_EQ(t.Heights, before.Heights);
+    EXPECT_TRUE(FitSettingsValid(Fit(FitMode::Embank, -200, 100, 100)));
 }
 
 }  // namespace

@@ -90,13 +90,14 @@ TEST(FitTerrainForm, EmbanksOnlyTheEffectAreaWhenAsked) {
 
 TEST(FitTerrainForm, RefusesTextThatIsNoNumberAndCancelChangesNothing) {
     for (const char* field : {"clearance", "half", "bank"})
-        for (const char* text : {"", "abc", "-1", "nan", "5000"}) {
+        for (const char* text : {"", "abc", "-1", "nan", "101", "250"}) {
             FitScene s;
             const HeightGrid before = s.terrain.Heights;
             s.platform.messageAnswers = {MessageResult::Ok};
             frmFitTerrain f(s.Target(), s.trace, s.threshold, s.platform, nullptr);
             QLineEdit* box = field[0] == 'c' ? f.txtClearance : field[0] == 'h' ? f.txtHalfWidth : f.txtBankWidth;
-            if (field[0] == 'c' && std::string(text) == "-1") continue;  // a negative clearance is allowed
+            // A negative clearance (the ground above the track) is allowed, up to 200 m either way.
+            if (field[0] == 'c' && (std::string(text) == "-1" || std::string(text) == "101")) continue;
             box->setText(text);
             f.btnOkay->click();
             EXPECT_EQ(s.platform.messages.size(), 1u) << field << " " << text;
