@@ -15,7 +15,7 @@ namespace {
 // from a command line can hold this byte alone.
 const std::string kNoValue = "\x1f";
 
-enum class Kind { Positional, Rest, Flag, Value };
+enum class Kind { Positional, Optional, Rest, Flag, Value };
 
 std::optional<int64_t> WholeNumber(std::string_view s) {
     int64_t v = 0;
@@ -93,6 +93,8 @@ struct CommandLine::Impl {
             if (d.kind == Kind::Positional) {
                 if (at >= words.size()) return "missing " + d.name;
                 ++at;
+            } else if (d.kind == Kind::Optional) {
+                if (at < words.size()) ++at;
             } else if (d.kind == Kind::Rest) {
                 if (at >= words.size()) return "missing " + d.name;
                 at = words.size();
@@ -117,6 +119,10 @@ struct CommandLine::Impl {
         for (Decl& d : decls) {
             switch (d.kind) {
                 case Kind::Positional: *d.positional = words[at++]; break;
+                case Kind::Optional:
+                    if (d.given) *d.given = at < words.size();
+                    if (at < words.size()) *d.positional = words[at++];
+                    break;
                 case Kind::Rest:
                     d.rest->assign(words.begin() + static_cast<std::ptrdiff_t>(at), words.end());
                     at = words.size();
@@ -142,6 +148,13 @@ CommandLine::~CommandLine() = default;
 
 CommandLine& CommandLine::Positional(const char* name, std::string& out, const char* help) {
     impl_->Add(Kind::Positional, name, help).positional = &out;
+    return *this;
+}
+
+CommandLine& CommandLine::Optional(const char* name, std::string& out, const char* help, bool* given) {
+    Impl::Decl& d = impl_->Add(Kind::Optional, name, help);
+    d.positional = &out;
+    d.given = given;
     return *this;
 }
 
@@ -210,8 +223,14 @@ std::optional<int> CommandLine::Parse() {
             return kExitOk;
         }
     }
+    const std::string problem = ParseWords();
+    if (!problem.empty()) return UsageError(ctx, problem);
+    return std::nullopt;
+}
+
+std::string CommandLine::ParseWords() {
     // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(ctx.args.rbegin(), ctx.args.rend());
+    std::vector<std::string> reversed(impl_->ctx.args.rbegin(), impl_->ctx.args.rend());
     std::string problem;
     try {
         impl_->app.parse(reversed);
@@ -219,9 +238,8 @@ std::optional<int> CommandLine::Parse() {
     } catch (const CLI::ParseError& e) {
         problem = e.what();
     }
-    if (!problem.empty()) return UsageError(ctx, problem);
-    impl_->Store();
-    return std::nullopt;
+    if (problem.empty()) impl_->Store();
+    return problem;
 }
 
 std::string CommandLine::Help() const {
@@ -232,6 +250,8 @@ std::string CommandLine::Help() const {
     for (const Impl::Decl& d : impl_->decls) {
         if (d.kind == Kind::Positional || d.kind == Kind::Rest)
             arguments.emplace_back(d.kind == Kind::Rest ? d.name + "..." : d.name, d.help);
+        else if (d.kind == Kind::Optional)
+            arguments.emplace_back("[" + d.name + "]", d.help);
         else
             options.emplace_back(d.value.empty() ? d.name : d.name + " " + d.value, d.help);
     }

@@ -39,6 +39,9 @@ public:
 
     // The next argument that is not an option, required.
     CommandLine& Positional(const char* name, std::string& out, const char* help);
+    // The next argument that is not an option, when there is one; `given`
+    // says whether it was.
+    CommandLine& Optional(const char* name, std::string& out, const char* help, bool* given = nullptr);
     // Every further argument, at least one.
     CommandLine& Rest(const char* name, std::vector<std::string>& out, const char* help);
 
@@ -65,6 +68,11 @@ public:
     // An exit code when the command is done (help shown, or a usage
     // mistake reported); nothing when it should go on.
     std::optional<int> Parse();
+
+    // Reads the arguments as Parse() does, for words that come from a file
+    // rather than the command line: no --help, and the mistake is returned
+    // (empty when there is none) instead of reported.
+    std::string ParseWords();
 
     // The help of the command as --help prints it.
     std::string Help() const;

@@ -26,7 +26,7 @@ const std::vector<Command>& Commands() {
         {"trees", "TRACK OUT [--seed N] [--count N | --per-kind A,B,C] [--min-height M] [--allow-on-track]", "scatter trees over the scene area and save the track", RunTreesCommand},
         {"texture", "IN OUT.tga [--seed N] [--preset FILE.zyqcp] [--apply OUTFILE]", "paint a 512 x 512 ground texture from the terrain's slopes and heights", RunTextureCommand},
         {"clearance", "FILE [--min M] [--plot OUT.png [--size WxH]]", "print how far the track runs above its terrain as JSON, with the stretches closer than M metres (default 2); --plot draws its profile", RunClearance},
-        {"render", "FILE OUT.png|OUT.jpg [--size WxH] [--camera X,Y,Z,PITCH,YAW] [--overview] [--hide terrain,water,trees,supports,guidelines,track,textures] [--show clearance [--min M]] [--no-lights] [--clip] [--exact] [--app-folder DIR]", "draw one frame of the 3D view offscreen and write it as PNG or JPEG (by the extension)", RunRender},
+        {"render", "FILE OUT.png|OUT.jpg|--views VIEWS.txt [--size WxH] [--camera X,Y,Z,PITCH,YAW] [--overview] [--hide terrain,water,trees,supports,guidelines,track,textures] [--show clearance [--min M]] [--no-lights] [--clip] [--exact] [--app-folder DIR]", "draw one frame of the 3D view offscreen and write it as PNG or JPEG (by the extension)", RunRender},
     };
     return commands;
 }

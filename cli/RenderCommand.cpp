@@ -27,8 +27,8 @@
 namespace zq::cli {
 namespace {
 
-struct RenderOptions {
-    std::string input;
+// One picture: where it goes and how it is drawn.
+struct Picture {
     std::string output;
     int32_t width = 1024;
     int32_t height = 768;
@@ -36,7 +36,18 @@ struct RenderOptions {
     CameraState cameraState;
     bool overview = false;
     ViewOptions view;
+};
+
+struct RenderOptions {
+    std::string input;
+    Picture picture;  // the command line's; every line of a views file starts from it
+    std::string viewsFile;
     std::string appFolder;
+};
+
+// The options a picture's own: on the command line and on each line of a views file.
+struct PictureFlags {
+    bool camera = false, overview = false, noLights = false, clip = false;
 };
 
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -104,37 +115,117 @@ bool ReadMetres(const std::string& s, float& out) { return ParseNumber(s, out) &
 // program: where it keeps its textures.
 std::string ExecutableFolder() { return FindAppFolder(zq::ExecutableFolder()); }
 
-std::optional<int> ParseOptions(CommandContext& ctx, RenderOptions& o) {
-    bool noLights = false, clip = false, exact = false;
-    CommandLine args(ctx);
-    args.Positional("FILE", o.input, "a track (.zytrack) or terrain (.zytera) file")
-        .Positional("OUT", o.output, "the picture to write: PNG (.png) or JPEG (.jpg, .jpeg)")
-        .Value("--size", "WxH", "takes WIDTHxHEIGHT, each from 1 to 8192",
-               [&o](const std::string& v) { return ParseSize(v, o.width, o.height); },
+void DeclarePictureOptions(CommandLine& args, Picture& p, PictureFlags& f) {
+    args.Value("--size", "WxH", "takes WIDTHxHEIGHT, each from 1 to 8192",
+               [&p](const std::string& v) { return ParseSize(v, p.width, p.height); },
                "the picture's size in pixels (default 1024x768)")
         .Value("--camera", "X,Y,Z,PITCH,YAW", "takes five numbers X,Y,Z,PITCH,YAW",
-               [&o](const std::string& v) { return ParseCamera(v, o.cameraState); },
-               "the camera's position and angles in degrees (default: reset above the centre)", &o.camera)
-        .Flag("--overview", o.overview, "look straight down on the whole terrain")
+               [&p](const std::string& v) { return ParseCamera(v, p.cameraState); },
+               "the camera's position and angles in degrees (default: reset above the centre)", &f.camera)
+        .Flag("--overview", f.overview, "look straight down on the whole terrain")
         .Value("--hide", "LIST", "takes a list of terrain, water, trees, supports, guidelines, track, textures",
-               [&o](const std::string& v) { return Hide(v, o.view); },
+               [&p](const std::string& v) { return Hide(v, p.view); },
                "leave these out (comma-separated): terrain, water, trees, supports, guidelines, track, textures")
-        .Value("--show", "LIST", "takes clearance", [&o](const std::string& v) { return Show(v, o.view); },
+        .Value("--show", "LIST", "takes clearance", [&p](const std::string& v) { return Show(v, p.view); },
                "overlays to draw: clearance (control points too close below the track, and its tunnels)")
         .Value("--min", "M", "takes a number of metres",
-               [&o](const std::string& v) { return ReadMetres(v, o.view.ClearanceThreshold); },
+               [&p](const std::string& v) { return ReadMetres(v, p.view.ClearanceThreshold); },
                "the clearance threshold of --show clearance (default 2)")
-        .Flag("--no-lights", noLights, "draw without lighting")
-        .Flag("--clip", clip, "clip the terrain to the scene area")
-        .Flag("--exact", exact, "draw every cell of the terrain, however far (default: distant ground from fewer points)")
-        .Text("--app-folder", "DIR", o.appFolder, "where teratextures/ is (default: the folder of quarrex)")
+        .Flag("--no-lights", f.noLights, "draw without lighting")
+        .Flag("--clip", f.clip, "clip the terrain to the scene area")
         .NotBoth("--camera", "--overview");
+}
+
+// A line's --camera or --overview replaces the command line's choice; the
+// flags only add.
+void ApplyFlags(Picture& p, const PictureFlags& f) {
+    if (f.camera) {
+        p.camera = true;
+        p.overview = false;
+    }
+    if (f.overview) {
+        p.overview = true;
+        p.camera = false;
+    }
+    if (f.noLights) p.view.NoLights = true;
+    if (f.clip) p.view.ClipTerrain = true;
+}
+
+std::optional<int> ParseOptions(CommandContext& ctx, RenderOptions& o) {
+    bool exact = false, outGiven = false, viewsGiven = false;
+    PictureFlags flags;
+    CommandLine args(ctx);
+    args.Positional("FILE", o.input, "a track (.zytrack) or terrain (.zytera) file")
+        .Optional("OUT", o.picture.output, "the picture to write: PNG (.png) or JPEG (.jpg, .jpeg)", &outGiven);
+    DeclarePictureOptions(args, o.picture, flags);
+    args.Flag("--exact", exact, "draw every cell of the terrain, however far (default: distant ground from fewer points)")
+        .Text("--views", "VIEWS.txt", o.viewsFile,
+              "many pictures in one run: a line for each, OUT and its own options (these options apply to every line)",
+              &viewsGiven)
+        .Text("--app-folder", "DIR", o.appFolder, "where teratextures/ is (default: the folder of quarrex)");
     if (const auto done = args.Parse()) return done;
-    o.view.NoLights = noLights;
-    o.view.ClipTerrain = clip;
-    o.view.ExactTerrain = exact;
+    if (outGiven && viewsGiven) return UsageError(ctx, "give OUT or --views, not both");
+    if (!outGiven && !viewsGiven) return UsageError(ctx, "missing OUT");
+    if (viewsGiven && o.viewsFile.empty()) return UsageError(ctx, "--views needs a file name");
+    ApplyFlags(o.picture, flags);
+    o.picture.view.ExactTerrain = exact;
     if (o.appFolder.empty()) o.appFolder = ExecutableFolder();
     return std::nullopt;
+}
+
+// The words of a line: split at blanks, a "double-quoted" word may hold them.
+bool SplitWords(const std::string& line, std::vector<std::string>& words) {
+    words.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        if (i >= line.size()) break;
+        std::string word;
+        if (line[i] == '"') {
+            const std::size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) return false;
+            word = line.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+        }
+        words.push_back(word);
+    }
+    return true;
+}
+
+// Every picture of a views file, each line read like the command line's
+// picture options, before anything is drawn: a mistake on any line draws nothing.
+int ReadViews(CommandContext& ctx, const RenderOptions& o, std::vector<Picture>& pictures) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(o.viewsFile, bytes, &why)) {
+        ctx.err << "quarrex: " << o.viewsFile << ": " << why << "\n";
+        return kExitLoadFailed;
+    }
+    const std::string text(bytes.begin(), bytes.end());
+    std::size_t start = 0;
+    for (int32_t number = 1; start < text.size(); ++number) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        std::vector<std::string> words;
+        const std::string where = o.viewsFile + ":" + std::to_string(number) + ": ";
+        if (!SplitWords(line, words)) return UsageError(ctx, where + "a quote is not closed");
+        if (words.empty() || words[0][0] == '#') continue;  // blank lines and comments
+        Picture p = o.picture;
+        PictureFlags flags;
+        CommandContext lineCtx{words, ctx.out, ctx.err, ctx.command};
+        CommandLine args(lineCtx);
+        args.Positional("OUT", p.output, "the picture to write");
+        DeclarePictureOptions(args, p, flags);
+        if (const std::string problem = args.ParseWords(); !problem.empty()) return UsageError(ctx, where + problem);
+        ApplyFlags(p, flags);
+        pictures.push_back(p);
+    }
+    if (pictures.empty()) return UsageError(ctx, o.viewsFile + ": names no picture");
+    return kExitOk;
 }
 
 // High above the centre looking straight down, far enough for the whole
@@ -156,7 +247,15 @@ int RunRender(CommandContext& ctx) {
     RenderOptions o;
     if (const auto done = ParseOptions(ctx, o)) return *done;
     if (const int check = CheckInputFile(ctx, o.input, {".zytrack", ".zytera"}); check != kExitOk) return check;
-    if (const int check = CheckOutputFile(ctx, o.output, {".png", ".jpg", ".jpeg"}); check != kExitOk) return check;
+    std::vector<Picture> pictures;
+    if (o.viewsFile.empty()) {
+        pictures.push_back(o.picture);
+    } else if (const int read = ReadViews(ctx, o, pictures); read != kExitOk) {
+        return read;
+    }
+    for (const Picture& p : pictures)
+        if (const int check = CheckOutputFile(ctx, p.output, {".png", ".jpg", ".jpeg"}); check != kExitOk)
+            return check;
 
     LoadedFile file;
     if (!LoadSceneFile(ctx, o.input, file)) return kExitLoadFailed;
@@ -173,10 +272,13 @@ int RunRender(CommandContext& ctx) {
     TerrainMesh mesh;
     if (doc.TerrainPresent) BuildTerrainMesh(terrain, mesh);
 
-    OffscreenSurface surface(o.width, o.height);
+    // One context for every picture: the textures are loaded and the terrain
+    // laid out once; each picture only sizes the frame and draws it.
+    const Picture& first = pictures.front();
+    OffscreenSurface surface(first.width, first.height);
     RenderState state;
-    if (!StartRenderer(state, surface, static_cast<float>(o.width), static_cast<float>(o.height),
-                       o.view.NoLights)) {
+    if (!StartRenderer(state, surface, static_cast<float>(first.width), static_cast<float>(first.height),
+                       first.view.NoLights)) {
         ctx.err << "quarrex: render: no offscreen OpenGL context (" << surface.Error() << ")\n";
         return kExitLoadFailed;
     }
@@ -184,32 +286,41 @@ int RunRender(CommandContext& ctx) {
     cDIBSection image;
     if (doc.TerrainPresent) LoadTerrainTextures(state.Textures, terrain, doc.AppFolder, image, platform);
 
-    CameraState camera;
-    if (o.camera)
-        camera = o.cameraState;
-    else if (o.overview)
-        camera = OverviewCamera(o.width, o.height);
-    else
-        ResetCamera(camera, terrain, doc);
-
     const EditorColorTable colors = DefaultEditorColors();
     const SculptSettings sculpt;
-    Vector3D cursor{0.0f, 0.0f, 0.0f};
-    RenderScene(state, RenderInputs{doc, terrain, mesh, file.track, trace, o.view, colors, camera, cursor,
-                                    sculpt.SculptSize});
-    const std::vector<uint8_t> rgb = surface.ReadPixelsRGB();
-    StopRenderer(state);
+    int result = kExitOk;
+    for (const Picture& p : pictures) {
+        if (p.width != surface.Width() || p.height != surface.Height()) {
+            surface.Resize(p.width, p.height);
+            ResizeGLScene(p.width, p.height, kFarPlane);
+        }
+        ApplyLighting(p.view.NoLights);
+        CameraState camera;
+        if (p.camera)
+            camera = p.cameraState;
+        else if (p.overview)
+            camera = OverviewCamera(p.width, p.height);
+        else
+            ResetCamera(camera, terrain, doc);
+        Vector3D cursor{0.0f, 0.0f, 0.0f};
+        RenderScene(state, RenderInputs{doc, terrain, mesh, file.track, trace, p.view, colors, camera, cursor,
+                                        sculpt.SculptSize});
+        const std::vector<uint8_t> rgb = surface.ReadPixelsRGB();
 
-    std::string why;
-    const bool png = HasExtension(o.output, ".png");
-    const std::vector<uint8_t> bytes = png ? EncodePng(PngPicture::Rgb8(o.width, o.height, rgb), &why)
-                                           : EncodeJpeg(o.width, o.height, rgb, kJpegQuality, &why);
-    if (bytes.empty() || !WriteFileAtomic(o.output, bytes, &why)) {
-        ctx.err << "quarrex: " << o.output << ": " << why << "\n";
-        return kExitLoadFailed;
+        // A picture that cannot be written is reported; the others are still drawn.
+        std::string why;
+        const bool png = HasExtension(p.output, ".png");
+        const std::vector<uint8_t> bytes = png ? EncodePng(PngPicture::Rgb8(p.width, p.height, rgb), &why)
+                                               : EncodeJpeg(p.width, p.height, rgb, kJpegQuality, &why);
+        if (bytes.empty() || !WriteFileAtomic(p.output, bytes, &why)) {
+            ctx.err << "quarrex: " << p.output << ": " << why << "\n";
+            result = kExitLoadFailed;
+            continue;
+        }
+        ctx.out << "wrote " << p.output << " (" << p.width << "x" << p.height << ")\n";
     }
-    ctx.out << "wrote " << o.output << " (" << o.width << "x" << o.height << ")\n";
-    return kExitOk;
+    StopRenderer(state);
+    return result;
 }
 
 }  // namespace zq::cli

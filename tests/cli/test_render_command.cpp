@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -92,6 +93,59 @@ TEST_F(RenderCommand, BadArgumentsAndFiles) {
     EXPECT_EQ(RunQuarrex({"render", dir + "/none.zytrack", out}).exitCode, 2);
     EXPECT_EQ(RunQuarrex({"render", track, dir + "/no/folder/x.png", "--size", "8x8"}).exitCode, 2);
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+fixture::Bytes Text(const std::string& s) { return fixture::Bytes(s.begin(), s.end()); }
+
+// Pictures of one run are the very pictures single runs draw, each with its
+// own options on top of the command line's.
+TEST_F(RenderCommand, ViewsDrawManyPicturesInOneRunAsSingleRunsWould) {
+    const std::string demo = std::string(ZQ_BINARY_DIR) + "/tracks/Demo.zytrack";
+    const std::string views = fixture::WriteFile(
+        dir + "/views.txt",
+        Text("# the README's two pictures, small\n"
+             "\n" +
+             dir + "/a.png --size 200x120 --camera 95,32,235,-8,36 --hide guidelines\r\n\"" + dir +
+             "/b b.png\" --camera 180,55,230,-9,39 --no-lights\n" + dir + "/c.jpg --overview\n"));
+    const auto r = RunQuarrex({"render", demo, "--views", views, "--size", "160x100", "--clip"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("b b.png (160x100)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("a.png (200x120)"), std::string::npos) << r.out;
+
+    const std::vector<std::vector<std::string>> singles = {
+        {"render", demo, dir + "/a1.png", "--size", "200x120", "--camera", "95,32,235,-8,36", "--hide", "guidelines",
+         "--clip"},
+        {"render", demo, dir + "/b1.png", "--size", "160x100", "--camera", "180,55,230,-9,39", "--no-lights",
+         "--clip"},
+        {"render", demo, dir + "/c1.jpg", "--size", "160x100", "--overview", "--clip"}};
+    const char* const batch[] = {"/a.png", "/b b.png", "/c.jpg"};
+    for (std::size_t i = 0; i < singles.size(); ++i) {
+        ASSERT_EQ(RunQuarrex(singles[i]).exitCode, 0);
+        EXPECT_EQ(fixture::ReadFile(dir + batch[i]), fixture::ReadFile(singles[i][2])) << batch[i];
+    }
+}
+
+TEST_F(RenderCommand, AMistakeOnAnyViewsLineDrawsNothing) {
+    const std::string out = dir + "/first.png";
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {out + "\n" + dir + "/second.png --size 0x5\n", "views.txt:2: --size"},
+        {out + "\n" + dir + "/second.png --bogus\n", "views.txt:2: unknown option '--bogus'"},
+        {out + " --camera 0,10,0,0,0 --overview\n", "views.txt:1: give --camera or --overview"},
+        {"\"" + out + "\n", "views.txt:1: a quote is not closed"},
+        {out + " extra\n", "views.txt:1: unexpected argument 'extra'"},
+        {out + "\n" + dir + "/second.gif\n", "second.gif"},
+        {"# nothing\n\n", "names no picture"},
+    };
+    for (const auto& [text, message] : lines) {
+        const std::string views = fixture::WriteFile(dir + "/views.txt", Text(text));
+        const auto r = RunQuarrex({"render", track, "--views", views, "--app-folder", dir});
+        EXPECT_EQ(r.exitCode, 64) << text;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << text;
+    }
+    EXPECT_EQ(RunQuarrex({"render", track, out, "--views", dir + "/views.txt"}).exitCode, 64);  // OUT or --views
+    EXPECT_EQ(RunQuarrex({"render", track, "--views", dir + "/missing.txt"}).exitCode, 2);
 }
 
 // PIL's "FORMAT WxH" of a picture and its pixel (x, y); empty without PIL.
