@@ -18,6 +18,8 @@ namespace {
 const char* const kDrivers[] = {"GTiff", "AAIGrid", "SRTMHGT", "HFA",  "USGSDEM", "GSAG",
                                 "GSBG",  "GS7BG",   "BT",      "DTED", "EHdr",    nullptr};
 
+constexpr int32_t kLongestSide = 1 << 20;
+
 void RegisterDrivers() {
     static std::once_flag once;
     std::call_once(once, [] { GDALAllRegister(); });
@@ -100,6 +102,13 @@ public:
         band_ = GDALGetRasterBand(dataset_, 1);
         Width = GDALGetRasterXSize(dataset_);
         Height = GDALGetRasterYSize(dataset_);
+        // Two rows are held at a time; a header claiming rows of billions of
+        // samples is refused before anything of their size is allocated.
+        if (Width < 1 || Height < 1 || Width > kLongestSide || Height > kLongestSide) {
+            why = "its " + std::to_string(Width) + " x " + std::to_string(Height) +
+                  " samples are more than this import reads (at most " + std::to_string(kLongestSide) + " a side)";
+            return false;
+        }
         const GDALDataType type = GDALGetRasterDataType(band_);
         Kind = std::string(GDALGetDriverLongName(GDALGetDatasetDriver(dataset_))) + " (" + GDALGetDataTypeName(type) +
                ")";
