@@ -195,15 +195,17 @@ bool WriteGlb(const std::string& path, const Terrain& terrain, const TerrainWrit
     TrackTrace trace;
     std::string why;
     GltfRails rails;
-    if (!o.Track.empty()) {
+    const GltfRails* withRails = o.Rails;
+    if (!withRails && !o.Track.empty()) {
         FileBuffer buffer;
         if (!LoadTrack(o.Track, track, buffer, &why)) return Fail(f, o.Track, why.empty() ? "not a track file" : why);
         if (!TraceTrack(track, trace)) return Fail(f, o.Track, "the track cannot be traced (fewer than two segments)");
         rails.Track = &track;
         rails.Trace = &trace;
+        withRails = &rails;
     }
     if (!o.Pictures) return Fail(f, path, "no picture decoder for the ground texture");
-    if (!WriteGlbFile(path, terrain, o.AppFolder, *o.Pictures, o.Track.empty() ? nullptr : &rails, &why))
+    if (!WriteGlbFile(path, terrain, o.AppFolder, *o.Pictures, withRails, &why))
         return Fail(f, path, why);
     return true;
 }
@@ -327,6 +329,28 @@ SourceResult ReadHeightDataTerrain(const std::string& path, const TerrainReadOpt
     const SourceResult r = ImportHeightData(*source, o.Heights, terrain, report, why);
     if (r == SourceResult::Ok && o.Report) *o.Report = report.Lines();
     return r;
+}
+
+std::string ChosenFilterExtension(const std::string& filter, int chosen) {
+    // Entries are description|patterns pairs; the patterns of entry i are
+    // field 2i + 1.
+    std::size_t start = 0;
+    for (int field = 0; field < 2 * chosen + 1; ++field) {
+        start = filter.find('|', start);
+        if (start == std::string::npos) return "";
+        ++start;
+    }
+    const std::string patterns = filter.substr(start, filter.find('|', start) - start);
+    if (patterns.rfind("*.", 0) != 0) return "";
+    const std::string ext = patterns.substr(1, patterns.find(';') - 1);
+    return ext.find('*') == std::string::npos ? ext : "";
+}
+
+std::string PathForChosenFilter(const std::string& path, const std::string& filter, int chosen) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name.find('.') != std::string::npos) return path;
+    return path + ChosenFilterExtension(filter, chosen);
 }
 
 std::string PictureImportFilter() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exchange/Export3DS.h"
+#include "exchange/GltfExport.h"
 #include "exchange/HeightData.h"
 #include "platform/platform.h"
 #include "scene/SceneModel.h"
@@ -43,6 +44,7 @@ struct TerrainWriteOptions {
     bool Textured = false;   // an .obj with its .mtl and the ground texture beside it
     std::string AppFolder;   // where the terrain's texture names lead (textured outputs)
     Platform* Pictures = nullptr;  // decodes the ground texture when it is not a Targa file
+    const GltfRails* Rails = nullptr;  // a .glb: the loaded track's rails (else Track is read for them)
 };
 
 // Why a read or a write failed: the file it concerns and what is wrong.
@@ -85,6 +87,14 @@ std::vector<std::string> MainExtensions(FormatUse use);
 std::string DialogFilter(std::initializer_list<const char*> extensions);
 // One entry covering every format named: "Picture Files (*.bmp;*.gif)|*.bmp;*.gif".
 std::string GroupDialogFilter(const std::string& description, const std::vector<std::string>& extensions);
+// The path a save dialog's answer stands for: a file name without an
+// extension takes the first extension of the filter entry `chosen` (0 = the
+// first entry of "Desc (*.a)|*.a|..."); any other name is kept.
+std::string PathForChosenFilter(const std::string& path, const std::string& filter, int chosen);
+
+// The first extension of filter entry `chosen` (".tga"); empty when none.
+std::string ChosenFilterExtension(const std::string& filter, int chosen);
+
 // The group of every picture the picture import reads.
 std::string PictureImportFilter();
 

@@ -208,23 +208,6 @@ bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentSt
     return false;
 }
 
-bool ExportTexturedObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentState& doc, Platform& platform,
-                       const std::string& thousandsSeparator) {
-    if (!doc.TerrainPresent) return false;
-    FileDialogOptions o;
-    o.title = "Export Textured 3D Object...";
-    o.filter = DialogFilter({".obj"});
-    o.defaultExtension = "obj";
-    o.promptOverwrite = true;
-    const std::string path = platform.ShowSaveDialog(o);
-    if (path.empty()) return false;
-    std::string why, failed;
-    if (WriteTexturedObjFiles(path, terrain, mesh, thousandsSeparator, doc.AppFolder, platform, &why, &failed))
-        return true;
-    ReportWriteFailure(platform, failed.empty() ? path : failed, why);
-    return false;
-}
-
 std::string LocaleThousandsSeparator() {
     // A private locale object: the process-wide locale stays "C" for every
     // other number the editor writes.

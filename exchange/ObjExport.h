@@ -55,11 +55,6 @@ bool WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, cons
 bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentState& doc, Platform& platform,
                const std::string& thousandsSeparator);
 
-// Export > "To Textured 3D OBJect...": the same with the ground texture (the
-// .mtl and the PNG beside the file; the texture is found under doc.AppFolder).
-bool ExportTexturedObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentState& doc, Platform& platform,
-                       const std::string& thousandsSeparator);
-
 // The thousands separator of the user's locale (LC_NUMERIC of the
 // environment), "" where the locale groups no digits.
 std::string LocaleThousandsSeparator();

@@ -186,8 +186,10 @@ using ExportWriter = PictureExportResult (*)(const std::string&, const Terrain&,
 bool RunPictureExport(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform,
                       const FileDialogOptions& dialog, ExportWriter write) {
     if (!doc.TerrainPresent) return false;
-    const std::string path = platform.ShowSaveDialog(dialog);
-    if (path.empty()) return false;
+    int chosen = 0;
+    const std::string answer = platform.ShowSaveDialogWithFilter(dialog, chosen);
+    if (answer.empty()) return false;
+    const std::string path = PathForChosenFilter(answer, dialog.filter, chosen);
     std::string why;
     switch (write(path, terrain, image, &why)) {
         case PictureExportResult::Ok:

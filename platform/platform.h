@@ -73,6 +73,13 @@ public:
     // Empty result: the user cancelled.
     virtual std::string ShowOpenDialog(const FileDialogOptions& options) = 0;
     virtual std::string ShowSaveDialog(const FileDialogOptions& options) = 0;
+    // The same, telling which entry of the filter (0 = the first) was chosen
+    // when the dialog closed, so a name typed without an extension can take
+    // the chosen format's.
+    virtual std::string ShowSaveDialogWithFilter(const FileDialogOptions& options, int& chosenFilter) {
+        chosenFilter = 0;
+        return ShowSaveDialog(options);
+    }
 
     // The system colour chooser, starting from `colour` (0xRRGGBB); false when cancelled.
     virtual bool ChooseColour(int32_t& colour) = 0;

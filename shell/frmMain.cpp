@@ -25,6 +25,7 @@
 #include "editing/frmErode.h"
 #include "editing/frmFitTerrain.h"
 #include "editing/frmFilter.h"
+#include "exchange/ExportAs.h"
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
 #include "exchange/Terragen.h"
@@ -720,6 +721,36 @@ void frmMain::mnuExportPicture_Click() {
 
 void frmMain::mnuExport3Dobj_Click() {
     ExportObj(editor_.scene.terrain, editor_.mesh, editor_.scene.doc, editor_.platform, LocaleThousandsSeparator());
+}
+
+void frmMain::mnuExportTerragen_Click() {
+    ExportTerrainAs(editor_.scene.terrain, editor_.scene.doc, editor_.platform, "Export Terragen...", {".ter"}, {});
+}
+
+void frmMain::mnuExportHeights_Click() {
+    ExportTerrainAs(editor_.scene.terrain, editor_.scene.doc, editor_.platform, "Export Height Data...",
+                    {".png", ".tif", ".r16"}, {});
+}
+
+void frmMain::mnuExport3DobjTextured_Click() {
+    TerrainWriteOptions o;
+    o.Textured = true;
+    o.AppFolder = editor_.scene.doc.AppFolder;
+    o.Pictures = &editor_.platform;
+    ExportTerrainAs(editor_.scene.terrain, editor_.scene.doc, editor_.platform, "Export Textured 3D Object...",
+                    {".obj"}, o);
+}
+
+void frmMain::mnuExportGltf_Click() {
+    GltfRails rails;
+    rails.Track = &editor_.scene.track;
+    rails.Trace = &editor_.trace;
+    rails.Colors = editor_.settings.colors;
+    TerrainWriteOptions o;
+    o.AppFolder = editor_.scene.doc.AppFolder;
+    o.Pictures = &editor_.platform;
+    if (editor_.scene.doc.TrackLoaded) o.Rails = &rails;
+    ExportTerrainAs(editor_.scene.terrain, editor_.scene.doc, editor_.platform, "Export glTF Binary...", {".glb"}, o);
 }
 
 void frmMain::mnuExport3DSmax_Click() {

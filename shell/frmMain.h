@@ -139,7 +139,8 @@ public:
             *mnuImportPicture = nullptr, *mnuImportTerragen = nullptr, *mnuImportHeights = nullptr;
     QMenu* mnuExport = nullptr;
     QAction *mnuExportTerrain = nullptr, *mnuExportBMP = nullptr, *mnuExportPicture = nullptr,
-            *mnuExportTerragen = nullptr, *mnuExport3Dobj = nullptr, *mnuExport3DSmax = nullptr;
+            *mnuExportTerragen = nullptr, *mnuExport3Dobj = nullptr, *mnuExport3DSmax = nullptr,
+            *mnuExportHeights = nullptr, *mnuExport3DobjTextured = nullptr, *mnuExportGltf = nullptr;
     QMenu* mnuRecentFiles = nullptr;
     std::array<QAction*, kRecentFileCount> mnuRecentFile{};
     QAction *mnuClearRecentFiles = nullptr, *mnuExit = nullptr;
@@ -197,6 +198,10 @@ public slots:
     void mnuExportPicture_Click();
     void mnuExport3Dobj_Click();
     void mnuExport3DSmax_Click();
+    void mnuExportTerragen_Click();
+    void mnuExportHeights_Click();
+    void mnuExport3DobjTextured_Click();
+    void mnuExportGltf_Click();
     void mnuRecentFile_Click(int index);
     void mnuClearRecentFiles_Click();
     void mnuExit_Click();

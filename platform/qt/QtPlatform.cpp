@@ -6,8 +6,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/qt/QtPictures.h"
 #include "workflow/FileDialogs.h"
@@ -105,6 +107,16 @@ void Prepare(QFileDialog& dialog, const FileDialogOptions& o) {
     if (!file.isEmpty()) dialog.selectFile(file);
 }
 
+// "Targa True Vision Files (*.tga)" -> "tga": the first pattern's extension.
+QString FilterSuffix(const QString& filter) {
+    const int star = filter.indexOf("*.");
+    if (star < 0) return {};
+    QString suffix = filter.mid(star + 2);
+    const int end = suffix.indexOf(QRegularExpression("[ ;)]"));
+    if (end >= 0) suffix.truncate(end);
+    return suffix.contains('*') ? QString() : suffix;
+}
+
 // The system colours 0..15 as the desktop's palette has them.
 QColor SystemColour(int index) {
     constexpr QPalette::ColorRole kRoles[16] = {
@@ -190,12 +202,27 @@ std::string QtPlatform::ShowOpenDialog(const FileDialogOptions& options) {
 }
 
 std::string QtPlatform::ShowSaveDialog(const FileDialogOptions& options) {
+    int chosen = 0;
+    return ShowSaveDialogWithFilter(options, chosen);
+}
+
+std::string QtPlatform::ShowSaveDialogWithFilter(const FileDialogOptions& options, int& chosenFilter) {
     QFileDialog dialog(Owner());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!options.promptOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     Prepare(dialog, options);
+    // A name typed without an extension takes the chosen filter's, not the
+    // first one's: "Targa (*.tga)" writes a .tga.
+    const QStringList filters = dialog.nameFilters();
+    const auto follow = [&dialog](const QString& filter) {
+        const QString suffix = FilterSuffix(filter);
+        if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+    chosenFilter = 0;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    chosenFilter = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
     return S(dialog.selectedFiles().front());
 }
 

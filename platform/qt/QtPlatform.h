@@ -30,6 +30,7 @@ public:
                               const std::string& title) override;
     std::string ShowOpenDialog(const FileDialogOptions& options) override;
     std::string ShowSaveDialog(const FileDialogOptions& options) override;
+    std::string ShowSaveDialogWithFilter(const FileDialogOptions& options, int& chosenFilter) override;
     bool ChooseColour(int32_t& colour) override;
     bool DecodePicture(const std::vector<uint8_t>& bytes, DecodedPicture& out) override;
     bool StartProcess(const std::string& program, const std::vector<std::string>& arguments) override;

@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, SculptSettingsShownByRefreshUI) {
     EXPECT_TRUE(w.optTool[2]->isChecked());
     EXPECT_FALSE(w.optTool[0]->isChecked());
     EXPECT_FALSE(w.mnuViewThis[1]->isVisible());
-    EXPECT_FALSE(w.mnuExportTerragen->isVisible());
+    EXPECT_TRUE(w.mnuExportTerragen->isVisible());  // Terragen is written now
 }
 
 TEST_F(MainWindowTest, ViewTogglesFollowTheSettings) {

@@ -57,6 +57,12 @@ std::string FakePlatform::ShowSaveDialog(const FileDialogOptions& options) {
     return path;
 }
 
+std::string FakePlatform::ShowSaveDialogWithFilter(const FileDialogOptions& options, int& chosenFilter) {
+    chosenFilter = 0;
+    Pop(saveFilterAnswers, chosenFilter);
+    return ShowSaveDialog(options);
+}
+
 bool FakePlatform::ChooseColour(int32_t& colour) {
     colourOffers.push_back(colour);
     int32_t answer = -1;

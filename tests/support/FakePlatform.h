@@ -37,6 +37,7 @@ public:
     std::deque<MessageResult> messageAnswers;
     std::deque<std::string> openAnswers;  // "" cancels
     std::deque<std::string> saveAnswers;
+    std::deque<int> saveFilterAnswers;  // the filter entry each save dialog reports (0 when none is scripted)
     std::deque<int32_t> colourAnswers;  // < 0 cancels
     std::map<std::vector<uint8_t>, DecodedPicture> pictures;  // what DecodePicture makes of which bytes
     bool processesStart = true;
@@ -56,6 +57,7 @@ public:
                                          MessageButtons buttons, MessageResult defaultButton) override;
     std::string ShowOpenDialog(const FileDialogOptions& options) override;
     std::string ShowSaveDialog(const FileDialogOptions& options) override;
+    std::string ShowSaveDialogWithFilter(const FileDialogOptions& options, int& chosenFilter) override;
     bool ChooseColour(int32_t& colour) override;
     bool DecodePicture(const std::vector<uint8_t>& bytes, DecodedPicture& out) override;
     bool StartProcess(const std::string& program, const std::vector<std::string>& arguments) override;

@@ -1,0 +1,47 @@
+#include "exchange/ExportAs.h"
+
+#include "exchange/ExchangeMessages.h"
+#include "exchange/HeightExport.h"
+#include "scene/FileSystem.h"
+
+namespace zq {
+
+const FileFormat* ExportFormatFor(const std::string& path, std::initializer_list<const char*> extensions,
+                                  const std::string& filter, int chosen) {
+    for (const char* e : extensions)
+        if (HasExtension(path, e)) return FormatOfPath(path);
+    const std::string ext = ChosenFilterExtension(filter, chosen);
+    return ext.empty() ? nullptr : FormatOfPath(ext);
+}
+
+bool ExportTerrainAs(const Terrain& terrain, const DocumentState& doc, Platform& platform, const std::string& title,
+                     std::initializer_list<const char*> extensions, const TerrainWriteOptions& options) {
+    if (!doc.TerrainPresent) return false;
+    FileDialogOptions o;
+    o.title = title;
+    o.filter = DialogFilter(extensions);
+    o.defaultExtension = extensions.size() ? std::string(*extensions.begin()).substr(1) : "";
+    o.promptOverwrite = true;
+    int chosen = 0;
+    const std::string answer = platform.ShowSaveDialogWithFilter(o, chosen);
+    if (answer.empty()) return false;
+    const std::string path = PathForChosenFilter(answer, o.filter, chosen);
+    const FileFormat* format = ExportFormatFor(path, extensions, o.filter, chosen);
+    if (!format || !format->Write) {
+        ReportWriteFailure(platform, path, "this export does not write that kind of file");
+        return false;
+    }
+    Terrain finite = terrain;
+    const int64_t nonFinite = ZeroNonFiniteHeights(finite);
+    FormatFailure failure;
+    if (!format->Write(path, finite, options, failure)) {
+        ReportWriteFailure(platform, failure.Path.empty() ? path : failure.Path, failure.Why);
+        return false;
+    }
+    if (nonFinite > 0)
+        platform.ShowMessage(path + ":\n" + NonFiniteWarning(nonFinite) + ".", "Export", MessageIcon::Exclamation,
+                             MessageButtons::Ok);
+    return true;
+}
+
+}  // namespace zq
