@@ -117,6 +117,42 @@ TEST_F(ConvertHeights, GeoTiffByGdalComesInInItsOwnMetresExactly) {
     }
 }
 
+// The other GIS formats GDAL writes come in the same way: an ASCII grid as
+// it is, and the grid translated to ERDAS Imagine, Surfer binary grid and
+// VTP binary terrain. A raster claiming rows of millions of samples is refused.
+TEST_F(ConvertHeights, OtherGisRastersComeInAsGdalReadsThem) {
+    const auto value = [](int x, int y) { return 40.0f + 2.5f * x - 1.25f * y; };
+    const std::string asc =
+        AsciiGrid(dir + "/g.asc", 6, 4, [&](int x, int y) { return std::to_string(value(x, y)); });
+    struct Case {
+        const char* extension;
+        const char* driver;  // null: the ASCII grid itself
+    } cases[] = {{".asc", nullptr}, {".img", "HFA"}, {".grd", "GSBG"}, {".bt", "BT"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        std::string source = asc;
+        if (c.driver) {
+            source = dir + "/g" + c.extension;
+            Translate(asc, source, {"-of", c.driver, "-ot", "Float32"});
+        }
+        const auto r = RunQuarrex({"convert", source, dir + "/g.zytera", "--heights", "metres:37.5"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Grid got = Heights(dir + "/g.zytera");
+        ASSERT_EQ(got.size(), 4u);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) EXPECT_EQ(got[y][x], value(x, y) - value(0, 3) + 37.5f) << x << "," << y;
+    }
+
+    if (!Have("/usr/bin/gdal_create")) return;
+    const std::string wide = dir + "/wide.tif";
+    const auto made = RunProcess("/usr/bin/gdal_create", {"-q", "-of", "GTiff", "-outsize", "2000000", "3", "-ot",
+                                                          "Float32", "-co", "SPARSE_OK=YES", "-co", "TILED=YES", wide});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto r = RunQuarrex({"convert", wide, dir + "/wide.zytera"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("more than this import reads"), std::string::npos) << r.err;
+}
+
 TEST_F(ConvertHeights, SixteenBitPngByPilComesBackWithinTheMappingsStep) {
     if (!Have("/usr/bin/python3")) GTEST_SKIP() << "no python3";
     const std::string png = dir + "/h16.png";
