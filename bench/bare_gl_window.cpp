@@ -1,6 +1,7 @@
 // The start-up benchmark's reference: the least a Qt program can do to show
 // an OpenGL picture. One window holding a QOpenGLWidget with the editor's
-// context format, at the editor's window size; when its first frame is
+// context format (platform/qt/GLView.cpp), at the size of the editor's 3D
+// view (the arguments); it links nothing but Qt. When its first frame is
 // drawn it prints
 //   first-frame <steady clock nanoseconds>
 // and exits, as the editor does with ZQ_REPORT_FIRST_FRAME set.
@@ -9,11 +10,10 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QSurfaceFormat>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-
-#include "platform/qt/GLView.h"
 
 namespace {
 
@@ -35,7 +35,17 @@ protected:
 }  // namespace
 
 int main(int argc, char** argv) {
-    zq::GLView::SetDefaultSurfaceFormat();
+    QSurfaceFormat format;  // as the editor asks for its context
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(2, 1);
+    format.setProfile(QSurfaceFormat::NoProfile);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setAlphaBufferSize(8);
+    format.setDepthBufferSize(24);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    QSurfaceFormat::setDefaultFormat(format);
     QApplication app(argc, argv);
     BareView view;
     view.resize(std::atoi(argc > 1 ? argv[1] : "1024"), std::atoi(argc > 2 ? argv[2] : "768"));

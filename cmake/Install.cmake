@@ -59,7 +59,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libgl1-mesa-dri, libegl-mesa0")
+# GDAL's library is loaded when first used, so the shared-library scan does
+# not see it: its package (Debian names it after the soname) is named here.
+string(REGEX REPLACE "^lib([^.]+)\\.so\\.([0-9]+)$" "lib\\1\\2" zq_gdal_package "${ZQ_GDAL_SONAME}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libgl1-mesa-dri, libegl-mesa0, ${zq_gdal_package}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zyntraquarrex.example/")
 include(CPack)
