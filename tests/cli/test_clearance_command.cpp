@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <sstream>
 
 #include "Fixture.h"
@@ -15,10 +14,14 @@ using fixture::RunQuarrex;
 
 // The number after "key": in a JSON text (the first one), NaN for null.
 double Field(const std::string& json, const std::string& key, std::size_t from = 0) {
-    std::smatch m;
-    const std::string tail = json.substr(from);
-    if (!std::regex_search(tail, m, std::regex("\"" + key + "\": (null|[-0-9.e+]+)"))) return -12345.0;
-    return m[1] == "null" ? std::nan("") : std::stod(m[1]);
+    const std::string label = "\"" + key + "\": ";
+    const std::size_t at = json.find(label, from);
+    if (at == std::string::npos) return -12345.0;
+    const std::size_t start = at + label.size();
+    if (json.compare(start, 4, "null") == 0) return std::nan("");
+    const std::size_t end = json.find_first_not_of("-0123456789.e+", start);
+    if (end == start) return -12345.0;
+    return std::stod(json.substr(start, end - start));
 }
 
 std::size_t Count(const std::string& s, const std::string& what) {
