@@ -76,6 +76,7 @@ int main() {
     TrackData track;
     TrackTrace trace;
     ViewOptions view;
+    view.ExactTerrain = true;  // every cell: the cost per point, not what the level of detail leaves out
     EditorColorTable colors = DefaultEditorColors();
     CameraState camera;
     camera.CameraPitch = -90.0f;

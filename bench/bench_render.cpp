@@ -2,7 +2,10 @@
 // offscreen: the vertex-array path with cells outside the view skipped
 // against the straightforward vertex-by-vertex path, for (a) a camera 5 m
 // above the ground looking across and (b) the whole terrain in view.
-// Prints fast / reference time ratios (goals: a <= 0.33, b <= 0.8).
+// Prints fast / reference time ratios (goals: a <= 0.33, b <= 0.8), both on
+// the exact terrain. Then the level of detail against the exact fast path on
+// 512 x 512: (c) the whole terrain in view (goal <= 0.4) and (d) a camera
+// near the ground (goal <= 1.0, never slower), repeated near their goals.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,7 @@ namespace {
 constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
 constexpr int32_t kPoints = 409;
+constexpr int32_t kLargest = 512;
 
 uint32_t MakeTexture(int32_t size) {
     std::vector<uint8_t> bgr(static_cast<std::size_t>(size * size * 3));
@@ -57,18 +61,21 @@ struct Scene {
     Vector3D cursor{};
     bool ready = false;
 
-    Scene() {
+    explicit Scene(int32_t points = kPoints) {
         if (!StartRenderer(state, *surface, kWidth, kHeight, false)) return;
-        terrain.PointsX = terrain.PointsZ = kPoints;
-        terrain.SpacingX = terrain.SpacingZ = 1024.0f / kPoints;
+        view.ExactTerrain = true;
+        terrain.PointsX = terrain.PointsZ = points;
+        terrain.SpacingX = terrain.SpacingZ = 1024.0f / points;
         terrain.GroundRepeats = 8.0f;
         terrain.WaterRepeats = 16.0f;
         terrain.WaterEnabled = true;
-        terrain.Heights.Allocate(kPoints, kPoints);
-        for (int32_t z = 0; z < kPoints; ++z)
-            for (int32_t x = 0; x < kPoints; ++x)
-                terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) =
-                    static_cast<float>(15.0 * std::sin(x * 0.05) * std::cos(z * 0.04) + 4.0 * std::sin(x * 0.3 + z * 0.2) + 3.0);
+        terrain.Heights.Allocate(points, points);
+        // The same hills in metres at every grid size.
+        const double k = static_cast<double>(kPoints) / points;
+        for (int32_t z = 0; z < points; ++z)
+            for (int32_t x = 0; x < points; ++x)
+                terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) = static_cast<float>(
+                    15.0 * std::sin(x * k * 0.05) * std::cos(z * k * 0.04) + 4.0 * std::sin(x * k * 0.3 + z * k * 0.2) + 3.0);
         BuildTerrainMesh(terrain, mesh);
         doc.TerrainPresent = true;
         state.Textures.GroundTexture = MakeTexture(256);
@@ -141,6 +148,29 @@ BENCHMARK_CAPTURE(Frame, b_whole_reference, false, false)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(Frame, b_whole_fast, false, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
+// One frame of the largest grid, exact or with the level of detail, in ms
+// (the median of a few, each finished by the driver).
+double LargestFrame(bool across, bool exact) {
+    static Scene scene(kLargest);
+    if (!scene.ready) return -1;
+    Place(scene.camera, across);
+    if (across) scene.camera.CameraPos.y = scene.mesh.Vertex(kLargest / 2, kLargest / 2).y + 5.0f;
+    scene.view.ExactTerrain = exact;
+    scene.Frame();  // chunks and their levels are prepared once, not per frame
+    glFinish();
+    return bench::MedianMillis(7, [&] {
+        scene.Frame();
+        glFinish();
+    });
+}
+
+void PrintLevelOfDetailRows() {
+    const bench::RatioSpread whole = bench::RepeatNearGoal([] { return LargestFrame(false, false) / LargestFrame(false, true); }, 0.4);
+    bench::PrintRatioRow("(c) 512^2 whole terrain in view, level of detail / exact fast path", whole, "<=", 0.4);
+    const bench::RatioSpread near = bench::RepeatNearGoal([] { return LargestFrame(true, false) / LargestFrame(true, true); }, 1.0);
+    bench::PrintRatioRow("(d) 512^2 camera 5 m above the ground, level of detail / exact fast path", near, "<=", 1.0);
+}
+
 }  // namespace
 }  // namespace zq
 
@@ -159,6 +189,7 @@ int main(int argc, char** argv) {
                 ratio("a_across_fast", "a_across_reference"));
     std::printf("ratio (b) whole terrain in view, fast / reference: %.3f (goal <= 0.8)\n",
                 ratio("b_whole_fast", "b_whole_reference"));
+    zq::PrintLevelOfDetailRows();
     benchmark::Shutdown();
     return 0;
 }

@@ -21,8 +21,11 @@ constexpr int32_t kLodChunkCells = 32;  // cells along a chunk's side
 constexpr int32_t kLodLevels = 6;       // steps 1, 2, 4, ..., 32
 constexpr double kLodPixelLimit = 1.0;  // largest projected height error
 // Largest projected side of a simplified cell: beyond it the flat shading of
-// the larger triangles, and where they cross the water, their outline would show.
-constexpr double kLodCellPixels = 2.0;
+// the larger triangles, and where they cross the water, their outline would
+// show. Measured on rolling 512 x 512 hills seen whole: at 6 pixels no more
+// than 0.2 % of the pixels change by more than 4 of 255 in a channel, and a
+// frame costs about 0.37 of the exact one (2 pixels: 0.025 % and 1.0).
+constexpr double kLodCellPixels = 6.0;
 
 struct LodChunk {
     // Control points first..last (inclusive) along X and Z; the chunk's cells

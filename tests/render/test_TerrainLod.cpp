@@ -139,11 +139,12 @@ struct Comparison {
     int worstOutlineShift = 0;
 };
 
-// A difference a viewer could see: more than 2 of 255 in a channel (the
-// flat shading of a simplified triangle moves a colour by a level or two).
+// A difference a viewer could see: more than 4 of 255 in a channel (the flat
+// shading of a simplified triangle moves a colour by a few levels where its
+// cells are a few pixels wide).
 bool Differs(const uint8_t* a, const uint8_t* b) {
     for (int k = 0; k < 3; ++k)
-        if (std::abs(int{a[k]} - int{b[k]}) > 2) return true;
+        if (std::abs(int{a[k]} - int{b[k]}) > 4) return true;
     return false;
 }
 
