@@ -329,17 +329,20 @@ struct DropletRun {
         return DropletState::Stopped;
     }
 
-    // A tile's droplets one after the other in their order; those that reach
-    // the margin go to `waiting`, in the same order.
-    void RunTile(std::vector<Droplet>& droplets, const DropletTile& tile, std::vector<Droplet>& waiting) const {
+    // A tile's droplets one after the other in their order, those carried
+    // over from the batch before first; those that reach the margin go to
+    // `waiting`, in the same order.
+    void RunTile(std::vector<Droplet>& carried, std::vector<Droplet>& fresh, const DropletTile& tile,
+                 std::vector<Droplet>& waiting) const {
         waiting.clear();
-        for (Droplet& d : droplets) {
-            DropletState state;
-            do {
-                state = Step(d, tile);
-            } while (state == DropletState::Running);
-            if (state == DropletState::Waiting) waiting.push_back(d);
-        }
+        for (std::vector<Droplet>* list : {&carried, &fresh})
+            for (Droplet& d : *list) {
+                DropletState state;
+                do {
+                    state = Step(d, tile);
+                } while (state == DropletState::Running);
+                if (state == DropletState::Waiting) waiting.push_back(d);
+            }
     }
 };
 
@@ -361,8 +364,9 @@ int32_t TileOf(const std::vector<int32_t>& starts, float p) {
 // waiting by the batch before, then new ones) and those it leaves waiting.
 struct Batch {
     std::vector<DropletTile> tiles;
-    std::vector<std::vector<Droplet>> droplets;
+    std::vector<std::vector<Droplet>> carried, fresh;
     std::vector<std::vector<Droplet>> waiting;
+    std::vector<std::size_t> order;  // the tiles with the most droplets first
     int32_t tilesX = 0;
     std::vector<int32_t> cols, rows;
 
@@ -390,39 +394,64 @@ struct Batch {
                 t.EndZ = static_cast<float>(t.Bottom == area.Bottom ? t.Bottom : t.Bottom - margin);
                 tiles.push_back(t);
             }
-        droplets.resize(tiles.size());
+        carried.resize(tiles.size());
+        fresh.resize(tiles.size());
         waiting.resize(tiles.size());
-        for (auto& list : droplets) list.clear();
+        for (auto& list : carried) list.clear();
+        for (auto& list : fresh) list.clear();
     }
 
-    void Add(const Droplet& d) {
-        droplets[static_cast<std::size_t>(TileOf(rows, d.z) * tilesX + TileOf(cols, d.x))].push_back(d);
+    std::size_t TileAt(const Droplet& d) const {
+        return static_cast<std::size_t>(TileOf(rows, d.z) * tilesX + TileOf(cols, d.x));
     }
 
-    // The droplets left waiting, in tile order.
-    std::vector<Droplet> Waiting() const {
-        std::vector<Droplet> all;
-        for (const auto& list : waiting) all.insert(all.end(), list.begin(), list.end());
-        return all;
+    // The droplets the batch before left waiting, in its tile order.
+    void Carry(const Batch& before) {
+        for (const auto& list : before.waiting)
+            for (const Droplet& d : list) carried[TileAt(d)].push_back(d);
+    }
+
+    // Largest first, so no core is left with a long tile once the others are
+    // done; the order of the tiles changes nothing they do.
+    void Order() {
+        order.resize(tiles.size());
+        for (std::size_t t = 0; t < order.size(); ++t) order[t] = t;
+        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+            return carried[a].size() + fresh[a].size() > carried[b].size() + fresh[b].size();
+        });
+    }
+
+    bool AnyWaiting() const {
+        return std::any_of(waiting.begin(), waiting.end(), [](const auto& list) { return !list.empty(); });
     }
 };
 
-// A start anywhere in the area's cells, drawn in order from the seed.
-Droplet StartDroplet(const EffectWindow& area, DropletRandom& random) {
-    const auto left = static_cast<float>(area.Left), right = static_cast<float>(area.Right);
-    const auto top = static_cast<float>(area.Top), bottom = static_cast<float>(area.Bottom);
-    Droplet d;
-    d.x =
-        std::min(static_cast<float>(area.Left + random.Next() * (area.Right - area.Left)), std::nextafter(right, left));
-    d.z =
-        std::min(static_cast<float>(area.Top + random.Next() * (area.Bottom - area.Top)), std::nextafter(bottom, top));
-    return d;
-}
+// Starts anywhere in the area's cells, drawn in order from the seed.
+class DropletStarts {
+public:
+    DropletStarts(const EffectWindow& area, uint32_t seed)
+        : area_(area),
+          random_(seed),
+          lastX_(std::nextafter(static_cast<float>(area.Right), static_cast<float>(area.Left))),
+          lastZ_(std::nextafter(static_cast<float>(area.Bottom), static_cast<float>(area.Top))) {}
+
+    Droplet Next() {
+        Droplet d;
+        d.x = std::min(static_cast<float>(area_.Left + random_.Next() * (area_.Right - area_.Left)), lastX_);
+        d.z = std::min(static_cast<float>(area_.Top + random_.Next() * (area_.Bottom - area_.Top)), lastZ_);
+        return d;
+    }
+
+private:
+    EffectWindow area_;
+    DropletRandom random_;
+    float lastX_, lastZ_;
+};
 
 int32_t ThreadCount(int32_t asked) {
     if (asked > 0) return std::min(asked, 64);
     const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int32_t>(std::clamp(cores, 1u, 8u));
+    return static_cast<int32_t>(std::clamp(cores, 1u, 64u));
 }
 
 }  // namespace
@@ -507,12 +536,30 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
     // The tiles of a batch share no point, so the cores can take them in any
     // order and the result is the same bytes as on one core: which thread
     // runs a tile never changes what the tile's droplets do.
-    DropletRandom random(s.Seed);
-    Batch batch;
+    DropletStarts starts(area, s.Seed);
+    // While the cores run one batch, this thread first cuts the next and
+    // deals it its new droplets (those do not depend on how the batch ends),
+    // so only the droplets left waiting are dealt between batches.
+    Batch batches[2];
+    Batch* batch = &batches[0];
+    Batch* following = &batches[1];
+    int32_t started = 0;  // droplets dealt to a batch
+    const auto prepare = [&](Batch& b, int32_t phase) {
+        b.Cut(area, phase, s.Radius + 1);
+        const int32_t count = std::min(kBatchDroplets, droplets - started);
+        for (int32_t i = 0; i < count; ++i) {
+            const Droplet d = starts.Next();
+            b.fresh[b.TileAt(d)].push_back(d);
+        }
+        started += count;
+    };
     std::atomic<std::size_t> nextTile{0};
     const auto runTiles = [&] {
-        for (std::size_t t = nextTile.fetch_add(1); t < batch.tiles.size(); t = nextTile.fetch_add(1))
-            run.RunTile(batch.droplets[t], batch.tiles[t], batch.waiting[t]);
+        Batch& b = *batch;
+        for (std::size_t i = nextTile.fetch_add(1); i < b.order.size(); i = nextTile.fetch_add(1)) {
+            const std::size_t t = b.order[i];
+            run.RunTile(b.carried[t], b.fresh[t], b.tiles[t], b.waiting[t]);
+        }
     };
     const int32_t workers = ThreadCount(threads) - 1;
     std::barrier sync(workers + 1);
@@ -528,23 +575,25 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
             }
         });
     bool completed = true;
-    int32_t started = 0;
-    std::vector<Droplet> waiting;
-    for (int32_t phase = 0; started < droplets || !waiting.empty(); phase = (phase + 1) % 4) {
-        if (progress && !progress(static_cast<double>(started) / droplets)) {
+    int32_t ran = 0;  // droplets of the batches run so far
+    prepare(*batch, 0);
+    for (int32_t phase = 0;; phase = (phase + 1) % 4) {
+        if (progress && !progress(static_cast<double>(ran) / droplets)) {
             completed = false;
             break;
         }
-        batch.Cut(area, phase, s.Radius + 1);
-        for (const Droplet& d : waiting) batch.Add(d);
-        const int32_t count = std::min(kBatchDroplets, droplets - started);
-        for (int32_t i = 0; i < count; ++i) batch.Add(StartDroplet(area, random));
-        started += count;
+        batch->Order();
+        const int32_t dealt = started;
         nextTile = 0;
         sync.arrive_and_wait();
+        if (started < droplets) prepare(*following, (phase + 1) % 4);
         runTiles();
         sync.arrive_and_wait();
-        waiting = batch.Waiting();
+        ran = dealt;
+        if (dealt == started && !batch->AnyWaiting()) break;
+        if (dealt == started) following->Cut(area, (phase + 1) % 4, s.Radius + 1);
+        following->Carry(*batch);
+        std::swap(batch, following);
     }
     finished = true;
     sync.arrive_and_wait();
