@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "RenderFixture.h"
@@ -232,6 +233,41 @@ TEST(TerrainLodPicture, AWholeLargestGridSeenFromAboveLooksAsExact) {
         EXPECT_GT(std::count_if(chosen.begin(), chosen.end(), [](int32_t level) { return level > 0; }), 0)
             << "some distant chunks drawn from fewer points";
     }
+}
+
+// A stroke far off, where the chunks are simplified: the picture follows the
+// new ground (the touched chunks are simplified again from it), and it stays
+// within the limits of the exact one. With the clip window and the effect
+// area across chunks, too.
+TEST(TerrainLodPicture, AStrokeInTheDistanceShowsAtOnce) {
+    OffscreenFrame f(800, 600);
+    ZQ_START_OR_SKIP(f);
+    f.SetTerrain(Hills(512));
+    f.view.ViewTextures = false;
+    f.LookDown(1400.0f);
+    f.cursor = {2000.0f, 0.0f, 2000.0f};
+    f.view.ExactTerrain = false;
+    const std::vector<uint8_t> before = f.Draw();
+    for (int32_t z = 300; z <= 340; ++z)
+        for (int32_t x = 100; x <= 140; ++x) {
+            const double r = std::hypot(x - 120.0, z - 320.0);
+            const float h = f.terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) +
+                            static_cast<float>(std::max(0.0, 40.0 - 2.0 * r));
+            f.terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) = h;
+            SetVertexHeight(f.mesh, x, z, h);
+        }
+    UpdateTerrainNormals(f.mesh, 120, 320, 21);
+    const std::vector<uint8_t> after = f.Draw();
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i + 2 < after.size(); i += 3) changed += Differs(&before[i], &after[i]) ? 1 : 0;
+    EXPECT_GT(changed, 100u) << "the new peak shows";
+    ExpectWithinAPixel(CompareBothWays(f), "after_stroke");
+
+    f.view.ClipTerrain = true;
+    f.LookDown(600.0f);
+    f.cursor = {-100.0f, 0.0f, 60.0f};  // the effect area across a chunk corner
+    f.sculptSize = 20;
+    ExpectWithinAPixel(CompareBothWays(f), "clipped_with_effect_area");
 }
 
 }  // namespace
