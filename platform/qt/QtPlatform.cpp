@@ -219,6 +219,7 @@ std::string QtPlatform::ShowSaveDialogWithFilter(const FileDialogOptions& option
         const QString suffix = FilterSuffix(filter);
         if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
     };
+    follow(dialog.selectedNameFilter());
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
     chosenFilter = 0;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

@@ -2,10 +2,14 @@
 // answered by polling for the modal box.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "MainWindowFixture.h"
+#include "Fixture.h"
 #include "platform/qt/QtPlatform.h"
 
 namespace zq {
@@ -59,6 +63,57 @@ TEST(QtPlatformMessages, ButtonsAndIconsMapped) {
                             box->button(c.press)->click();
                         });
         EXPECT_EQ(answer, c.expected);
+    }
+}
+
+// A name typed without an extension takes the extension of the filter
+// shown when the dialog closes, and the dialog says which one that was:
+// "Targa" with a bare name used to write a .bmp (the default extension).
+TEST(QtPlatformSaveDialog, ABareNameTakesTheChosenFiltersExtension) {
+    const std::string dir = fixture::TempDir("qt-save-filter");
+    FileDialogOptions o;
+    o.title = "Export Picture...";
+    o.filter = "Targa True Vision Files (*.tga)|*.tga|Windows Bitmap Files (*.bmp)|*.bmp";
+    o.defaultExtension = "bmp";
+    o.promptOverwrite = true;
+    QtPlatform platform;
+    for (int choose : {-1, 1, 0}) {
+        std::string path;
+        int chosen = -2;
+        test::WithModal([&] { path = platform.ShowSaveDialogWithFilter(o, chosen); },
+                        [&](QWidget* modal) {
+                            auto* dialog = qobject_cast<QFileDialog*>(modal);
+                            if (!dialog) {
+                                ADD_FAILURE() << "no file dialog";
+                                modal->close();
+                                return;
+                            }
+                            if (choose >= 0) {
+                                // As a user picks it from the list.
+                                auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+                                EXPECT_NE(types, nullptr);
+                                if (types) {
+                                    types->setCurrentIndex(choose);
+                                    // The two signals a click in the list sends.
+                                    QMetaObject::invokeMethod(types, "activated", Q_ARG(int, choose));
+                                    QMetaObject::invokeMethod(types, "textActivated",
+                                                              Q_ARG(QString, types->itemText(choose)));
+                                }
+                            }
+                            // The name typed as a user types it, without an extension.
+                            dialog->setDirectory(QString::fromStdString(dir));
+                            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                            EXPECT_NE(name, nullptr);
+                            if (name) name->setText("bare");
+                            QMetaObject::invokeMethod(dialog, "accept");
+                            if (dialog->isVisible()) {
+                                ADD_FAILURE() << "the dialog did not accept the name";
+                                dialog->close();
+                            }
+                        });
+        const int expected = choose < 0 ? 0 : choose;
+        EXPECT_EQ(chosen, expected) << choose << " " << path;
+        EXPECT_EQ(path, dir + (expected == 1 ? "/bare.bmp" : "/bare.tga")) << choose;
     }
 }
 
