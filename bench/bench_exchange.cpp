@@ -120,14 +120,14 @@ bool ProcessRow(const char* what, const std::string& ours, const std::vector<std
     }
     std::printf("%s, whole processes: ours %.1f ms, theirs %.1f ms (medians)\n", what, zq::bench::Median(allOurs),
                 zq::bench::Median(allTheirs));
-    zq::bench::PrintRatioRow((std::string(what) + ", whole processes, theirs / ours").c_str(), s, ">=", goal);
+    zq::bench::PrintRatioRow((std::string(what) + ", whole processes").c_str(), s, ">=", goal);
     return true;
 }
 
 // An in-process timing against a peer's whole process: not like with like
 // (the peer's start-up and file load are in its time), kept as information.
 void InProcessInfo(const char* what, double ours, double theirs) {
-    std::printf("%-52s in-process ours %9.2f ms vs their whole process %9.2f ms: theirs / ours ratio %.1f\n", what, ours,
+    std::printf("%s: in-process ours %.1f ms, their whole process %.1f ms, ratio %.1f\n", what, ours,
                 theirs, theirs / ours);
 }
 
@@ -164,7 +164,7 @@ int main() {
                 return exportMs / writeMs;
             },
             2.0);
-        zq::bench::PrintRatioRow("3DS export 409^2, in-process: whole export / writing its bytes to the same disk",
+        zq::bench::PrintRatioRow("3DS 409^2 in-process: whole export / writing its bytes",
                                  limit, "<=", 2.0);
 
         // The linear pool scan is the reference: the export must write the
@@ -177,8 +177,7 @@ int main() {
         std::vector<uint8_t> fastBytes, scanBytes;
         const bool same = zq::ReadWholeFile(ours3ds, fastBytes) && zq::ReadWholeFile(scan3ds, scanBytes) &&
                           !fastBytes.empty() && fastBytes == scanBytes;
-        std::printf("3DS export 409^2, in-process: linear pool scan (the byte reference) costs %.1fx the export; "
-                    "the same bytes: %s\n",
+        std::printf("3DS 409^2 in-process: pool scan (byte reference) costs %.1fx, same bytes: %s\n",
                     slow / fast, same ? "yes" : "NO");
         if (!same) rc = 1;
 
@@ -199,7 +198,7 @@ int main() {
                 zq::Write3DSFile(model, whole);
             });
         }
-        std::printf("3DS export 409^2, in-process: streamed vs built, then written ours %.2f ms other %.2f ms ratio %.2fx\n",
+        std::printf("3DS 409^2 in-process: streamed vs built, then written ours %.2f ms other %.2f ms ratio %.2fx\n",
                     streamedMs / 3, sequentialMs / 3, sequentialMs / streamedMs);
         // The export streams: each object is encoded and written when it is done.
         std::printf(
@@ -225,10 +224,10 @@ int main() {
     if (!assimp.empty()) {
         const std::string their3ds = (dir / "assimp.3ds").string(), theirObj = (dir / "assimp.obj").string();
         if (haveQuarrex) {
-            if (!ProcessRow("3DS export 409^2: quarrex convert .ter -> .3ds vs assimp export .obj -> .3ds", quarrex,
+            if (!ProcessRow("3DS 409^2: quarrex .ter->.3ds vs assimp .obj->.3ds", quarrex,
                             {"convert", ter409, (dir / "q.3ds").string()}, assimp, {"export", meshObj, their3ds}, 3))
                 rc = 1;
-            if (!ProcessRow("OBJ export 409^2: quarrex convert .ter -> .obj vs assimp export .3ds -> .obj", quarrex,
+            if (!ProcessRow("OBJ 409^2: quarrex .ter->.obj vs assimp .3ds->.obj", quarrex,
                             {"convert", ter409, (dir / "q.obj").string()}, assimp, {"export", mesh3ds, theirObj}, 2))
                 rc = 1;
         }
@@ -237,8 +236,8 @@ int main() {
             a3ds.push_back(zq::bench::RunProcess(assimp, {"export", meshObj, their3ds}).millis);
             aObj.push_back(zq::bench::RunProcess(assimp, {"export", mesh3ds, theirObj}).millis);
         }
-        InProcessInfo("3DS export 409^2 vs assimp export OBJ -> 3DS", fast, zq::bench::Median(a3ds));
-        InProcessInfo("OBJ export 409^2 vs assimp export 3DS -> OBJ", objMs, zq::bench::Median(aObj));
+        InProcessInfo("3DS 409^2 vs assimp .obj->.3ds", fast, zq::bench::Median(a3ds));
+        InProcessInfo("OBJ 409^2 vs assimp .3ds->.obj", objMs, zq::bench::Median(aObj));
     } else {
         std::printf("assimp not installed: in-process OBJ export %.2f ms, 3DS export %.2f ms\n", objMs, fast);
     }
@@ -251,12 +250,12 @@ int main() {
     if (!gdal.empty()) {
         const std::string bil = (dir / "t.bil").string();
         if (haveQuarrex &&
-            !ProcessRow("Terragen 513^2 to raw heights: quarrex convert .ter -> .r16 vs gdal_translate -of EHdr",
+            !ProcessRow("Terragen 513^2 to raw: quarrex .ter->.r16 vs gdal_translate",
                         quarrex, {"convert", ter, (dir / "t.r16").string()}, gdal, {"-q", "-of", "EHdr", ter, bil}, 1))
             rc = 1;
         std::vector<double> g;
         for (int i = 0; i < 3; ++i) g.push_back(zq::bench::RunProcess(gdal, {"-q", "-of", "EHdr", ter, bil}).millis);
-        InProcessInfo("Terragen import 513^2 vs gdal_translate to raw", readMs, zq::bench::Median(g));
+        InProcessInfo("Terragen 513^2 read vs gdal_translate", readMs, zq::bench::Median(g));
     } else {
         std::printf("gdal_translate not installed: in-process Terragen import %.2f ms\n", readMs);
     }

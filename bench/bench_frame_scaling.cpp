@@ -106,7 +106,7 @@ int main() {
         perPoint[i] = frameMs[i] * 1e6 / (static_cast<double>(sizes[i]) * sizes[i]);
     }
     for (int i = 0; i < 5; ++i)
-        std::printf("frame, whole terrain in view, %d^2: %.2f ms, %.1f ns per grid point; per point / at 512^2 ratio %.2f\n",
+        std::printf("frame per grid point at %d^2 (%.2f ms, %.0f ns) / at 512^2: ratio %.2f\n",
                     sizes[i], frameMs[i], perPoint[i], perPoint[i] / perPoint[4]);
     StopRenderer(state);
     return 0;

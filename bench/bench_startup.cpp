@@ -104,6 +104,6 @@ int main(int argc, char** argv) {
     std::printf("first frame, whole processes, %s view: bare window median %.1f ms, editor on the demo track median "
                 "%.1f ms (%zu runs each)\n",
                 size.c_str(), zq::bench::Median(allBare), zq::bench::Median(allEditor), allEditor.size());
-    zq::bench::PrintRatioRow("start-up: editor's first frame / bare window's, whole processes", s, "<=", 1.3);
+    zq::bench::PrintRatioRow("first frame: editor on the demo track / bare GL window, whole processes", s, "<=", 1.3);
     return 0;
 }
