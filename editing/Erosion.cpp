@@ -11,6 +11,13 @@
 
 #include "editing/Sculpt.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ZQ_EROSION_SSE2 1
+#else
+#define ZQ_EROSION_SSE2 0
+#endif
+
 namespace zq {
 namespace {
 
@@ -167,6 +174,21 @@ struct Brush {
     std::vector<int32_t> dx, dz;
     std::vector<std::ptrdiff_t> offset;  // into the height grid
     std::vector<float> weight;           // sums to 1
+
+    // The same brush as rows of whole four-point groups (points 4k..4k+3 of
+    // the grid's storage), for droplets far enough inside their tile: a row
+    // is read and written four points at a time, the points beside the
+    // brush with weight 0 (they move nothing and keep their bytes). Where a
+    // row's first point falls in its group (its phase) picks its weights.
+    struct Row {
+        std::ptrdiff_t offset = 0;  // of its first point, from the centre
+        int32_t count = 0;
+        int32_t groups[4] = {};   // four-point groups for each phase
+        int32_t weights[4] = {};  // where each phase's weights start in `padded`
+    };
+    std::vector<Row> rows;
+    std::vector<float> padded;
+    static constexpr int32_t kReach = 3;  // how far a row's groups reach beyond it
 };
 
 Brush MakeBrush(int32_t radius, std::size_t stride) {
@@ -186,6 +208,22 @@ Brush MakeBrush(int32_t radius, std::size_t stride) {
             sum += w;
         }
     for (double w : raw) b.weight.push_back(static_cast<float>(w / sum));
+    for (std::size_t i = 0; i < b.weight.size();) {
+        const std::size_t first = i;
+        while (i < b.weight.size() && b.dz[i] == b.dz[first]) ++i;
+        Brush::Row row;
+        row.offset = b.offset[first];
+        row.count = static_cast<int32_t>(i - first);
+        for (int32_t phase = 0; phase < 4; ++phase) {
+            row.groups[phase] = (phase + row.count + 3) / 4;
+            row.weights[phase] = static_cast<int32_t>(b.padded.size());
+            b.padded.resize(b.padded.size() + static_cast<std::size_t>(row.groups[phase]) * 4, 0.0f);
+            for (int32_t j = 0; j < row.count; ++j)
+                b.padded[static_cast<std::size_t>(row.weights[phase] + phase + j)] =
+                    b.weight[first + static_cast<std::size_t>(j)];
+        }
+        b.rows.push_back(row);
+    }
     return b;
 }
 
@@ -255,6 +293,11 @@ struct DropletRun {
             }
         };
         float moved = 0.0f;
+#if ZQ_EROSION_SSE2
+        if (cx - b.radius - Brush::kReach >= tile.Left && cx + b.radius + Brush::kReach <= tile.Right &&
+            cz - b.radius >= tile.Top && cz + b.radius <= tile.Bottom)
+            return BrushedInGroups<way>(static_cast<std::size_t>(cz) * stride + static_cast<std::size_t>(cx), amount);
+#endif
         if (cx - b.radius >= tile.Left && cx + b.radius <= tile.Right && cz - b.radius >= tile.Top &&
             cz + b.radius <= tile.Bottom) {
             float* centre = &At(cx, cz);
@@ -274,6 +317,45 @@ struct DropletRun {
         }
         return moved;
     }
+
+#if ZQ_EROSION_SSE2
+    // The brush four points at a time: each point gets the same operations
+    // as one point after the other (minimum and maximum with their operands
+    // in the same order, so even signed zeros agree). The moves are summed
+    // in four lanes, which waits far less on each addition than one running
+    // sum; the lanes follow the points' places in storage, not their
+    // addresses, so the sum is the same on every machine.
+    template <Way way>
+    float BrushedInGroups(std::size_t centre, float amount) const {
+        const Brush& b = *brush;
+        const __m128 each = _mm_set1_ps(amount);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 limit = _mm_set1_ps(way == Way::Take ? kHeightFloorWater : kHeightCeiling);
+        __m128 sum = zero;
+        for (const Brush::Row& row : b.rows) {
+            const std::size_t first = centre + static_cast<std::size_t>(row.offset);
+            const auto phase = static_cast<int32_t>(first & 3u);
+            float* group = grid + (first - static_cast<std::size_t>(phase));
+            const float* weight = b.padded.data() + row.weights[phase];
+            for (int32_t g = 0; g < row.groups[phase]; ++g) {
+                const __m128 h = _mm_loadu_ps(group + 4 * g);
+                const __m128 share = _mm_mul_ps(each, _mm_loadu_ps(weight + 4 * g));
+                __m128 m;
+                if constexpr (way == Way::Take) {
+                    m = _mm_max_ps(_mm_min_ps(_mm_sub_ps(h, limit), share), zero);
+                    _mm_storeu_ps(group + 4 * g, _mm_sub_ps(h, m));
+                } else {
+                    m = _mm_max_ps(_mm_min_ps(_mm_sub_ps(limit, h), share), zero);
+                    _mm_storeu_ps(group + 4 * g, _mm_add_ps(h, m));
+                }
+                sum = _mm_add_ps(sum, m);
+            }
+        }
+        sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+        sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
+        return _mm_cvtss_f32(sum);
+    }
+#endif
 
     // The point nearest a position.
     static int32_t Nearest(float p) { return static_cast<int32_t>(p + 0.5f); }
