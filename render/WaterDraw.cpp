@@ -59,6 +59,45 @@ void EmitWaterVertex(const RenderInputs& in, int32_t x, int32_t z) {
     glVertex3f(v.x, 0.0f, v.z);
 }
 
+// The water is flat and its texture coordinates run evenly with X and Z: a
+// chunk wholly under water is the same picture drawn as one square. Other
+// chunks are drawn cell by cell.
+template <typename DrawRow>
+void DrawWaterByChunks(TerrainLod& lod, const TerrainMesh& m, const CellRange& r, const ViewFrustum& frustum,
+                       DrawRow& drawRow) {
+    UpdateTerrainLod(lod, m);
+    std::vector<const LodChunk*> flooded;
+    for (const LodChunk& c : lod.Chunks) {
+        const int32_t firstX = std::max(c.FirstX + 1, r.FirstX), lastX = std::min(c.LastX, r.LastX);
+        const int32_t firstZ = std::max(c.FirstZ, r.FirstZ), lastZ = std::min(c.LastZ - 1, r.LastZ);
+        if (firstX > lastX || firstZ > lastZ) continue;
+        const bool whole = firstX == c.FirstX + 1 && lastX == c.LastX && firstZ == c.FirstZ && lastZ == c.LastZ - 1;
+        if (whole && c.Hi[1] < 0.0) {
+            const double lo[3] = {c.Lo[0], 0.0, c.Lo[2]}, hi[3] = {c.Hi[0], 0.0, c.Hi[2]};
+            if (ClassifyBox(frustum, lo, hi) != BoxInView::Outside) flooded.push_back(&c);
+            continue;
+        }
+        for (int32_t z = firstZ; z <= lastZ; ++z) drawRow(z, firstX, lastX);
+    }
+    if (flooded.empty()) return;
+    auto corner = [&](int32_t x, int32_t z) {
+        const TexCoord2& t = m.Water(x, z);
+        const Vector3D& v = m.Vertex(x, z);
+        glTexCoord2f(t.s, t.t);
+        glVertex3f(v.x, 0.0f, v.z);
+    };
+    glBegin(GL_TRIANGLES);
+    for (const LodChunk* c : flooded) {  // as triangles A and B of one cell
+        corner(c->LastX, c->FirstZ);
+        corner(c->FirstX, c->FirstZ);
+        corner(c->LastX, c->LastZ);
+        corner(c->FirstX, c->FirstZ);
+        corner(c->FirstX, c->LastZ);
+        corner(c->LastX, c->LastZ);
+    }
+    glEnd();
+}
+
 }  // namespace
 
 void DrawWaterImmediate(const RenderState& state, const RenderInputs& in) {
@@ -98,9 +137,9 @@ void DrawWater(RenderState& state, const RenderInputs& in) {
     if (!arrays.Water.empty()) {
         glInterleavedArrays(GL_T2F_V3F, 0, arrays.Water.data());
         std::vector<std::pair<int32_t, int32_t>> runs;
-        for (int32_t z = r.FirstZ; z <= r.LastZ; ++z) {
+        auto drawRow = [&](int32_t z, int32_t firstX, int32_t lastX) {
             runs.clear();
-            VisibleCellRuns(frustum, arrays.Copy, z, r.FirstX, r.LastX, true, runs);
+            VisibleCellRuns(frustum, arrays.Copy, z, firstX, lastX, true, runs);
             for (auto [a, b] : runs) {
                 int32_t runStart = -1;
                 for (int32_t x = a; x <= b + 1; ++x) {
@@ -113,6 +152,11 @@ void DrawWater(RenderState& state, const RenderInputs& in) {
                     }
                 }
             }
+        };
+        if (in.view.ExactTerrain) {
+            for (int32_t z = r.FirstZ; z <= r.LastZ; ++z) drawRow(z, r.FirstX, r.LastX);
+        } else {
+            DrawWaterByChunks(state.Lod, arrays.Copy, r, frustum, drawRow);
         }
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);

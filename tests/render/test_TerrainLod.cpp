@@ -235,6 +235,25 @@ TEST(TerrainLodPicture, AWholeLargestGridSeenFromAboveLooksAsExact) {
     }
 }
 
+// A chunk wholly under water is one square of water: the same picture.
+TEST(TerrainLodPicture, ALakeBedOfWholeChunksLooksAsExact) {
+    OffscreenFrame f(640, 480);
+    ZQ_START_OR_SKIP(f);
+    Terrain t = Hills(129);
+    SetHeights(t, [](int32_t x, int32_t z) { return x < 70 ? -6.0 - 0.01 * z : 8.0 + 0.05 * x; });
+    t.WaterEnabled = true;
+    f.SetTerrain(t);
+    f.view.ViewTextures = false;
+    f.view.ViewTerrain = false;  // the water alone
+    for (const CameraState& camera :
+         {CameraState{-90.0f, 0.0f, {0.0f, 1400.0f, 0.0f}}, CameraState{-20.0f, 200.0f, {-300.0f, 60.0f, -400.0f}}}) {
+        f.camera = camera;
+        const Comparison c = CompareBothWays(f);
+        EXPECT_EQ(c.differing, 0u) << camera.CameraPitch;
+        EXPECT_LE(c.worstOutlineShift, 1);
+    }
+}
+
 // A stroke far off, where the chunks are simplified: the picture follows the
 // new ground (the touched chunks are simplified again from it), and it stays
 // within the limits of the exact one. With the clip window and the effect
