@@ -130,6 +130,30 @@ inline void PrintRatioRow(const char* what, const RatioSpread& s, const char* op
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
+
+    // The ratio of two benchmarks (names containing `top` and `bottom`),
+    // repetition by repetition: its median and the spread of the repeats.
+    RatioSpread Ratio(const std::string& top, const std::string& bottom) const {
+        RatioSpread s;
+        const std::vector<double>* a = nullptr;
+        const std::vector<double>* b = nullptr;
+        for (const auto& [name, all] : times_) {
+            if (!a && name.find(top) != std::string::npos) a = &all;
+            if (!b && name.find(bottom) != std::string::npos) b = &all;
+        }
+        if (!a || !b) return s;
+        std::vector<double> r;
+        for (std::size_t i = 0; i < std::min(a->size(), b->size()); ++i)
+            if ((*b)[i] > 0) r.push_back((*a)[i] / (*b)[i]);
+        if (r.empty()) return s;
+        std::sort(r.begin(), r.end());
+        s.median = r[r.size() / 2];
+        s.min = r.front();
+        s.max = r.back();
+        s.repeats = static_cast<int>(r.size());
+        return s;
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.error_occurred || r.iterations <= 0 || r.run_type == Run::RT_Aggregate) continue;

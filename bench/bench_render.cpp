@@ -175,20 +175,19 @@ void PrintLevelOfDetailRows() {
 }  // namespace zq
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Five repetitions: rows (a) and (b) sit near their goals, so the table
+    // shows the spread of the ratio over the repeats.
+    std::vector<char*> args = zq::bench::WithRepetitions(argc, argv, "--benchmark_repetitions=5");
+    // Repetitions of the four frames interleaved: a busy machine slows each pair alike.
+    args.push_back(const_cast<char*>("--benchmark_enable_random_interleaving=true"));
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     zq::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* fast, const char* reference) {
-        for (const auto& [name, t] : reporter.seconds)
-            if (name.find(fast) != std::string::npos)
-                for (const auto& [name2, t2] : reporter.seconds)
-                    if (name2.find(reference) != std::string::npos && t2 > 0) return t / t2;
-        return -1.0;
-    };
-    std::printf("ratio (a) camera 5 m up looking across, fast / reference: %.3f (goal <= 0.33)\n",
-                ratio("a_across_fast", "a_across_reference"));
-    std::printf("ratio (b) whole terrain in view, fast / reference: %.3f (goal <= 0.8)\n",
-                ratio("b_whole_fast", "b_whole_reference"));
+    zq::bench::PrintRatioRow("(a) camera 5 m up looking across, fast / reference",
+                             reporter.Ratio("a_across_fast", "a_across_reference"), "<=", 0.33);
+    zq::bench::PrintRatioRow("(b) whole terrain in view, fast / reference",
+                             reporter.Ratio("b_whole_fast", "b_whole_reference"), "<=", 0.8);
     zq::PrintLevelOfDetailRows();
     benchmark::Shutdown();
     return 0;
