@@ -1,5 +1,7 @@
 #include "exchange/Export3DS.h"
 
+#include <cmath>
+
 #include "exchange/ExchangeMessages.h"
 #include "exchange/FileFormats.h"
 #include "geometry/mMatrix3D.h"
@@ -50,7 +52,8 @@ Export3DSSnapshot Take3DSSnapshot(const Terrain& terrain, bool trackLoaded, cons
         Vector3D* grid = s.Grid.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(P);
         UV3DS* uvs = s.UVs.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(P);
         for (int32_t col = 0; col < P; ++col) {
-            grid[col] = {xs[static_cast<std::size_t>(col)], heights[col], z};
+            // A height that is not a number is written as 0: no reader takes it.
+            grid[col] = {xs[static_cast<std::size_t>(col)], std::isfinite(heights[col]) ? heights[col] : 0.0f, z};
             if (options.ExportUVs) uvs[col] = {us[static_cast<std::size_t>(col)], v};
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "AssimpInfo.h"
@@ -239,6 +240,23 @@ Terrain GridTerrain(int32_t p, int32_t q, float repeats = 4) {
     t.GroundRepeats = repeats;
     test::SetHeights(t, [](int32_t c, int32_t r) { return static_cast<float>((r * 3 + c) % 17) * 0.5f - 2.0f; });
     return t;
+}
+
+TEST(Export3DS, HeightsThatAreNotNumbersAreWrittenAsZero) {
+    Terrain t = GridTerrain(4, 3);
+    t.Heights(1, 2) = std::numeric_limits<float>::quiet_NaN();
+    t.Heights(2, 0) = -std::numeric_limits<float>::infinity();
+    const std::string dir = fixture::TempDir("3ds-nonfinite");
+    Model3DS m;
+    std::string why;
+    ASSERT_TRUE(Export3DSToFile(t, false, TrackTrace{}, Export3DSOptions{}, dir + "/t.3ds", m, {}, &why)) << why;
+    std::size_t zeros = 0;
+    for (const Object3DS& o : m.Objects)
+        for (const Vector3D& v : o.Vertices) {
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+            zeros += v.y == 0.0f ? 1 : 0;
+        }
+    EXPECT_GE(zeros, 2u);
 }
 
 TEST(Export3DS, LowStructureSplitsIntoThreeTerrainObjects) {
