@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "Fixture.h"
+#include "QuarrexHeights.h"
 #include "RunProcess.h"
 #include "TrackOverGround.h"
 
@@ -11,6 +12,7 @@ namespace zq {
 namespace {
 
 using fixture::RunQuarrex;
+const auto Heights = fixture::QuarrexHeights;
 
 // The number after "key": in a JSON text (the first one), NaN for null.
 double Field(const std::string& json, const std::string& key, std::size_t from = 0) {
@@ -113,19 +115,6 @@ TEST_F(ClearanceCommand, FilesWithoutTrackOrTerrainAndBadUsage) {
             EXPECT_TRUE(r.out.empty());
         }
     }
-}
-
-// The heights CSV of a file, row by row.
-std::vector<std::vector<double>> Heights(const std::string& path) {
-    const auto r = RunQuarrex({"heights", path});
-    std::vector<std::vector<double>> rows;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-        rows.emplace_back();
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) rows.back().push_back(std::stod(cell));
-    }
-    return rows;
 }
 
 TEST_F(ClearanceCommand, CarveAndEmbankFitTheGroundToTheTrack) {

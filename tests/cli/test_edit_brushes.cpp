@@ -4,24 +4,14 @@
 #include <sstream>
 
 #include "Fixture.h"
+#include "QuarrexHeights.h"
 #include "RunProcess.h"
 
 namespace zq {
 namespace {
 
 using fixture::RunQuarrex;
-
-std::vector<std::vector<double>> Heights(const std::string& path) {
-    const auto r = RunQuarrex({"heights", path});
-    std::vector<std::vector<double>> rows;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-        rows.emplace_back();
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) rows.back().push_back(std::stod(cell));
-    }
-    return rows;
-}
+const auto Heights = fixture::QuarrexHeights;
 
 // The sample terrain 8 x 4 (spacing 128 x 256), flattened to 2 first; the
 // cursor at column 2, row 1 with radius 1.

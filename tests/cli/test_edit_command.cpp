@@ -4,26 +4,14 @@
 #include <sstream>
 
 #include "Fixture.h"
+#include "QuarrexHeights.h"
 #include "RunProcess.h"
 
 namespace zq {
 namespace {
 
 using fixture::RunQuarrex;
-
-// The heights CSV as numbers, row 0 first.
-std::vector<std::vector<double>> Heights(const std::string& path) {
-    const auto r = RunQuarrex({"heights", path});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::vector<std::vector<double>> rows;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-        rows.emplace_back();
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) rows.back().push_back(std::stod(cell));
-    }
-    return rows;
-}
+const auto Heights = fixture::QuarrexHeights;
 
 // Sample heights row * 10 + col + 0.25 on an 8 x 4 grid (spacing 128 x 256),
 // water enabled. World position of control point (col, row):
