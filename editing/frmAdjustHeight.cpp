@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "editing/TerrainTools.h"
+#include "platform/qt/FormButtons.h"
 
 namespace zq {
 
@@ -37,19 +38,11 @@ frmAdjustHeight::frmAdjustHeight(TerrainEditTarget target, QWidget* owner)
     txtHeight->setObjectName("txtHeight");
     heightLabel->setBuddy(txtHeight);
 
-    btnOkay = new QPushButton("OK", this);
-    btnOkay->setObjectName("btnOkay");
-    btnOkay->setDefault(true);
-    btnCancel = new QPushButton("Cancel", this);
-    btnCancel->setObjectName("btnCancel");
+    auto* buttons = OkayCancelRow(this, btnOkay, btnCancel, true);
 
     auto* heightRow = new QHBoxLayout;
     heightRow->addWidget(heightLabel);
     heightRow->addWidget(txtHeight);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOkay);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(heightRow);

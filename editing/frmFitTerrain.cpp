@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "editing/FitTerrain.h"
+#include "platform/qt/FormButtons.h"
 
 namespace zq {
 namespace {
@@ -66,15 +67,7 @@ frmFitTerrain::frmFitTerrain(TerrainEditTarget target, const TrackTrace& trace, 
     txtHalfWidth = field(1, "Corridor &half-width:", "txtHalfWidth", static_cast<double>(defaults.HalfWidth));
     txtBankWidth = field(2, "&Bank width:", "txtBankWidth", static_cast<double>(defaults.BankWidth));
 
-    btnOkay = new QPushButton("OK", this);
-    btnOkay->setObjectName("btnOkay");
-    btnOkay->setDefault(true);
-    btnCancel = new QPushButton("Cancel", this);
-    btnCancel->setObjectName("btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOkay);
-    buttons->addWidget(btnCancel);
+    auto* buttons = OkayCancelRow(this, btnOkay, btnCancel, true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mode);

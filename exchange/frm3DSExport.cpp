@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "picture/mColorDialog.h"
+#include "platform/qt/FormButtons.h"
 
 namespace zq {
 
@@ -95,14 +96,7 @@ frm3DSExport::frm3DSExport(Export3DSTarget target, QWidget* owner) : QDialog(own
     auto* g3 = new QVBoxLayout(Frame3);
     g3->addWidget(pbStatus);
 
-    btnOkay = new QPushButton("Export", this);
-    btnOkay->setObjectName("btnOkay");
-    btnCancel = new QPushButton("Cancel", this);
-    btnCancel->setObjectName("btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOkay);
-    buttons->addWidget(btnCancel);
+    auto* buttons = OkayCancelRow(this, btnOkay, btnCancel, false, "Export");
 
     auto* frames = new QHBoxLayout;
     frames->addWidget(Frame1);

@@ -1,4 +1,5 @@
 #include "generators/frmPlaceTrees.h"
+#include "platform/qt/FormButtons.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -79,16 +80,9 @@ frmPlaceTrees::frmPlaceTrees(GeneratorTarget target, QWidget* owner) : QDialog(o
     pLayout->addWidget(chkNearTrack);
     pLayout->addLayout(groundRow);
 
-    btnOkay = new QPushButton("OK", this);
-    btnOkay->setObjectName("btnOkay");
-    btnCancel = new QPushButton("Cancel", this);
-    btnCancel->setObjectName("btnCancel");
+    auto* buttons = OkayCancelRow(this, btnOkay, btnCancel, false);
     connect(btnOkay, &QPushButton::clicked, this, &frmPlaceTrees::btnOkay_Click);
     connect(btnCancel, &QPushButton::clicked, this, &frmPlaceTrees::btnCancel_Click);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOkay);
-    buttons->addWidget(btnCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(trees);

@@ -1,4 +1,5 @@
 #include "generators/frmTeraCustom.h"
+#include "platform/qt/FormButtons.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -51,16 +52,9 @@ frmTeraCustom::frmTeraCustom(const Terrain& terrain, TerrainSettingsShared& shar
     grid->addWidget(chkSame, 6, 0, 1, 2);
     connect(chkSame, &QCheckBox::clicked, this, &frmTeraCustom::chkSame_Click);
 
-    btnOkay = new QPushButton("OK", this);
-    btnOkay->setObjectName("btnOkay");
-    btnCancel = new QPushButton("Cancel", this);
-    btnCancel->setObjectName("btnCancel");
+    auto* buttons = OkayCancelRow(this, btnOkay, btnCancel, false);
     connect(btnOkay, &QPushButton::clicked, this, &frmTeraCustom::btnOkay_Click);
     connect(btnCancel, &QPushButton::clicked, this, &frmTeraCustom::btnCancel_Click);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOkay);
-    buttons->addWidget(btnCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);

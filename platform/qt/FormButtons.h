@@ -37,4 +37,20 @@ inline QHBoxLayout* OkCancelRow(QWidget* form, QPushButton* (&buttons)[2], const
     return row;
 }
 
+// btnOkay and btnCancel, right-aligned in a row of their own (the forms whose
+// buttons carry those names); with `okayIsDefault` Enter presses btnOkay.
+inline QHBoxLayout* OkayCancelRow(QWidget* form, QPushButton*& okay, QPushButton*& cancel, bool okayIsDefault,
+                                  const QString& okayCaption = QString("OK")) {
+    okay = new QPushButton(okayCaption, form);
+    okay->setObjectName("btnOkay");
+    okay->setDefault(okayIsDefault);
+    cancel = new QPushButton("Cancel", form);
+    cancel->setObjectName("btnCancel");
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(okay);
+    row->addWidget(cancel);
+    return row;
+}
+
 }  // namespace zq
