@@ -1,11 +1,13 @@
 #include "editing/Erosion.h"
 
 #include <algorithm>
-#include <atomic>
-#include <barrier>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -448,7 +450,6 @@ struct Batch {
     std::vector<DropletTile> tiles;
     std::vector<std::vector<Droplet>> carried, fresh;
     std::vector<std::vector<Droplet>> waiting;
-    std::vector<std::size_t> order;  // the tiles with the most droplets first
     int32_t tilesX = 0;
     std::vector<int32_t> cols, rows;
 
@@ -485,22 +486,6 @@ struct Batch {
 
     std::size_t TileAt(const Droplet& d) const {
         return static_cast<std::size_t>(TileOf(rows, d.z) * tilesX + TileOf(cols, d.x));
-    }
-
-    // The droplets the batch before left waiting, in its tile order.
-    void Carry(const Batch& before) {
-        for (const auto& list : before.waiting)
-            for (const Droplet& d : list) carried[TileAt(d)].push_back(d);
-    }
-
-    // Largest first, so no core is left with a long tile once the others are
-    // done; the order of the tiles changes nothing they do.
-    void Order() {
-        order.resize(tiles.size());
-        for (std::size_t t = 0; t < order.size(); ++t) order[t] = t;
-        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
-            return carried[a].size() + fresh[a].size() > carried[b].size() + fresh[b].size();
-        });
     }
 
     bool AnyWaiting() const {
@@ -617,68 +602,171 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
     // Hundreds of thousands of droplets are seconds of work for one core.
     // The tiles of a batch share no point, so the cores can take them in any
     // order and the result is the same bytes as on one core: which thread
-    // runs a tile never changes what the tile's droplets do.
+    // runs a tile never changes what the tile's droplets do. Nor need a
+    // batch wait for the whole batch before it: a tile reads and writes only
+    // its own points, so it may start as soon as the tiles of the batch
+    // before that share a point with it are done (those are also the only
+    // ones whose waiting droplets it takes on). A core held up in one tile
+    // then holds up only its neighbours, not every other core.
     DropletStarts starts(area, s.Seed);
-    // While the cores run one batch, this thread first cuts the next and
-    // deals it its new droplets (those do not depend on how the batch ends),
-    // so only the droplets left waiting are dealt between batches.
-    Batch batches[2];
-    Batch* batch = &batches[0];
-    Batch* following = &batches[1];
-    int32_t started = 0;  // droplets dealt to a batch
-    const auto prepare = [&](Batch& b, int32_t phase) {
-        b.Cut(area, phase, s.Radius + 1);
+    constexpr int32_t kSlots = 4;  // batches kept at once; up to two run ahead
+    struct Slot {
+        Batch batch;
+        int32_t seq = -1;  // which batch the slot holds, set under the lock
+        std::vector<std::vector<std::size_t>> before;  // tiles of the batch before sharing a point
+        std::vector<std::vector<std::size_t>> after;   // tiles of the batch after sharing a point
+        std::vector<int32_t> pending;                  // of `before`, those not yet done
+        std::vector<char> done;
+        std::size_t doneCount = 0;
+        int32_t dealt = 0;  // droplets dealt to this batch and those before
+    };
+    Slot slots[kSlots];
+    const auto slotOf = [&](int32_t seq) -> Slot& { return slots[seq % kSlots]; };
+
+    std::mutex lock;
+    std::condition_variable wake;
+    // Ready tiles: the oldest batch first, then the tiles with most droplets.
+    std::set<std::tuple<int32_t, std::ptrdiff_t, std::size_t>> ready;
+    bool stop = false;
+    int32_t prepared = 0;  // batches cut and dealt
+    int32_t doneUpTo = 0;  // batches before this are all done
+    int32_t started = 0;   // droplets dealt to a batch
+
+    // Under the lock: the tile's waiting droplets from the batch before, in
+    // that batch's tile order, and on the list of those to run.
+    const auto makeReady = [&](int32_t seq, std::size_t u) {
+        Slot& cur = slotOf(seq);
+        Batch& b = cur.batch;
+        if (seq > 0) {
+            const Batch& prev = slotOf(seq - 1).batch;
+            for (const std::size_t d : cur.before[u])
+                for (const Droplet& dr : prev.waiting[d])
+                    if (b.TileAt(dr) == u) b.carried[u].push_back(dr);
+        }
+        ready.emplace(seq, -static_cast<std::ptrdiff_t>(b.carried[u].size() + b.fresh[u].size()), u);
+    };
+    // Under the lock: a tile has run.
+    const auto complete = [&](int32_t seq, std::size_t t) {
+        Slot& cur = slotOf(seq);
+        cur.done[t] = 1;
+        ++cur.doneCount;
+        if (seq + 1 < prepared) {
+            Slot& next = slotOf(seq + 1);
+            for (const std::size_t u : cur.after[t])
+                if (--next.pending[u] == 0) makeReady(seq + 1, u);
+        }
+        if (cur.doneCount == cur.batch.tiles.size())
+            while (doneUpTo < prepared && slotOf(doneUpTo).doneCount == slotOf(doneUpTo).batch.tiles.size())
+                ++doneUpTo;
+        wake.notify_all();
+    };
+    // Outside the lock: the slot is free (its batch and the one after it are
+    // done), and no other thread reads it until it is registered.
+    const auto prepare = [&](int32_t seq) {
+        Slot& cur = slotOf(seq);
+        Batch& b = cur.batch;
+        b.Cut(area, seq % 4, s.Radius + 1);
         const int32_t count = std::min(kBatchDroplets, droplets - started);
         for (int32_t i = 0; i < count; ++i) {
             const Droplet d = starts.Next();
             b.fresh[b.TileAt(d)].push_back(d);
         }
         started += count;
+        cur.dealt = started;
+        const std::size_t n = b.tiles.size();
+        cur.before.assign(n, {});
+        cur.after.assign(n, {});
+        cur.pending.assign(n, 0);
+        cur.done.assign(n, 0);
+        cur.doneCount = 0;
+        for (auto& list : b.waiting) list.clear();
+        if (seq == 0) return;
+        const Batch& prev = slotOf(seq - 1).batch;
+        for (std::size_t u = 0; u < n; ++u)
+            for (std::size_t d = 0; d < prev.tiles.size(); ++d) {
+                const DropletTile& a = b.tiles[u];
+                const DropletTile& p = prev.tiles[d];
+                if (a.Left <= p.Right && p.Left <= a.Right && a.Top <= p.Bottom && p.Top <= a.Bottom)
+                    cur.before[u].push_back(d);
+            }
     };
-    std::atomic<std::size_t> nextTile{0};
-    const auto runTiles = [&] {
-        Batch& b = *batch;
-        for (std::size_t i = nextTile.fetch_add(1); i < b.order.size(); i = nextTile.fetch_add(1)) {
-            const std::size_t t = b.order[i];
-            run.RunTile(b.carried[t], b.fresh[t], b.tiles[t], b.waiting[t]);
+    // Under the lock: a prepared batch joins the work.
+    const auto enlist = [&](int32_t seq) {
+        Slot& cur = slotOf(seq);
+        cur.seq = seq;
+        prepared = seq + 1;
+        for (std::size_t u = 0; u < cur.batch.tiles.size(); ++u) {
+            if (seq > 0) {
+                Slot& prev = slotOf(seq - 1);
+                for (const std::size_t d : cur.before[u]) {
+                    prev.after[d].push_back(u);
+                    if (!prev.done[d]) ++cur.pending[u];
+                }
+            }
+            if (cur.pending[u] == 0) makeReady(seq, u);
         }
+        wake.notify_all();
     };
+    // Under the lock: runs the first ready tile, if there is one.
+    const auto runOne = [&](std::unique_lock<std::mutex>& held) {
+        if (ready.empty()) return false;
+        const auto [seq, size, t] = *ready.begin();
+        ready.erase(ready.begin());
+        Batch& b = slotOf(seq).batch;
+        held.unlock();
+        run.RunTile(b.carried[t], b.fresh[t], b.tiles[t], b.waiting[t]);
+        held.lock();
+        complete(seq, t);
+        return true;
+    };
+
     const int32_t workers = ThreadCount(threads) - 1;
-    std::barrier sync(workers + 1);
-    bool finished = false;
     std::vector<std::jthread> pool;
     for (int32_t w = 0; w < workers; ++w)
         pool.emplace_back([&] {
+            std::unique_lock held(lock);
             for (;;) {
-                sync.arrive_and_wait();
-                if (finished) return;
-                runTiles();
-                sync.arrive_and_wait();
+                wake.wait(held, [&] { return stop || !ready.empty(); });
+                if (stop) return;
+                runOne(held);
             }
         });
+
     bool completed = true;
-    int32_t ran = 0;  // droplets of the batches run so far
-    prepare(*batch, 0);
-    for (int32_t phase = 0;; phase = (phase + 1) % 4) {
-        if (progress && !progress(static_cast<double>(ran) / droplets)) {
-            completed = false;
-            break;
+    int32_t reported = -1;
+    std::unique_lock held(lock);
+    for (;;) {
+        if (doneUpTo != reported) {
+            reported = doneUpTo;
+            const int32_t ran = doneUpTo > 0 ? slotOf(doneUpTo - 1).dealt : 0;
+            held.unlock();
+            const bool goOn = !progress || progress(static_cast<double>(ran) / droplets);
+            held.lock();
+            if (!goOn) {
+                completed = false;
+                break;
+            }
         }
-        batch->Order();
-        const int32_t dealt = started;
-        nextTile = 0;
-        sync.arrive_and_wait();
-        if (started < droplets) prepare(*following, (phase + 1) % 4);
-        runTiles();
-        sync.arrive_and_wait();
-        ran = dealt;
-        if (dealt == started && !batch->AnyWaiting()) break;
-        if (dealt == started) following->Cut(area, (phase + 1) % 4, s.Radius + 1);
-        following->Carry(*batch);
-        std::swap(batch, following);
+        if (started < droplets ? prepared <= doneUpTo + kSlots - 2 : prepared == doneUpTo) {
+            // Once every droplet is dealt, batches go on only while droplets wait.
+            if (started == droplets) {
+                const Batch& last = slotOf(prepared - 1).batch;
+                if (!last.AnyWaiting()) break;
+            }
+            const int32_t seq = prepared;
+            held.unlock();
+            prepare(seq);
+            held.lock();
+            enlist(seq);
+            continue;
+        }
+        if (runOne(held)) continue;
+        wake.wait(held);
     }
-    finished = true;
-    sync.arrive_and_wait();
+    stop = true;
+    ready.clear();
+    wake.notify_all();
+    held.unlock();
     pool.clear();
     if (completed && progress) progress(1.0);
     return completed;

@@ -46,7 +46,8 @@ constexpr int32_t kMaxErosionRadius = 8;
 constexpr int32_t kMaxDropletLifetime = 500;
 
 // Told the share done (0..1) between steps of the work; returning false stops
-// it. Always called on the thread that started the work.
+// it. Always called on the thread that started the work, while other cores
+// may still be changing the heights: it must not read them.
 using ErosionProgress = std::function<bool(double done)>;
 
 // The editable points, as an effect window.
