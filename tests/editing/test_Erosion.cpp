@@ -4,9 +4,12 @@
 // editor's height range and the editable points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EditFixture.h"
@@ -206,6 +209,30 @@ TEST(Hydraulic, SameSeedSameBytesWhateverTheThreads) {
     EXPECT_TRUE(one.Heights == many.Heights);
     const Terrain other = ErodedCone(8, 3);
     EXPECT_GT(test::CountChanged(one, other), 1000);
+}
+
+// The other cores run ahead of the thread that started the work while it
+// is held up telling the progress: batches then overlap far more than on an
+// idle machine, and the bytes must still be those of one core. Both the
+// smallest and the widest brush (the margins kept free around each tile).
+TEST(Hydraulic, SameBytesWhenTheStartingThreadFallsBehind) {
+    for (const int32_t radius : {1, kMaxErosionRadius}) {
+        HydraulicSettings s = Drops(60000, 11);
+        s.Radius = radius;
+        Terrain one = Cone();
+        ASSERT_TRUE(ErodeHydraulic(one, WholeTerrainWindow(one), s, 1));
+        Terrain many = Cone();
+        std::vector<double> told;
+        ASSERT_TRUE(ErodeHydraulic(many, WholeTerrainWindow(many), s, 16, [&](double done) {
+            told.push_back(done);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            return true;
+        }));
+        EXPECT_TRUE(one.Heights == many.Heights) << "radius " << radius;
+        ASSERT_FALSE(told.empty());
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        EXPECT_EQ(told.back(), 1.0);
+    }
 }
 
 TEST(Hydraulic, CarriesMaterialDownTheCone) {
