@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "BenchTexture.h"
 #include "render/EglOffscreen.h"
 #include "render/modRender.h"
 
@@ -22,22 +23,6 @@ namespace {
 
 constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
-
-uint32_t MakeTexture(int32_t size) {
-    std::vector<uint8_t> bgr(static_cast<std::size_t>(size * size * 3));
-    for (int32_t i = 0; i < size * size; ++i) {
-        bgr[static_cast<std::size_t>(3 * i)] = static_cast<uint8_t>(i * 13);
-        bgr[static_cast<std::size_t>(3 * i + 1)] = static_cast<uint8_t>(120 + (i % 7) * 9);
-        bgr[static_cast<std::size_t>(3 * i + 2)] = static_cast<uint8_t>(i / size);
-    }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, size, size, 0, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr.data());
-    return name;
-}
 
 // A 1024 m square terrain of `points` x `points` control points.
 void MakeTerrain(Terrain& terrain, TerrainMesh& mesh, int32_t points) {
@@ -69,8 +54,8 @@ int main() {
         return 1;
     }
     state.FastPath = true;
-    state.Textures.GroundTexture = MakeTexture(256);
-    state.Textures.WaterTexture = MakeTexture(128);
+    state.Textures.GroundTexture = bench::MakeTexture(256);
+    state.Textures.WaterTexture = bench::MakeTexture(128);
     DocumentState doc;
     doc.TerrainPresent = true;
     TrackData track;

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "BenchTexture.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -30,22 +31,6 @@ constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
 constexpr int32_t kPoints = 409;
 constexpr int32_t kLargest = 512;
-
-uint32_t MakeTexture(int32_t size) {
-    std::vector<uint8_t> bgr(static_cast<std::size_t>(size * size * 3));
-    for (int32_t i = 0; i < size * size; ++i) {
-        bgr[static_cast<std::size_t>(3 * i)] = static_cast<uint8_t>(i * 13);
-        bgr[static_cast<std::size_t>(3 * i + 1)] = static_cast<uint8_t>(120 + (i % 7) * 9);
-        bgr[static_cast<std::size_t>(3 * i + 2)] = static_cast<uint8_t>(i / size);
-    }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, size, size, 0, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr.data());
-    return name;
-}
 
 struct Scene {
     std::unique_ptr<OffscreenSurface> surface = std::make_unique<OffscreenSurface>(kWidth, kHeight);
@@ -78,8 +63,8 @@ struct Scene {
                     15.0 * std::sin(x * k * 0.05) * std::cos(z * k * 0.04) + 4.0 * std::sin(x * k * 0.3 + z * k * 0.2) + 3.0);
         BuildTerrainMesh(terrain, mesh);
         doc.TerrainPresent = true;
-        state.Textures.GroundTexture = MakeTexture(256);
-        state.Textures.WaterTexture = MakeTexture(128);
+        state.Textures.GroundTexture = bench::MakeTexture(256);
+        state.Textures.WaterTexture = bench::MakeTexture(128);
         AddRingTrack();
         ready = true;
     }
