@@ -609,7 +609,7 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
     // ones whose waiting droplets it takes on). A core held up in one tile
     // then holds up only its neighbours, not every other core.
     DropletStarts starts(area, s.Seed);
-    constexpr int32_t kSlots = 4;  // batches kept at once; up to two run ahead
+    constexpr int32_t kSlots = 10;  // batches kept at once; up to eight run ahead
     struct Slot {
         Batch batch;
         int32_t seq = -1;  // which batch the slot holds, set under the lock
