@@ -131,6 +131,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
 
+    // Whether the benchmark ran and took any time.
+    bool Has(const std::string& name) const {
+        const auto it = seconds.find(name);
+        return it != seconds.end() && it->second > 0.0;
+    }
+
     // The ratio of two benchmarks (names containing `top` and `bottom`),
     // repetition by repetition: its median and the spread of the repeats.
     RatioSpread Ratio(const std::string& top, const std::string& bottom) const {
@@ -178,6 +184,15 @@ inline std::vector<char*> WithRepetitions(int argc, char** argv, const char* rep
     for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
     if (!given) args.push_back(const_cast<char*>(repetitions));
     return args;
+}
+
+// Runs every registered benchmark (each `repetitions` times unless the
+// command line says otherwise) and keeps their times in `reporter`.
+inline void RunWithRepetitions(int argc, char** argv, const char* repetitions, RatioReporter& reporter) {
+    std::vector<char*> args = WithRepetitions(argc, argv, repetitions);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
 }
 #endif
 

@@ -162,13 +162,10 @@ BENCHMARK(HydraulicErosion409)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = zq::bench::WithRepetitions(argc, argv, "--benchmark_repetitions=5");
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     zq::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zq::bench::RunWithRepetitions(argc, argv, "--benchmark_repetitions=5", reporter);
     auto& s = reporter.seconds;
-    const auto has = [&](const char* n) { return s.count(n) && s[n] > 0.0; };
+    const auto has = [&](const char* n) { return reporter.Has(n); };
     if (has("SculptStepRadius20") && has("FullMeshRebuild409"))
         std::cout << "sculpt step (radius 20) is " << s["FullMeshRebuild409"] / s["SculptStepRadius20"]
                   << "x cheaper than a full BuildTerrainMesh on 409 x 409 (goal >= 100)\n";

@@ -100,13 +100,10 @@ BENCHMARK(DemoClearance)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = zq::bench::WithRepetitions(argc, argv, "--benchmark_repetitions=5");
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     zq::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zq::bench::RunWithRepetitions(argc, argv, "--benchmark_repetitions=5", reporter);
     auto& s = reporter.seconds;
-    const auto has = [&](const char* n) { return s.count(n) && s[n] > 0.0; };
+    const auto has = [&](const char* n) { return reporter.Has(n); };
     if (has("CarveDemoCorridor409") && has("MeshBuild409"))
         std::cout << "carving the demo corridor on 409 x 409 costs " << s["CarveDemoCorridor409"] / s["MeshBuild409"]
                   << "x one BuildTerrainMesh of the grid (goal <= 1)\n";
