@@ -90,8 +90,9 @@ void Memcpy512(benchmark::State& state) {
 }
 BENCHMARK(Memcpy512);
 
-void WholeTerrainFilter512(benchmark::State& state) {
-    Terrain t = Grid(512);
+// One filter pass over the whole grid (the mesh rebuilt with it), per run.
+void FilterWholeTerrain(benchmark::State& state, int32_t points) {
+    Terrain t = Grid(points);
     TerrainMesh mesh;
     DocumentState doc;
     doc.TerrainPresent = true;
@@ -100,6 +101,10 @@ void WholeTerrainFilter512(benchmark::State& state) {
         ApplyMatrixFilter(t, mesh, doc, p.Matrix, static_cast<float>(p.Factor), false, {}, 0);
         benchmark::ClobberMemory();
     }
+}
+
+void WholeTerrainFilter512(benchmark::State& state) {
+    FilterWholeTerrain(state, 512);
     state.counters["ns_per_point"] =
         benchmark::Counter(512.0 * 512.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -116,17 +121,7 @@ Terrain Hills(int32_t points) {
     return t;
 }
 
-void WholeTerrainFilter409(benchmark::State& state) {
-    Terrain t = Grid(409);
-    TerrainMesh mesh;
-    DocumentState doc;
-    doc.TerrainPresent = true;
-    const FilterPreset p = FilterPresetAt(1);
-    for (auto _ : state) {
-        ApplyMatrixFilter(t, mesh, doc, p.Matrix, static_cast<float>(p.Factor), false, {}, 0);
-        benchmark::ClobberMemory();
-    }
-}
+void WholeTerrainFilter409(benchmark::State& state) { FilterWholeTerrain(state, 409); }
 BENCHMARK(WholeTerrainFilter409);
 
 // Twenty iterations a run, so the setup of the working copy counts as it
