@@ -140,6 +140,7 @@ BENCHMARK(ThermalErosion409);
 
 constexpr int32_t kDroplets = 200000;
 
+// Arg: threads (0 = one per core, as the editor runs it).
 void HydraulicErosion409(benchmark::State& state) {
     const Terrain start = Hills(409);
     HydraulicSettings s;
@@ -148,11 +149,13 @@ void HydraulicErosion409(benchmark::State& state) {
         state.PauseTiming();
         Terrain t = start;
         state.ResumeTiming();
-        ErodeHydraulic(t, WholeTerrainWindow(t), s);
+        ErodeHydraulic(t, WholeTerrainWindow(t), s, static_cast<int32_t>(state.range(0)));
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(HydraulicErosion409)->Unit(benchmark::kMillisecond);
+BENCHMARK(HydraulicErosion409)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+
 
 }  // namespace
 
@@ -179,11 +182,16 @@ int main(int argc, char** argv) {
                       << "x one matrix filter pass (goal <= 2; " << thermal / (409.0 * 409.0) * 1e9 << " ns against "
                       << filterPass / (409.0 * 409.0) * 1e9 << " ns per point)\n";
     }
-    if (has("HydraulicErosion409") && has("FullMeshRebuild409"))
-        std::cout << "hydraulic erosion, " << kDroplets
-                  << " droplets on 409 x 409: " << kDroplets / s["HydraulicErosion409"] << " droplets per second on "
-                  << std::thread::hardware_concurrency() << " cores, the run costs "
-                  << s["HydraulicErosion409"] / s["FullMeshRebuild409"] << "x a full BuildTerrainMesh (goal < 20)\n";
+    if (has("HydraulicErosion409/0") && has("FullMeshRebuild409")) {
+        const double all = s["HydraulicErosion409/0"];
+        std::cout << "hydraulic erosion, " << kDroplets << " droplets on 409 x 409: " << kDroplets / all
+                  << " droplets per second on " << std::thread::hardware_concurrency() << " cores";
+        if (has("HydraulicErosion409/1")) std::cout << ", " << s["HydraulicErosion409/1"] / all << " times one core";
+        std::cout << std::endl;
+        const std::string what =
+            "hydraulic erosion, " + std::to_string(kDroplets) + " droplets on 409 x 409, against a full BuildTerrainMesh,";
+        zq::bench::PrintRatioRow(what.c_str(), reporter.Ratio("HydraulicErosion409/0", "FullMeshRebuild409"), "<", 20);
+    }
     benchmark::Shutdown();
     return 0;
 }

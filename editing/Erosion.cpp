@@ -1,6 +1,7 @@
 #include "editing/Erosion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
@@ -18,6 +19,12 @@
 #define ZQ_EROSION_SSE2 1
 #else
 #define ZQ_EROSION_SSE2 0
+#endif
+#if ZQ_EROSION_SSE2 && defined(__GNUC__)
+#include <immintrin.h>
+#define ZQ_EROSION_AVX 1
+#else
+#define ZQ_EROSION_AVX 0
 #endif
 
 namespace zq {
@@ -177,21 +184,42 @@ struct Brush {
     std::vector<std::ptrdiff_t> offset;  // into the height grid
     std::vector<float> weight;           // sums to 1
 
-    // The same brush as rows of whole four-point groups (points 4k..4k+3 of
-    // the grid's storage), for droplets far enough inside their tile: a row
-    // is read and written four points at a time, the points beside the
-    // brush with weight 0 (they move nothing and keep their bytes). Where a
-    // row's first point falls in its group (its phase) picks its weights.
-    struct Row {
-        std::ptrdiff_t offset = 0;  // of its first point, from the centre
-        int32_t count = 0;
-        int32_t groups[4] = {};   // four-point groups for each phase
-        int32_t weights[4] = {};  // where each phase's weights start in `padded`
-    };
-    std::vector<Row> rows;
-    std::vector<float> padded;
-    static constexpr int32_t kReach = 3;  // how far a row's groups reach beyond it
+    // The same brush as groups of four or eight points along its rows, for
+    // droplets far enough inside their tile: a row is read and written a
+    // group at a time, the points of a group beside the brush with weight 0
+    // (they move nothing and keep their value). One run of groups over all
+    // rows keeps the loop's branch the same at every call. The layout
+    // depends on the radius alone, never on the processor.
+    int32_t group = 4;
+    std::vector<std::ptrdiff_t> groups;  // first point of each, from the centre
+    std::vector<float> padded;           // `group` weights for each group
+    int32_t reachLeft = 0, reachRight = 0;  // the columns the groups cover, from the centre
 };
+
+// Each row's groups end at its last point, or start at the brush's first
+// column when that is further left; the columns they cover past the brush
+// on the right are what a layout costs.
+void LayBrushGroups(Brush& b, int32_t width) {
+    b.group = width;
+    b.groups.clear();
+    b.padded.clear();
+    b.reachLeft = b.radius;
+    b.reachRight = b.radius;
+    for (std::size_t i = 0; i < b.weight.size();) {
+        const std::size_t first = i;
+        while (i < b.weight.size() && b.dz[i] == b.dz[first]) ++i;
+        const int32_t a = b.dx[first], last = b.dx[i - 1];
+        const int32_t count = (last - a + width) / width;
+        const int32_t start = std::max(-b.radius, last + 1 - count * width);
+        b.reachRight = std::max(b.reachRight, start + count * width - 1);
+        const std::ptrdiff_t rowCentre = b.offset[first] - a;
+        const std::size_t base = b.padded.size();
+        b.padded.resize(base + static_cast<std::size_t>(count * width), 0.0f);
+        for (int32_t g = 0; g < count; ++g) b.groups.push_back(rowCentre + start + g * width);
+        for (std::size_t j = first; j < i; ++j)
+            b.padded[base + static_cast<std::size_t>(b.dx[j] - start)] = b.weight[j];
+    }
+}
 
 Brush MakeBrush(int32_t radius, std::size_t stride) {
     Brush b;
@@ -210,24 +238,87 @@ Brush MakeBrush(int32_t radius, std::size_t stride) {
             sum += w;
         }
     for (double w : raw) b.weight.push_back(static_cast<float>(w / sum));
-    for (std::size_t i = 0; i < b.weight.size();) {
-        const std::size_t first = i;
-        while (i < b.weight.size() && b.dz[i] == b.dz[first]) ++i;
-        Brush::Row row;
-        row.offset = b.offset[first];
-        row.count = static_cast<int32_t>(i - first);
-        for (int32_t phase = 0; phase < 4; ++phase) {
-            row.groups[phase] = (phase + row.count + 3) / 4;
-            row.weights[phase] = static_cast<int32_t>(b.padded.size());
-            b.padded.resize(b.padded.size() + static_cast<std::size_t>(row.groups[phase]) * 4, 0.0f);
-            for (int32_t j = 0; j < row.count; ++j)
-                b.padded[static_cast<std::size_t>(row.weights[phase] + phase + j)] =
-                    b.weight[first + static_cast<std::size_t>(j)];
-        }
-        b.rows.push_back(row);
-    }
+    // Eight at a time unless that reaches further past the brush than four.
+    LayBrushGroups(b, 4);
+    const int32_t reachOfFour = b.reachRight;
+    LayBrushGroups(b, 8);
+    if (b.reachRight > reachOfFour) LayBrushGroups(b, 4);
     return b;
 }
+
+enum class BrushWay { Take, Lay };
+
+// The grouped brush: each point gets the same operations as one point after
+// the other (minimum and maximum with their operands in the same order, so
+// even signed zeros agree). The moves are summed in eight lanes, a point's
+// lane being its place in its group, which waits far less on each addition
+// than one running sum. The lanes are the same whether a processor takes
+// them eight at a time or four, so every machine gets the same sum.
+#if ZQ_EROSION_SSE2
+template <BrushWay way, int halves>
+float BrushGroups4(float* middle, const Brush& b, float amount) {
+    const __m128 each = _mm_set1_ps(amount);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 limit = _mm_set1_ps(way == BrushWay::Take ? kHeightFloorWater : kHeightCeiling);
+    __m128 sums[2] = {zero, zero};
+    const float* weight = b.padded.data();
+    for (const std::ptrdiff_t offset : b.groups)
+        for (int half = 0; half < halves; ++half, weight += 4) {
+            float* group = middle + offset + 4 * half;
+            const __m128 h = _mm_loadu_ps(group);
+            const __m128 share = _mm_mul_ps(each, _mm_loadu_ps(weight));
+            __m128 m;
+            if constexpr (way == BrushWay::Take) {
+                m = _mm_max_ps(_mm_min_ps(_mm_sub_ps(h, limit), share), zero);
+                _mm_storeu_ps(group, _mm_sub_ps(h, m));
+            } else {
+                m = _mm_max_ps(_mm_min_ps(_mm_sub_ps(limit, h), share), zero);
+                _mm_storeu_ps(group, _mm_add_ps(h, m));
+            }
+            sums[half] = _mm_add_ps(sums[half], m);
+        }
+    __m128 sum = _mm_add_ps(sums[0], sums[1]);
+    sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+    sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
+    return _mm_cvtss_f32(sum);
+}
+#endif
+
+#if ZQ_EROSION_AVX
+template <BrushWay way>
+__attribute__((target("avx"))) float BrushGroups8(float* middle, const Brush& b, float amount) {
+    const __m256 each = _mm256_set1_ps(amount);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 limit = _mm256_set1_ps(way == BrushWay::Take ? kHeightFloorWater : kHeightCeiling);
+    __m256 sums = zero;
+    const float* weight = b.padded.data();
+    for (const std::ptrdiff_t offset : b.groups) {
+        float* group = middle + offset;
+        const __m256 h = _mm256_loadu_ps(group);
+        const __m256 share = _mm256_mul_ps(each, _mm256_loadu_ps(weight));
+        weight += 8;
+        __m256 m;
+        if constexpr (way == BrushWay::Take) {
+            m = _mm256_max_ps(_mm256_min_ps(_mm256_sub_ps(h, limit), share), zero);
+            _mm256_storeu_ps(group, _mm256_sub_ps(h, m));
+        } else {
+            m = _mm256_max_ps(_mm256_min_ps(_mm256_sub_ps(limit, h), share), zero);
+            _mm256_storeu_ps(group, _mm256_add_ps(h, m));
+        }
+        sums = _mm256_add_ps(sums, m);
+    }
+    __m128 sum = _mm_add_ps(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1));
+    sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+    sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
+    return _mm_cvtss_f32(sum);
+}
+
+bool HasAvx() { return __builtin_cpu_supports("avx"); }
+#else
+bool HasAvx() { return false; }
+#endif
+
+std::atomic<bool> gWideBrushAllowed{true};
 
 struct Droplet {
     float x = 0.0f, z = 0.0f;
@@ -246,6 +337,7 @@ struct DropletRun {
     float perX = 1.0f;  // 1 / spacing
     float perZ = 1.0f;
     bool square = true;  // equal spacings
+    bool wide = false;   // the brush eight points at a time
     float areaLeft = 0.0f, areaTop = 0.0f, areaRight = 0.0f, areaBottom = 0.0f;
     const HydraulicSettings* settings = nullptr;
     const Brush* brush = nullptr;
@@ -277,7 +369,7 @@ struct DropletRun {
     // around point (cx, cz): Take lowers points (never below the floor),
     // Lay raises them (never above the ceiling). A brush cut by the area's
     // edge shares the amount among its points inside. Returns what moved.
-    enum class Way { Take, Lay };
+    using Way = BrushWay;
     template <Way way>
     float Brushed(int32_t cx, int32_t cz, float amount, const DropletTile& tile) const {
         if (!(amount > 0.0f)) return 0.0f;
@@ -296,9 +388,16 @@ struct DropletRun {
         };
         float moved = 0.0f;
 #if ZQ_EROSION_SSE2
-        if (cx - b.radius - Brush::kReach >= tile.Left && cx + b.radius + Brush::kReach <= tile.Right &&
+        if (cx - b.reachLeft >= tile.Left && cx + b.reachRight <= tile.Right &&
             cz - b.radius >= tile.Top && cz + b.radius <= tile.Bottom)
-            return BrushedInGroups<way>(static_cast<std::size_t>(cz) * stride + static_cast<std::size_t>(cx), amount);
+        {
+            float* middle = &At(cx, cz);
+#if ZQ_EROSION_AVX
+            if (wide && b.group == 8) return BrushGroups8<way>(middle, b, amount);
+#endif
+            if (b.group == 8) return BrushGroups4<way, 2>(middle, b, amount);
+            return BrushGroups4<way, 1>(middle, b, amount);
+        }
 #endif
         if (cx - b.radius >= tile.Left && cx + b.radius <= tile.Right && cz - b.radius >= tile.Top &&
             cz + b.radius <= tile.Bottom) {
@@ -319,45 +418,6 @@ struct DropletRun {
         }
         return moved;
     }
-
-#if ZQ_EROSION_SSE2
-    // The brush four points at a time: each point gets the same operations
-    // as one point after the other (minimum and maximum with their operands
-    // in the same order, so even signed zeros agree). The moves are summed
-    // in four lanes, which waits far less on each addition than one running
-    // sum; the lanes follow the points' places in storage, not their
-    // addresses, so the sum is the same on every machine.
-    template <Way way>
-    float BrushedInGroups(std::size_t centre, float amount) const {
-        const Brush& b = *brush;
-        const __m128 each = _mm_set1_ps(amount);
-        const __m128 zero = _mm_setzero_ps();
-        const __m128 limit = _mm_set1_ps(way == Way::Take ? kHeightFloorWater : kHeightCeiling);
-        __m128 sum = zero;
-        for (const Brush::Row& row : b.rows) {
-            const std::size_t first = centre + static_cast<std::size_t>(row.offset);
-            const auto phase = static_cast<int32_t>(first & 3u);
-            float* group = grid + (first - static_cast<std::size_t>(phase));
-            const float* weight = b.padded.data() + row.weights[phase];
-            for (int32_t g = 0; g < row.groups[phase]; ++g) {
-                const __m128 h = _mm_loadu_ps(group + 4 * g);
-                const __m128 share = _mm_mul_ps(each, _mm_loadu_ps(weight + 4 * g));
-                __m128 m;
-                if constexpr (way == Way::Take) {
-                    m = _mm_max_ps(_mm_min_ps(_mm_sub_ps(h, limit), share), zero);
-                    _mm_storeu_ps(group + 4 * g, _mm_sub_ps(h, m));
-                } else {
-                    m = _mm_max_ps(_mm_min_ps(_mm_sub_ps(limit, h), share), zero);
-                    _mm_storeu_ps(group + 4 * g, _mm_add_ps(h, m));
-                }
-                sum = _mm_add_ps(sum, m);
-            }
-        }
-        sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
-        sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
-        return _mm_cvtss_f32(sum);
-    }
-#endif
 
     // The point nearest a position.
     static int32_t Nearest(float p) { return static_cast<int32_t>(p + 0.5f); }
@@ -418,15 +478,21 @@ struct DropletRun {
     // `waiting`, in the same order.
     void RunTile(std::vector<Droplet>& carried, std::vector<Droplet>& fresh, const DropletTile& tile,
                  std::vector<Droplet>& waiting) const {
-        waiting.clear();
+        // The list is built in a vector of this thread's own: pushing onto
+        // the batch's, beside other tiles' lists, would make the cores
+        // running those fight over a cache line.
+        std::vector<Droplet> left;
+        left.swap(waiting);
+        left.clear();
         for (std::vector<Droplet>* list : {&carried, &fresh})
             for (Droplet& d : *list) {
                 DropletState state;
                 do {
                     state = Step(d, tile);
                 } while (state == DropletState::Running);
-                if (state == DropletState::Waiting) waiting.push_back(d);
+                if (state == DropletState::Waiting) left.push_back(d);
             }
+        waiting.swap(left);
     }
 };
 
@@ -523,6 +589,8 @@ int32_t ThreadCount(int32_t asked) {
 
 }  // namespace
 
+void AllowWideErosionBrush(bool allow) { gWideBrushAllowed.store(allow); }
+
 EffectWindow WholeTerrainWindow(const Terrain& terrain) {
     EffectWindow w;
     w.Left = 0;
@@ -591,6 +659,7 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
     run.perX = 1.0f / run.spacingX;
     run.perZ = 1.0f / run.spacingZ;
     run.square = run.spacingX == run.spacingZ;
+    run.wide = HasAvx() && gWideBrushAllowed.load();
     run.settings = &s;
     run.brush = &brush;
 
@@ -624,6 +693,9 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
     const auto slotOf = [&](int32_t seq) -> Slot& { return slots[seq % kSlots]; };
 
     std::mutex lock;
+    // Woken one thread for each tile that becomes ready; all when a batch
+    // is done (the starting thread waits for that to deal the next) or the
+    // work stops.
     std::condition_variable wake;
     // Ready tiles: the oldest batch first, then the tiles with most droplets.
     std::set<std::tuple<int32_t, std::ptrdiff_t, std::size_t>> ready;
@@ -632,18 +704,26 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
     int32_t doneUpTo = 0;  // batches before this are all done
     int32_t started = 0;   // droplets dealt to a batch
 
-    // Under the lock: the tile's waiting droplets from the batch before, in
-    // that batch's tile order, and on the list of those to run.
+    // Under the lock: the tile may run. Tiles with more droplets go first;
+    // those it takes on from the batch before are counted by their tiles.
     const auto makeReady = [&](int32_t seq, std::size_t u) {
         Slot& cur = slotOf(seq);
-        Batch& b = cur.batch;
-        if (seq > 0) {
-            const Batch& prev = slotOf(seq - 1).batch;
-            for (const std::size_t d : cur.before[u])
-                for (const Droplet& dr : prev.waiting[d])
-                    if (b.TileAt(dr) == u) b.carried[u].push_back(dr);
-        }
-        ready.emplace(seq, -static_cast<std::ptrdiff_t>(b.carried[u].size() + b.fresh[u].size()), u);
+        std::size_t load = cur.batch.fresh[u].size();
+        if (seq > 0)
+            for (const std::size_t d : cur.before[u]) load += slotOf(seq - 1).batch.waiting[d].size();
+        ready.emplace(seq, -static_cast<std::ptrdiff_t>(load), u);
+        wake.notify_one();
+    };
+    // Outside the lock, before the tile runs: its waiting droplets from the
+    // batch before, in that batch's tile order. Those tiles are done and
+    // their lists stay until the batch after this one is done.
+    const auto takeOver = [&](int32_t seq, std::size_t u) {
+        if (seq == 0) return;
+        Batch& b = slotOf(seq).batch;
+        const Batch& prev = slotOf(seq - 1).batch;
+        for (const std::size_t d : slotOf(seq).before[u])
+            for (const Droplet& dr : prev.waiting[d])
+                if (b.TileAt(dr) == u) b.carried[u].push_back(dr);
     };
     // Under the lock: a tile has run.
     const auto complete = [&](int32_t seq, std::size_t t) {
@@ -655,10 +735,11 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
             for (const std::size_t u : cur.after[t])
                 if (--next.pending[u] == 0) makeReady(seq + 1, u);
         }
-        if (cur.doneCount == cur.batch.tiles.size())
+        if (cur.doneCount == cur.batch.tiles.size()) {
             while (doneUpTo < prepared && slotOf(doneUpTo).doneCount == slotOf(doneUpTo).batch.tiles.size())
                 ++doneUpTo;
-        wake.notify_all();
+            wake.notify_all();
+        }
     };
     // Outside the lock: the slot is free (its batch and the one after it are
     // done), and no other thread reads it until it is registered.
@@ -705,16 +786,28 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
             }
             if (cur.pending[u] == 0) makeReady(seq, u);
         }
-        wake.notify_all();
+    };
+    // Each thread runs droplets from its own copy of the settings and brush:
+    // read at every step, they must not share a cache line with the lock
+    // and the lists the threads write (that cost a third of the speed).
+    struct OwnRun {
+        HydraulicSettings settings;
+        Brush brush;
+        DropletRun run;
+        explicit OwnRun(const DropletRun& shared) : settings(*shared.settings), brush(*shared.brush), run(shared) {
+            run.settings = &settings;
+            run.brush = &brush;
+        }
     };
     // Under the lock: runs the first ready tile, if there is one.
-    const auto runOne = [&](std::unique_lock<std::mutex>& held) {
+    const auto runOne = [&](std::unique_lock<std::mutex>& held, const DropletRun& own) {
         if (ready.empty()) return false;
         const auto [seq, size, t] = *ready.begin();
         ready.erase(ready.begin());
         Batch& b = slotOf(seq).batch;
         held.unlock();
-        run.RunTile(b.carried[t], b.fresh[t], b.tiles[t], b.waiting[t]);
+        takeOver(seq, t);
+        own.RunTile(b.carried[t], b.fresh[t], b.tiles[t], b.waiting[t]);
         held.lock();
         complete(seq, t);
         return true;
@@ -724,14 +817,16 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
     std::vector<std::jthread> pool;
     for (int32_t w = 0; w < workers; ++w)
         pool.emplace_back([&] {
+            const OwnRun own(run);
             std::unique_lock held(lock);
             for (;;) {
                 wake.wait(held, [&] { return stop || !ready.empty(); });
                 if (stop) return;
-                runOne(held);
+                runOne(held, own.run);
             }
         });
 
+    const OwnRun mainRun(run);
     bool completed = true;
     int32_t reported = -1;
     std::unique_lock held(lock);
@@ -760,7 +855,7 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
             enlist(seq);
             continue;
         }
-        if (runOne(held)) continue;
+        if (runOne(held, mainRun.run)) continue;
         wake.wait(held);
     }
     stop = true;

@@ -62,6 +62,11 @@ bool ErodeThermal(Terrain& terrain, const EffectWindow& area, const ThermalSetti
 bool ErodeHydraulic(Terrain& terrain, const EffectWindow& area, const HydraulicSettings& settings, int32_t threads = 0,
                     const ErosionProgress& progress = {});
 
+// The droplets' brush moves eight points at a time where the processor has
+// AVX, four at a time otherwise; both give the same bytes. False keeps to
+// four at a time (tests compare the two).
+void AllowWideErosionBrush(bool allow);
+
 struct ErosionRequest {
     ErosionProcess Process = ErosionProcess::Hydraulic;
     ThermalSettings Thermal;

@@ -235,6 +235,24 @@ TEST(Hydraulic, SameBytesWhenTheStartingThreadFallsBehind) {
     }
 }
 
+// Eight points at a time (where the processor has AVX) and four give the
+// same bytes, whatever the brush; a wider group must not reach past the
+// points the tile owns either (the thread counts would then disagree).
+TEST(Hydraulic, SameBytesEightOrFourPointsAtATime) {
+    for (int32_t radius = 1; radius <= kMaxErosionRadius; ++radius) {
+        HydraulicSettings s = Drops(20000, 5);
+        s.Radius = radius;
+        Terrain wide = Cone();
+        ASSERT_TRUE(ErodeHydraulic(wide, WholeTerrainWindow(wide), s, 16));
+        AllowWideErosionBrush(false);
+        Terrain narrow = Cone();
+        const bool ran = ErodeHydraulic(narrow, WholeTerrainWindow(narrow), s, 1);
+        AllowWideErosionBrush(true);
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(wide.Heights == narrow.Heights) << "radius " << radius;
+    }
+}
+
 TEST(Hydraulic, CarriesMaterialDownTheCone) {
     const Terrain before = Cone();
     const Terrain after = ErodedCone(3, 0, 60000);
