@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "picture/AppPath.h"
 #include "platform/qt/GLView.h"
 #include "platform/qt/QtPlatform.h"
-#include "workflow/Editor.h"
+#include "shell/StartupReadAhead.h"
 #include "shell/frmMain.h"
+#include "workflow/Documents.h"
+#include "workflow/Editor.h"
+#include "workflow/SettingsFile.h"
 
 int main(int argc, char** argv) {
     // Mouse look pins the pointer to the window's centre, which a native
@@ -27,13 +31,19 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.zyntraquarrex.ZyntraQuarrex"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.zyntraquarrex.ZyntraQuarrex"),
                                                  QIcon(QStringLiteral(":/org.zyntraquarrex.ZyntraQuarrex.svg"))));
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    // What the first frame needs and no window does, started while the
+    // window and its GL context are made.
+    zq::DocumentState folders;
+    zq::SetAppFolders(folders, zq::FindAppFolder(QApplication::applicationDirPath().toStdString()));
+    zq::StartupReadAhead readAhead(zq::CommandLineTrackPath(arguments), folders.AppFolder);
+
     zq::QtPlatform platform;
     zq::Editor editor(platform);
     zq::frmMain window(editor, true);
     platform.SetOwner(&window);
-
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    window.SetStartupReadAhead(&readAhead);
     window.show();
     if (!window.Form_Load(arguments)) return 1;
     return app.exec();

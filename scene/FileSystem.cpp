@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -225,6 +226,19 @@ bool RegularFileSize(const std::string& path, uint64_t& size) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool StampOfFile(const std::string& path, FileStamp& stamp) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.Size = static_cast<uint64_t>(st.st_size);
+    // Status changes too: a file put back with its old modification time
+    // still gets a new one.
+    const auto ns = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    stamp.ChangedNs = std::max(ns(st.st_mtim), ns(st.st_ctim));
+    stamp.Device = static_cast<uint64_t>(st.st_dev);
+    stamp.Inode = static_cast<uint64_t>(st.st_ino);
     return true;
 }
 

@@ -42,6 +42,20 @@ bool PathExists(const std::string& path);
 // The size of the regular file at `path`; false when it is not one.
 bool RegularFileSize(const std::string& path, uint64_t& size);
 
+// What tells one version of a regular file from another: its size, its
+// last change and the file itself. Equal stamps: the bytes read before are
+// still the file's.
+struct FileStamp {
+    uint64_t Size = 0;
+    int64_t ChangedNs = 0;  // last change of content or status, since the epoch
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the regular file at `path`; false when it is not one.
+bool StampOfFile(const std::string& path, FileStamp& stamp);
+
 // Makes the folder `path` private to the user (0700); true when it was made
 // or was already there.
 bool MakePrivateFolder(const std::string& path);

@@ -332,10 +332,25 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     RefreshUI();
 
     const std::string path = CommandLineTrackPath(arguments);
+    StartupWork ahead;
+    if (readAhead_) {
+        ahead = readAhead_->Take();
+        readAhead_ = nullptr;
+        editor_.trackReadAhead = std::move(ahead.Track);
+        picturesAhead_ = std::move(ahead.Pictures);
+    }
     if (!path.empty()) {
         SetStatus("Opening Track...");
         OpenTrack(editor_, *this, path);
     }
+    // Laid out from the same file; the first frame checks them against the
+    // mesh and rebuilds what differs.
+    if (!ahead.Arrays.Copy.TerrainVertices.empty() && editor_.scene.doc.TerrainPresent) {
+        editor_.render.Arrays = std::move(ahead.Arrays);
+        editor_.render.Lod = std::move(ahead.Lod);
+    }
+    editor_.trackReadAhead.reset();
+    picturesAhead_.clear();
     ResetHistory(editor_.history, sc.doc);
     recovery_ = std::make_unique<RecoveryWriter>(RecoveryFolder());
     OfferRecovery();
@@ -391,7 +406,7 @@ void frmMain::ViewNewTerrain() {
 void frmMain::LoadTerrainTextures() {
     WithContext([this] {
         zq::LoadTerrainTextures(editor_.render.Textures, editor_.scene.terrain, editor_.scene.doc.AppFolder,
-                                editor_.image, editor_.platform);
+                                editor_.image, editor_.platform, &picturesAhead_);
     });
     RenderScene();
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/StartupReadAhead.h"
 #include "workflow/Documents.h"
 #include "workflow/Editor.h"
 #include "workflow/mMouse.h"
@@ -87,6 +88,8 @@ public:
     // track named on the command line, empty history, "Ready.". False when
     // the rendering context could not be made (the caller ends the program).
     bool Form_Load(const std::vector<std::string>& arguments);
+    // Work started before the window to be taken by Form_Load (not owned).
+    void SetStartupReadAhead(StartupReadAhead* readAhead) { readAhead_ = readAhead; }
 
     // MouseHost and DocumentWindow, plus the shared routines.
     void RefreshUI() override;
@@ -295,6 +298,8 @@ private:
     MouseMachine mouse_;
     std::vector<ActionRow> actions_;
     QPointer<frmSplash> splash_;                // deletes itself when it closes
+    StartupReadAhead* readAhead_ = nullptr;
+    std::vector<PictureReadAhead> picturesAhead_;  // for the first texture load
     QPointer<frmKeyboardShortcuts> shortcuts_;  // deletes itself when it closes
     QPointer<frmHelp> help_;                    // deletes itself when it closes
     QPointer<frmTrackProfile> profile_;         // likewise

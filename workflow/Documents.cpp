@@ -52,6 +52,18 @@ void RemoveEditorTerrain(Editor& editor) {
     BuildTerrainMesh(editor.scene.terrain, editor.mesh);
 }
 
+// The track read ahead at start-up, when it is this file and the file is
+// still as it was read; it is used once either way.
+bool TakeTrackReadAhead(Editor& editor, const std::string& path, TrackData& track) {
+    if (!editor.trackReadAhead) return false;
+    TrackReadAhead ahead = std::move(*editor.trackReadAhead);
+    editor.trackReadAhead.reset();
+    FileStamp now;
+    if (ahead.Path != path || !StampOfFile(path, now) || !(now == ahead.Stamp)) return false;
+    track = std::move(ahead.Track);
+    return true;
+}
+
 // 0 ask, 1 first choice, 2 second choice; the answer is the button index.
 int16_t Decide(DocumentWindow& window, AskKind kind, AskChoices& setting) {
     if (setting == AskFirstChoice) return 0;
@@ -160,7 +172,7 @@ void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& givenP
     // Decoded on its own: a damaged file leaves the open document as it was.
     TrackData opened;
     std::string why;
-    if (!LoadTrack(path, opened, editor.fileBuffer, &why)) {
+    if (!TakeTrackReadAhead(editor, path, opened) && !LoadTrack(path, opened, editor.fileBuffer, &why)) {
         editor.fileBuffer.clear();
         WarnOpen(editor.platform, kInvalidTrackFile, path, why);
         return;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "workflow/DocumentChanges.h"
@@ -21,6 +22,7 @@
 #include "picture/cDIBSection.h"
 #include "render/modRender.h"
 #include "scene/ChunkIO.h"
+#include "scene/FileSystem.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
 #include "workflow/Settings.h"
@@ -36,6 +38,16 @@ constexpr int32_t kRecentFileCount = 5;
 struct RecentFile {
     std::string Path;
     std::string Name;  // file name without ".zytrack"
+};
+
+// A track file read at start-up while the window was still being made:
+// OpenTrack takes it in place of reading the same file again, as long as
+// the file has not changed since (a file that could not be read is not kept:
+// opening it reads it and says why).
+struct TrackReadAhead {
+    std::string Path;  // in full
+    FileStamp Stamp;
+    TrackData Track;
 };
 
 struct Editor {
@@ -62,6 +74,7 @@ struct Editor {
     cDIBSection image;   // the shared image: textures, imports, exports
     TerrainSettingsShared terrainSettings;
     DocumentObserver* observer = nullptr;  // the window, told of every document change
+    std::optional<TrackReadAhead> trackReadAhead;
 
     // The door every change to the document goes through.
     DocumentDoor Door() { return DocumentDoor{scene.terrain, mesh, scene.doc, history, observer}; }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -89,6 +90,8 @@ struct LiveEditor {
 
 // Answers every modal widget that opens while `run` runs with `answer`
 // (which returns true once it has answered the one it was waiting for).
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 void Answering(const std::function<bool(QWidget*)>& answer, const std::function<void()>& run) {
     QTimer poll;
     poll.setInterval(20);
@@ -299,6 +302,10 @@ TEST(DocumentEndToEnd, InsideNewTerrain) {
             auto* files = qobject_cast<QFileDialog*>(modal);
             if (!files) return false;
             files->selectFile(QString::fromStdString(path));
+            // selectFile leaves the name box alone while it has the focus,
+            // which it gets as soon as the window does: type the name in.
+            if (auto* name = files->findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(QString::fromStdString(FileNameOf(path)));
             QMetaObject::invokeMethod(files, "accept");
             return true;
         },

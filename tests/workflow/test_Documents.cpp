@@ -114,6 +114,38 @@ TEST_F(DocumentsTest, UpperCaseExtensionOpensAndTheTrackIsTraced) {
     EXPECT_EQ(window.changes, std::vector<uint32_t>{ChangeModified});
 }
 
+// The track read ahead at start-up is opened in place of its file only while
+// the file is as it was read; it is used up either way. The read-ahead here
+// holds another track (a 4 x 2 terrain), so it shows whether it was taken.
+TEST_F(DocumentsTest, ATrackReadAheadStandsInForItsFileOnlyWhileTheFileIsUnchanged) {
+    enum class Then { Nothing, FileRewritten, OtherPath };
+    for (const Then then : {Then::Nothing, Then::FileRewritten, Then::OtherPath}) {
+        const std::string path = WriteTrack("Ahead.zytrack");
+        fixture::TrackOptions wider;
+        wider.pointsX = 4;
+        const std::string other = WriteTrack("Wider.zytrack", wider);
+        TrackReadAhead ahead;
+        ahead.Path = then == Then::OtherPath ? other : path;
+        ASSERT_TRUE(StampOfFile(ahead.Path, ahead.Stamp));
+        FileBuffer buffer;
+        ASSERT_TRUE(LoadTrack(other, ahead.Track, buffer));
+        if (then == Then::FileRewritten) {
+            fixture::TrackOptions changed;
+            changed.foreignChunk = true;  // another size, another change time
+            fixture::WriteFile(path, fixture::SampleTrack(changed));
+        }
+        Editor fresh{platform};
+        fresh.scene.doc.AppFolder = dir + "/";
+        fresh.observer = &window;
+        fresh.trackReadAhead = std::move(ahead);
+        OpenTrack(fresh, window, path);
+        EXPECT_FALSE(fresh.trackReadAhead.has_value());
+        EXPECT_TRUE(fresh.scene.doc.TrackLoaded);
+        EXPECT_EQ(fresh.scene.doc.TrackPath, path);
+        EXPECT_EQ(fresh.scene.terrain.PointsX, then == Then::Nothing ? 4 : 3) << static_cast<int>(then);
+    }
+}
+
 TEST_F(DocumentsTest, OpenDialogStartsInTheTrackFolderAndCancelDoesNothing) {
     OpenTrack(editor, window, "");
     ASSERT_EQ(platform.openDialogs.size(), 1u);
