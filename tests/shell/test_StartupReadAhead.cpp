@@ -119,7 +119,9 @@ TEST(StartupReadAhead, APictureReadAheadStandsInOnlyForItsUnchangedFile) {
         cDIBSection image;
         ASSERT_TRUE(LoadTexturePicture(path, image, platform, &ahead));
         EXPECT_EQ(image.Width(), then == Then::Nothing ? 2 : 1) << static_cast<int>(then);
-        if (then == Then::FileRewritten) EXPECT_EQ(image.DIBSectionBitsPtr()[0], 1);
+        if (then == Then::FileRewritten) {
+            EXPECT_EQ(image.DIBSectionBitsPtr()[0], 1);
+        }
     }
 }
 
