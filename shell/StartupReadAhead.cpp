@@ -1,6 +1,5 @@
 #include "shell/StartupReadAhead.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "picture/AppPath.h"

@@ -1,10 +1,9 @@
 #pragma once
 
 // Start-up work done on a thread of its own while Qt makes the window and its
-// GL context, all of it on the way to the first frame: loading the GL driver,
-// reading and decoding the track named on the command line, laying out its
-// terrain's vertex arrays and level-of-detail chunks, and decoding its
-// textures. The editor takes each piece where it would have made it, after
+// GL context, all of it on the way to the first frame: reading and decoding
+// the track named on the command line, laying out its terrain's vertex
+// arrays and level-of-detail chunks, and decoding its textures. The editor takes each piece where it would have made it, after
 // checking that the file it came from has not changed; the arrays are
 // checked against the mesh at every frame anyway.
 
@@ -27,7 +26,7 @@ struct StartupWork {
     std::vector<PictureReadAhead> Pictures;
 };
 
-// Everything above for `trackPath` (in full; empty: the driver only), the
+// Everything above for `trackPath` (in full; empty: nothing), the
 // textures resolved under `appFolder`. Runs on the calling thread.
 StartupWork DoStartupWork(const std::string& trackPath, const std::string& appFolder);
 
