@@ -27,6 +27,7 @@ StartupWork DoStartupWork(const std::string& trackPath, const std::string& appFo
         TerrainMesh mesh;
         BuildTerrainMesh(terrain, mesh);
         SyncTerrainArrays(work.Arrays, mesh);
+        ahead.Mesh = std::move(mesh);
         MarkTerrainLod(work.Lod, work.Arrays.Copy, {});
         UpdateTerrainLod(work.Lod, work.Arrays.Copy);
         HeadlessPlatform pictures;

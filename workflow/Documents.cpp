@@ -38,12 +38,19 @@ bool MayWriteOver(Platform& platform, const std::string& path) {
 
 // The track's terrain replaces the editor's. The undo levels belong to the
 // terrain being replaced, so they go with it.
-void LoadTrackTerrain(Editor& editor) {
+// `ready`: the terrain's mesh made ahead from the same file, or empty.
+void LoadTrackTerrain(Editor& editor, TerrainMesh& ready) {
     Scene& scene = editor.scene;
     CopyChunkToTerrain(scene.doc, scene.track.Terra, scene.terrain);
     if (!scene.doc.TrackLoaded) return;  // an untraced track never replaces the terrain
     ResetHistory(editor.history, scene.doc);
-    BuildTerrainMesh(scene.terrain, editor.mesh);
+    if (ready.PointsX == scene.terrain.PointsX && ready.PointsZ == scene.terrain.PointsZ &&
+        !ready.TerrainVertices.empty()) {
+        editor.mesh = std::move(ready);
+        ready = TerrainMesh();
+    } else {
+        BuildTerrainMesh(scene.terrain, editor.mesh);
+    }
 }
 
 void RemoveEditorTerrain(Editor& editor) {
@@ -54,13 +61,14 @@ void RemoveEditorTerrain(Editor& editor) {
 
 // The track read ahead at start-up, when it is this file and the file is
 // still as it was read; it is used once either way.
-bool TakeTrackReadAhead(Editor& editor, const std::string& path, TrackData& track) {
+bool TakeTrackReadAhead(Editor& editor, const std::string& path, TrackData& track, TerrainMesh& mesh) {
     if (!editor.trackReadAhead) return false;
     TrackReadAhead ahead = std::move(*editor.trackReadAhead);
     editor.trackReadAhead.reset();
     FileStamp now;
     if (ahead.Path != path || !StampOfFile(path, now) || !(now == ahead.Stamp)) return false;
     track = std::move(ahead.Track);
+    mesh = std::move(ahead.Mesh);
     return true;
 }
 
@@ -73,13 +81,13 @@ int16_t Decide(DocumentWindow& window, AskKind kind, AskChoices& setting) {
 
 // True when the editor's terrain was kept: the next save then writes other
 // terrain than the file holds, so the document starts modified.
-bool ReconcileTerrain(Editor& editor, DocumentWindow& window) {
+bool ReconcileTerrain(Editor& editor, DocumentWindow& window, TerrainMesh& ready) {
     const bool editorHas = editor.scene.doc.TerrainPresent;
     const bool trackHas = editor.scene.track.Terra.Present;
     if (editorHas && trackHas) {
         // Keeping sets the track's terrain aside: the next save replaces it.
         if (Decide(window, AskKind::LoadTrackTerrain, editor.settings.AskLoadTrackTerrain) == 0) {
-            LoadTrackTerrain(editor);
+            LoadTrackTerrain(editor, ready);
             return false;
         }
         return true;
@@ -92,7 +100,7 @@ bool ReconcileTerrain(Editor& editor, DocumentWindow& window) {
         }
         return true;
     }
-    if (trackHas) LoadTrackTerrain(editor);
+    if (trackHas) LoadTrackTerrain(editor, ready);
     return false;
 }
 
@@ -172,7 +180,8 @@ void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& givenP
     // Decoded on its own: a damaged file leaves the open document as it was.
     TrackData opened;
     std::string why;
-    if (!TakeTrackReadAhead(editor, path, opened) && !LoadTrack(path, opened, editor.fileBuffer, &why)) {
+    TerrainMesh ready;
+    if (!TakeTrackReadAhead(editor, path, opened, ready) && !LoadTrack(path, opened, editor.fileBuffer, &why)) {
         editor.fileBuffer.clear();
         WarnOpen(editor.platform, kInvalidTrackFile, path, why);
         return;
@@ -190,7 +199,7 @@ void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& givenP
     scene.doc.TrackLoaded = traced;
     scene.doc.TerrainModified = false;
 
-    if (ReconcileTerrain(editor, window)) {
+    if (ReconcileTerrain(editor, window, ready)) {
         DocumentModified(editor.Door(), ChangeTrack | ChangeTrees);
     } else {
         DocumentSaved(editor.Door());

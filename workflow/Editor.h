@@ -48,6 +48,7 @@ struct TrackReadAhead {
     std::string Path;  // in full
     FileStamp Stamp;
     TrackData Track;
+    TerrainMesh Mesh;  // of the track's terrain as opening it loads it; empty without one
 };
 
 struct Editor {

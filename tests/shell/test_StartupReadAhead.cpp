@@ -3,6 +3,7 @@
 // it was read from.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@
 
 namespace zq {
 namespace {
+
+template <typename T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
 
 const std::string kDemo = std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack";
 
@@ -50,6 +56,19 @@ TEST(StartupReadAhead, TheDemoTrackAsReadAheadIsWhatOpeningItMakes) {
     editor.observer = &window;
     OpenTrack(editor, window, kDemo);
     ASSERT_TRUE(editor.scene.doc.TerrainPresent);
+
+    // Opened from the read-ahead, the document and its mesh are the same.
+    Editor early{platform};
+    early.scene.doc.AppFolder = DataFolder();
+    early.observer = &window;
+    early.trackReadAhead = work.Track;
+    OpenTrack(early, window, kDemo);
+    ASSERT_TRUE(early.scene.doc.TerrainPresent);
+    EXPECT_TRUE(early.scene.terrain.Heights == editor.scene.terrain.Heights);
+    EXPECT_TRUE(SameBytes(early.mesh.TerrainVertices, editor.mesh.TerrainVertices));
+    EXPECT_TRUE(SameBytes(early.mesh.TerrainNormals, editor.mesh.TerrainNormals));
+    EXPECT_TRUE(SameBytes(early.mesh.GroundTexCoords, editor.mesh.GroundTexCoords));
+    EXPECT_TRUE(SameBytes(early.mesh.WaterTexCoords, editor.mesh.WaterTexCoords));
 
     TerrainArrays fresh;
     SyncTerrainArrays(fresh, editor.mesh);
