@@ -26,11 +26,8 @@ int main(int argc, char** argv) {
     zq::GLView::SetDefaultSurfaceFormat();
 
     QApplication app(argc, argv);
-    // The desktop entry and icon are installed under the application's id;
-    // the built-in icon serves a copy run from its build or unpacked folder.
+    // The desktop entry and icon are installed under the application's id.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.zyntraquarrex.ZyntraQuarrex"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.zyntraquarrex.ZyntraQuarrex"),
-                                                 QIcon(QStringLiteral(":/org.zyntraquarrex.ZyntraQuarrex.svg"))));
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     // What the first frame needs and no window does, started while the
@@ -44,6 +41,13 @@ int main(int argc, char** argv) {
     zq::frmMain window(editor, true);
     platform.SetOwner(&window);
     window.SetStartupReadAhead(&readAhead);
+    // Looking the icon up in the theme and drawing it costs the first frame
+    // a few ms; the built-in icon serves a copy run from its build or
+    // unpacked folder.
+    window.AfterFirstFrame([] {
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.zyntraquarrex.ZyntraQuarrex"),
+                                                     QIcon(QStringLiteral(":/org.zyntraquarrex.ZyntraQuarrex.svg"))));
+    });
     window.show();
     if (!window.Form_Load(arguments)) return 1;
     return app.exec();

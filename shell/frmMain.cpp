@@ -161,6 +161,10 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
             }
             if (loaded_ && splash_ && !splash_->isVisible())
                 QTimer::singleShot(0, splash_.data(), [s = splash_.data()] { s->show(); });
+            if (loaded_ && !firstFrameDrawn_) {
+                firstFrameDrawn_ = true;  // the rest runs after this frame is on screen
+                QTimer::singleShot(0, this, &frmMain::FirstFrameDrawn);
+            }
         };
         view->onResize = [](int w, int h) { ResizeGLScene(w, h, kFarPlane); };
         pbOpenGL = view;
@@ -357,7 +361,26 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     loaded_ = true;
     SetStatus("Ready.");
     if (splash_) splash_->CloseMe();
+    if (!glView_ && !firstFrameDrawn_) {
+        firstFrameDrawn_ = true;
+        QTimer::singleShot(0, this, &frmMain::FirstFrameDrawn);
+    }
     return true;
+}
+
+void frmMain::AfterFirstFrame(std::function<void()> work) {
+    if (!work) return;
+    if (firstFrameDrawn_ && afterFirstFrame_.empty()) {
+        work();
+        return;
+    }
+    afterFirstFrame_.push_back(std::move(work));
+}
+
+void frmMain::FirstFrameDrawn() {
+    std::vector<std::function<void()>> work;
+    work.swap(afterFirstFrame_);
+    for (const std::function<void()>& w : work) w();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -90,6 +90,10 @@ public:
     bool Form_Load(const std::vector<std::string>& arguments);
     // Work started before the window to be taken by Form_Load (not owned).
     void SetStartupReadAhead(StartupReadAhead* readAhead) { readAhead_ = readAhead; }
+    // Work the first frame does not need (the window's icon, say), run once
+    // that frame has been drawn; at once when it already has. Without a 3D
+    // view, once Form_Load is done.
+    void AfterFirstFrame(std::function<void()> work);
 
     // MouseHost and DocumentWindow, plus the shared routines.
     void RefreshUI() override;
@@ -300,6 +304,9 @@ private:
     QPointer<frmSplash> splash_;                // deletes itself when it closes
     StartupReadAhead* readAhead_ = nullptr;
     std::vector<PictureReadAhead> picturesAhead_;  // for the first texture load
+    std::vector<std::function<void()>> afterFirstFrame_;
+    bool firstFrameDrawn_ = false;
+    void FirstFrameDrawn();
     QPointer<frmKeyboardShortcuts> shortcuts_;  // deletes itself when it closes
     QPointer<frmHelp> help_;                    // deletes itself when it closes
     QPointer<frmTrackProfile> profile_;         // likewise

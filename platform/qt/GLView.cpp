@@ -57,6 +57,7 @@ void GLView::paintGL() {
     painting_ = true;
     if (onPaint) onPaint();
     painting_ = false;
+    ++painted_;
 }
 
 void GLView::resizeGL(int width, int height) {

@@ -33,6 +33,8 @@ public:
     void SwapBuffers() override;
     // Waits until the current context has drawn everything asked of it.
     void FinishFrame();
+    // Frames drawn so far (paintGL calls).
+    int PaintedFrames() const { return painted_; }
 
 protected:
     void initializeGL() override;
@@ -41,6 +43,7 @@ protected:
 
 private:
     bool painting_ = false;
+    int painted_ = 0;
 };
 
 }  // namespace zq

@@ -19,6 +19,7 @@
 #include "Fixture.h"
 #include "HillyTrack.h"
 #include "RunProcess.h"
+#include "platform/qt/GLView.h"
 #include "platform/qt/QtPlatform.h"
 #include "scene/ChunkIO.h"
 #include "scene/FileSystem.h"
@@ -101,8 +102,15 @@ TEST(EditorEndToEnd, InsideTheEditor) {
     });
     dismiss.start(50);
 
+    // Work put off until the first frame runs once that frame is drawn.
+    int framesAtWork = -1;
+    window.AfterFirstFrame([&] { framesAtWork = static_cast<GLView*>(window.pbOpenGL)->PaintedFrames(); });
     window.show();
     ASSERT_TRUE(window.Form_Load({std::string("\"") + track + "\""}));
+    EXPECT_EQ(framesAtWork, -1);
+    const int framesAtLoad = static_cast<GLView*>(window.pbOpenGL)->PaintedFrames();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesAtWork != -1; }, 5000));
+    EXPECT_GT(framesAtWork, framesAtLoad);  // a frame of the opened track came first
     ASSERT_TRUE(editor.scene.doc.TrackLoaded);
     ASSERT_TRUE(editor.scene.doc.TerrainPresent);
     // Whatever a settings file beside the test program says: the default tools.

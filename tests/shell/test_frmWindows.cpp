@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <vector>
 
 #include "Fixture.h"
 #include "MainWindowFixture.h"
@@ -80,6 +81,22 @@ TEST(MainWindowStartUp, SplashSaysReadyAndClosesLater) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->Splash() == nullptr; }, 3000));
     EXPECT_FALSE(f.editor.history.CanUndo);
     EXPECT_EQ(f.editor.camera.CameraPos.y, 10.0f);
+}
+
+TEST(MainWindowStartUp, WorkPutOffUntilTheFirstFrameRunsOnceAfterStartUp) {
+    test::MainWindowFixture f;  // no 3D view: the first frame is the end of Form_Load
+    std::vector<int> ran;
+    f.window->AfterFirstFrame([&] { ran.push_back(1); });
+    f.window->AfterFirstFrame([&] { ran.push_back(2); });
+    QApplication::processEvents();
+    EXPECT_TRUE(ran.empty());  // not before start-up
+    ASSERT_TRUE(f.window->Form_Load({}));
+    EXPECT_TRUE(ran.empty());  // nor within it
+    QApplication::processEvents();
+    EXPECT_EQ(ran, std::vector<int>({1, 2}));
+    f.window->AfterFirstFrame([&] { ran.push_back(3); });  // later work runs at once
+    QApplication::processEvents();
+    EXPECT_EQ(ran, std::vector<int>({1, 2, 3}));
 }
 
 TEST(MainWindowStartUp, QuotedCommandLineTrackIsOpened) {
