@@ -178,11 +178,19 @@ private:
 
 // The arguments with "--benchmark_repetitions=N" added unless one was given:
 // ratios of short timings are medians of several runs by default.
+// The repetitions of the benchmarks are interleaved unless the command line
+// says otherwise: a ratio is taken repetition by repetition, and a busy
+// machine then slows both of a pair alike.
 inline std::vector<char*> WithRepetitions(int argc, char** argv, const char* repetitions) {
     std::vector<char*> args(argv, argv + argc);
-    bool given = false;
-    for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-    if (!given) args.push_back(const_cast<char*>(repetitions));
+    const auto given = [&](const char* flag) {
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]).rfind(flag, 0) == 0) return true;
+        return false;
+    };
+    if (!given("--benchmark_repetitions")) args.push_back(const_cast<char*>(repetitions));
+    if (!given("--benchmark_enable_random_interleaving"))
+        args.push_back(const_cast<char*>("--benchmark_enable_random_interleaving=true"));
     return args;
 }
 

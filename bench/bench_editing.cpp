@@ -164,9 +164,11 @@ int main(int argc, char** argv) {
     zq::bench::RunWithRepetitions(argc, argv, "--benchmark_repetitions=5", reporter);
     auto& s = reporter.seconds;
     const auto has = [&](const char* n) { return reporter.Has(n); };
+    // About 100 points in a full rebuild for each one a step touches: the
+    // row sits at its goal, so it shows the spread of its repetitions.
     if (has("SculptStepRadius20") && has("FullMeshRebuild409"))
-        std::cout << "sculpt step (radius 20) is " << s["FullMeshRebuild409"] / s["SculptStepRadius20"]
-                  << "x cheaper than a full BuildTerrainMesh on 409 x 409 (goal >= 100)\n";
+        zq::bench::PrintRatioRow("sculpt step (radius 20): a full BuildTerrainMesh on 409 x 409 / one step,",
+                                 reporter.Ratio("FullMeshRebuild409", "SculptStepRadius20"), ">=", 100);
     if (has("PushUndo512FullStack") && has("Memcpy512"))
         std::cout << "PushUndo on 512 x 512 costs " << s["PushUndo512FullStack"] / s["Memcpy512"]
                   << "x a plain memcpy of the same floats (goal <= 2)\n";

@@ -163,11 +163,6 @@ int main(int argc, char** argv) {
     // Five repetitions: rows (a) and (b) sit near their goals, so the table
     // shows the spread of the ratio over the repeats.
     std::vector<char*> args = zq::bench::WithRepetitions(argc, argv, "--benchmark_repetitions=5");
-    // Repetitions of the four frames interleaved: a busy machine slows each pair alike.
-    bool interleavingGiven = false;
-    for (int i = 1; i < argc; ++i)
-        interleavingGiven = interleavingGiven || std::string(argv[i]).rfind("--benchmark_enable_random_interleaving", 0) == 0;
-    if (!interleavingGiven) args.push_back(const_cast<char*>("--benchmark_enable_random_interleaving=true"));
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     zq::bench::RatioReporter reporter;
