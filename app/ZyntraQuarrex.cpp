@@ -8,6 +8,7 @@
 #include "picture/AppPath.h"
 #include "platform/qt/GLView.h"
 #include "platform/qt/QtPlatform.h"
+#include "shell/FirstFrameProbe.h"
 #include "shell/StartupReadAhead.h"
 #include "shell/frmMain.h"
 #include "workflow/Documents.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     zq::GLView::SetDefaultSurfaceFormat();
 
     QApplication app(argc, argv);
+    zq::MarkStartupPhase("application");
     // The desktop entry and icon are installed under the application's id.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.zyntraquarrex.ZyntraQuarrex"));
     std::vector<std::string> arguments;
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
     zq::QtPlatform platform;
     zq::Editor editor(platform);
     zq::frmMain window(editor, true);
+    zq::MarkStartupPhase("window");
     platform.SetOwner(&window);
     window.SetStartupReadAhead(&readAhead);
     // Looking the icon up in the theme and drawing it costs the first frame

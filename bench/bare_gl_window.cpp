@@ -4,7 +4,9 @@
 // view (the arguments); it links nothing but Qt. When its first frame is
 // drawn it prints
 //   first-frame <steady clock nanoseconds>
-// and exits, as the editor does with ZQ_REPORT_FIRST_FRAME set.
+// and exits, as the editor does with ZQ_REPORT_FIRST_FRAME set; before it,
+//   phase application|context <steady clock nanoseconds>
+// for the moments the application and the GL context were made.
 
 #include <QApplication>
 #include <QOpenGLContext>
@@ -17,16 +19,24 @@
 
 namespace {
 
+long long Now() {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+long long applicationMade = 0, contextMade = 0;
+
 class BareView : public QOpenGLWidget {
 protected:
+    void initializeGL() override { contextMade = Now(); }
     void paintGL() override {
         QOpenGLFunctions* gl = context()->functions();
         gl->glClearColor(0.2f, 0.3f, 0.5f, 1.0f);
         gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         gl->glFinish();
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        std::printf("first-frame %lld\n",
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        const long long now = Now();
+        std::printf("phase application %lld\nphase context %lld\nfirst-frame %lld\n", applicationMade, contextMade, now);
         std::fflush(stdout);
         std::_Exit(0);
     }
@@ -47,6 +57,7 @@ int main(int argc, char** argv) {
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     QSurfaceFormat::setDefaultFormat(format);
     QApplication app(argc, argv);
+    applicationMade = Now();
     BareView view;
     view.resize(std::atoi(argc > 1 ? argv[1] : "1024"), std::atoi(argc > 2 ? argv[2] : "768"));
     view.show();

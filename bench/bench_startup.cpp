@@ -7,10 +7,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,21 +24,51 @@ namespace {
 namespace fs = std::filesystem;
 using zq::bench::RunProcess;
 
-// Milliseconds from `spawned` (steady clock) to the reported first frame, or
-// -1 when the program printed no report; `size` gets the reported view size.
+// The steps each program reports on its way to the first frame, in ms from
+// its spawn, gathered over the runs.
+using PhaseTimes = std::map<std::string, std::vector<double>>;
+
+// Milliseconds from the spawn to the reported first frame, or -1 when the
+// program printed no report; `size` gets the reported view size, `phases`
+// the steps reported before it.
 double FirstFrameMillis(const std::string& program, const std::vector<std::string>& args,
-                        const std::vector<std::string>& env, std::string* size = nullptr) {
+                        const std::vector<std::string>& env, std::string* size = nullptr,
+                        PhaseTimes* phases = nullptr) {
     const auto spawned = std::chrono::steady_clock::now();
     const zq::bench::ProcessRun run = RunProcess(program, args, env);
+    const auto sinceSpawn = [&](long long ns) {
+        const auto t = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+        return std::chrono::duration<double, std::milli>(t - spawned).count();
+    };
     const std::size_t at = run.out.find("first-frame ");
     if (!run.ok || at == std::string::npos) return -1;
+    std::istringstream lines(run.out);
+    for (std::string word; lines >> word;) {
+        if (word != "phase") continue;
+        std::string name;
+        long long ns = 0;
+        if (lines >> name >> ns && phases) (*phases)[name].push_back(sinceSpawn(ns));
+    }
     std::istringstream line(run.out.substr(at + 12));
     long long ns = 0;
     std::string reportedSize;
     line >> ns >> reportedSize;
     if (size) *size = reportedSize;
-    const auto frame = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
-    return std::chrono::duration<double, std::milli>(frame - spawned).count();
+    return sinceSpawn(ns);
+}
+
+// "name 12.3, ..." in the order of their medians.
+std::string PhaseMedians(const PhaseTimes& phases) {
+    std::vector<std::pair<double, std::string>> order;
+    for (const auto& [name, times] : phases) order.emplace_back(zq::bench::Median(times), name);
+    std::sort(order.begin(), order.end());
+    std::string text;
+    char buf[64];
+    for (const auto& [ms, name] : order) {
+        std::snprintf(buf, sizeof buf, "%s%s %.1f", text.empty() ? "" : ", ", name.c_str(), ms);
+        text += buf;
+    }
+    return text;
 }
 
 }  // namespace
@@ -82,13 +114,14 @@ int main(int argc, char** argv) {
     FirstFrameMillis(bare, {width, height}, env);  // both programs' files are in the page cache now
 
     std::vector<double> allEditor, allBare;
+    PhaseTimes editorPhases, barePhases;
     bool failed = false;
     const zq::bench::RatioSpread s = zq::bench::RepeatNearGoal(
         [&] {
             std::vector<double> e, b;
             for (int i = 0; i < 5; ++i) {  // alternately: a busy machine slows both alike
-                b.push_back(FirstFrameMillis(bare, {width, height}, env));
-                e.push_back(FirstFrameMillis(editor, {track}, env));
+                b.push_back(FirstFrameMillis(bare, {width, height}, env, nullptr, &barePhases));
+                e.push_back(FirstFrameMillis(editor, {track}, env, nullptr, &editorPhases));
                 failed = failed || b.back() < 0 || e.back() < 0;
             }
             allEditor.insert(allEditor.end(), e.begin(), e.end());
@@ -104,6 +137,9 @@ int main(int argc, char** argv) {
     std::printf("first frame, whole processes, %s view: bare window median %.1f ms, editor on the demo track median "
                 "%.1f ms (%zu runs each)\n",
                 size.c_str(), zq::bench::Median(allBare), zq::bench::Median(allEditor), allEditor.size());
+    // Where the time goes, step by step (medians over every run).
+    std::printf("start-up steps, median ms from the spawn: bare window %s; editor %s\n", PhaseMedians(barePhases).c_str(),
+                PhaseMedians(editorPhases).c_str());
     zq::bench::PrintRatioRow("first frame: editor on the demo track / bare GL window, whole processes", s, "<=", 1.3);
     return 0;
 }

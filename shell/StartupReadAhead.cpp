@@ -11,6 +11,7 @@
 #include "render/TerrainMesh.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
+#include "shell/FirstFrameProbe.h"
 
 namespace zq {
 
@@ -55,6 +56,7 @@ StartupReadAhead::StartupReadAhead(std::string trackPath, std::string appFolder)
           // functions may be called from any thread.
           if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) (void)QFontDatabase::families();
           work_ = DoStartupWork(path, folder);
+          MarkStartupPhase("read-ahead");
       }) {}
 
 StartupReadAhead::~StartupReadAhead() {

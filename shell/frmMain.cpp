@@ -151,8 +151,10 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
         view->onInitialize = [this, view] {
             StartRenderer(editor_.render, *view, static_cast<float>(view->width()), static_cast<float>(view->height()),
                           editor_.settings.view.NoLights);
+            MarkStartupPhase("context");
         };
         view->onPaint = [this, view] {
+            if (loaded_) MarkStartupPhase("drawing");
             RenderInputs in = editor_.FrameInputs();
             zq::RenderScene(editor_.render, in);
             if (loaded_ && FirstFrameReportAsked()) {
@@ -358,6 +360,7 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     ResetHistory(editor_.history, sc.doc);
     recovery_ = std::make_unique<RecoveryWriter>(RecoveryFolder());
     OfferRecovery();
+    MarkStartupPhase("opened");
     loaded_ = true;
     SetStatus("Ready.");
     if (splash_) splash_->CloseMe();
