@@ -1,8 +1,5 @@
 #include "shell/StartupReadAhead.h"
 
-#include <QCoreApplication>
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <utility>
 
 #include "picture/AppPath.h"
@@ -50,11 +47,6 @@ StartupWork DoStartupWork(const std::string& trackPath, const std::string& appFo
 
 StartupReadAhead::StartupReadAhead(std::string trackPath, std::string appFolder)
     : thread_([this, path = std::move(trackPath), folder = std::move(appFolder)] {
-          // Qt fills its font database (fontconfig's set-up, a few ms) on first
-          // use, which the window's menus and toolbar make within ms; filling it
-          // here, first, overlaps that with the window's construction. Its
-          // functions may be called from any thread.
-          if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) (void)QFontDatabase::families();
           work_ = DoStartupWork(path, folder);
           MarkStartupPhase("read-ahead");
       }) {}

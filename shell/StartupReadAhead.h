@@ -1,12 +1,12 @@
 #pragma once
 
 // Start-up work done on a thread of its own while Qt makes the window and its
-// GL context, all of it on the way to the first frame: filling Qt's font
-// database, then reading and decoding the track named on the command line,
-// laying out its terrain's vertex arrays and level-of-detail chunks, and
-// decoding its textures. The editor takes each piece where it would have
-// made it, after checking that the file it came from has not changed; the
-// arrays are checked against the mesh at every frame anyway.
+// GL context, all of it on the way to the first frame: reading and decoding
+// the track named on the command line, laying out its terrain's vertex arrays
+// and level-of-detail chunks, and decoding its textures. The editor takes
+// each piece where it would have made it, after checking that the file it
+// came from has not changed; the arrays are checked against the mesh at every
+// frame anyway.
 
 #include <optional>
 #include <string>

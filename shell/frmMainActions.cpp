@@ -543,10 +543,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
 // ------------------------------------------------------------ building
 
 void frmMain::BuildActions() {
-    // The menu bar first: making it asks the desktop for a global menu over
-    // D-Bus and waits for the answer, while the start-up thread fills the font
-    // database that drawing the icons below needs.
-    menuBar();
     actions_ = ActionTable();
     std::map<QString, QMenu*> menus;
     std::map<QString, QActionGroup*> groups;

@@ -23,8 +23,15 @@ for _ in $(seq 1 120); do
 done
 [ -n "$wid" ] || fail "no editor window titled after $(basename "$track")"
 sleep 2
-# (Read whole: grep -q would stop xprop mid-write, a failure under pipefail.)
-icon=$(xprop -id "$wid" _NET_WM_ICON)
+# The icon comes once the first frame is drawn, which a busy machine can
+# hold back. (Read whole: grep -q would stop xprop mid-write, a failure
+# under pipefail.)
+icon=
+for _ in $(seq 1 120); do
+  icon=$(xprop -id "$wid" _NET_WM_ICON)
+  [[ $icon == *"Icon ("* ]] && break
+  sleep 0.25
+done
 [[ $icon == *"Icon ("* ]] || fail "the editor's window has no icon"
 import -window "$wid" "$shot"
 xdotool windowfocus --sync "$wid"
