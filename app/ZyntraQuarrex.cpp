@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,18 +33,21 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.zyntraquarrex.ZyntraQuarrex"));
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    // What the first frame needs and no window does, started while the
-    // window and its GL context are made.
-    zq::DocumentState folders;
-    zq::SetAppFolders(folders, zq::FindAppFolder(QApplication::applicationDirPath().toStdString()));
-    zq::StartupReadAhead readAhead(zq::CommandLineTrackPath(arguments), folders.AppFolder);
+    std::optional<zq::StartupReadAhead> readAhead;  // outlives the window, which holds it until Form_Load
 
     zq::QtPlatform platform;
     zq::Editor editor(platform);
     zq::frmMain window(editor, true);
     zq::MarkStartupPhase("window");
     platform.SetOwner(&window);
-    window.SetStartupReadAhead(&readAhead);
+    // What the first frame needs and no window does, started while the GL
+    // context is made. Not before the window: making its menu bar can start
+    // a D-Bus daemon (with no session bus) by forking, which is safest with
+    // no other thread of ours at work.
+    zq::DocumentState folders;
+    zq::SetAppFolders(folders, zq::FindAppFolder(QApplication::applicationDirPath().toStdString()));
+    readAhead.emplace(zq::CommandLineTrackPath(arguments), folders.AppFolder);
+    window.SetStartupReadAhead(&*readAhead);
     // Looking the icon up in the theme and drawing it costs the first frame
     // a few ms; the built-in icon serves a copy run from its build or
     // unpacked folder.
