@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/AppPath.h"
+#include "platform/qt/GLDriverWarmUp.h"
 #include "platform/qt/GLView.h"
 #include "platform/qt/QtPlatform.h"
 #include "shell/FirstFrameProbe.h"
@@ -35,18 +36,25 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     std::optional<zq::StartupReadAhead> readAhead;  // outlives the window, which holds it until Form_Load
 
+    // The GL driver is loaded while the window is built. What the window
+    // would load or start on the way comes first, before any thread of ours:
+    // it may start a D-Bus daemon (with no session bus) by forking, which is
+    // safest with no other thread of ours at work.
+    zq::GLDriverWarmUp driverWarmUp;
+    driverWarmUp.Prepare();
+    // What the first frame needs and no window does, read while the window
+    // is built and the GL context is made. Started before the driver's
+    // loading, which would hold a new thread's start up.
+    zq::DocumentState folders;
+    zq::SetAppFolders(folders, zq::FindAppFolder(QApplication::applicationDirPath().toStdString()));
+    readAhead.emplace(zq::CommandLineTrackPath(arguments), folders.AppFolder);
+    driverWarmUp.Start();
+
     zq::QtPlatform platform;
     zq::Editor editor(platform);
     zq::frmMain window(editor, true);
     zq::MarkStartupPhase("window");
     platform.SetOwner(&window);
-    // What the first frame needs and no window does, started while the GL
-    // context is made. Not before the window: making its menu bar can start
-    // a D-Bus daemon (with no session bus) by forking, which is safest with
-    // no other thread of ours at work.
-    zq::DocumentState folders;
-    zq::SetAppFolders(folders, zq::FindAppFolder(QApplication::applicationDirPath().toStdString()));
-    readAhead.emplace(zq::CommandLineTrackPath(arguments), folders.AppFolder);
     window.SetStartupReadAhead(&*readAhead);
     // Looking the icon up in the theme and drawing it costs the first frame
     // a few ms; the built-in icon serves a copy run from its build or
@@ -56,6 +64,8 @@ int main(int argc, char** argv) {
                                                      QIcon(QStringLiteral(":/org.zyntraquarrex.ZyntraQuarrex.svg"))));
     });
     window.show();
-    if (!window.Form_Load(arguments)) return 1;
+    const bool loaded = window.Form_Load(arguments);
+    driverWarmUp.Finish();  // long done: the window's context needed the driver
+    if (!loaded) return 1;
     return app.exec();
 }

@@ -1,0 +1,51 @@
+#include "platform/qt/GLDriverWarmUp.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QOpenGLWidget>
+#include <QPixmap>
+
+// Xlib's macros (None, Bool, ...) after every Qt header.
+#include <GL/glx.h>
+
+namespace zq {
+
+void GLDriverWarmUp::Prepare() {
+    if (prepared_) return;
+    prepared_ = true;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    display_ = x11 ? x11->display() : nullptr;
+    if (!display_) return;
+
+    // The accessibility bridge connects to the session bus the first time a
+    // button gets its text: the D-Bus thread starts, and with no session bus
+    // D-Bus forks to start one (autolaunch). Done now, no thread of ours is
+    // at work while it forks.
+    QAccessible::isActive();
+    // Making an OpenGL widget loads Qt's GLX integration plugin.
+    { QOpenGLWidget probe; }
+    // Reading a picture of no known kind loads every image plugin (the menu
+    // bar's extension arrow does); an SVG icon loads the SVG icon engine.
+    QImageReader(QStringLiteral(":/org.zyntraquarrex.ZyntraQuarrex.unknown")).canRead();
+    QIcon(QStringLiteral(":/org.zyntraquarrex.ZyntraQuarrex.svg")).pixmap(16);
+}
+
+void GLDriverWarmUp::Start() {
+    Prepare();
+    if (!display_ || thread_.joinable()) return;
+
+    // Asking for the display's GLX extensions sets GLX up on it: the GL
+    // vendor library, the driver and its screen. Qt calls XInitThreads
+    // before it opens the display, so Xlib may be used from here.
+    thread_ = std::thread([display = static_cast<Display*>(display_)] {
+        glXQueryExtensionsString(display, DefaultScreen(display));
+    });
+}
+
+void GLDriverWarmUp::Finish() {
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace zq
