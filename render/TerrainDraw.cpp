@@ -70,9 +70,9 @@ void BeginTerrainPass(const RenderState& state, const RenderInputs& in) {
     SetGroundBaseColour(in);
 }
 
-void EndTerrainPass(const RenderInputs& in) {
+void EndTerrainPass(const RenderState& state, const RenderInputs& in) {
     glNormal3f(0.0f, 1.0f, 0.0f);
-    if (in.view.ViewTextures) glDisable(GL_TEXTURE_2D);
+    EndGroundTexture(state, in.view.ViewTextures);
 }
 
 void EmitVertex(const RenderInputs& in, int32_t x, int32_t z) {
@@ -136,7 +136,7 @@ void DrawTerrainImmediate(const RenderState& state, const RenderInputs& in) {
         }
     }
     glEnd();
-    EndTerrainPass(in);
+    EndTerrainPass(state, in);
 }
 
 namespace {
@@ -355,7 +355,7 @@ void DrawTerrain(RenderState& state, const RenderInputs& in) {
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
     }
-    EndTerrainPass(in);
+    EndTerrainPass(state, in);
 }
 
 void DrawCursor(const RenderState& state, const RenderInputs& in) {
@@ -370,6 +370,7 @@ void DrawCursor(const RenderState& state, const RenderInputs& in) {
     const EditorColor& c = in.colors[ColorTerrainCursor];
     DrawSphere(state, 1.0, c.r, c.g, c.b);
     glBegin(GL_LINES);
+    glTexCoord2f(0.0f, 0.0f);  // for the scenery's white texture
     glVertex3f(-1024.0f, 0.0f, 0.0f);
     glVertex3f(1024.0f, 0.0f, 0.0f);
     glVertex3f(0.0f, -1024.0f, 0.0f);

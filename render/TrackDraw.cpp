@@ -47,6 +47,7 @@ void Emit(const PrimitiveList& list, GLenum mode, const Vector3D* subtract) {
             glColor3f(c.r, c.g, c.b);
         }
         const Vector3D& v = list.Vertices[i];
+        glTexCoord2f(0.0f, 0.0f);  // for the white texture after a textured ground (EndGroundTexture)
         if (subtract)
             glVertex3f(v.x - subtract->x, v.y - subtract->y, v.z - subtract->z);
         else

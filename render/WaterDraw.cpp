@@ -42,12 +42,12 @@ void BeginWaterPass(const RenderState& state, const RenderInputs& in) {
     if (v.UseWaterTrans) glEnable(GL_BLEND);
 }
 
-void EndWaterPass(const RenderInputs& in) {
+void EndWaterPass(const RenderState& state, const RenderInputs& in) {
     if (in.view.UseWaterTrans) {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glDisable(GL_BLEND);
     }
-    if (in.view.ViewTextures) glDisable(GL_TEXTURE_2D);
+    EndGroundTexture(state, in.view.ViewTextures);
 }
 
 void EmitWaterVertex(const RenderInputs& in, int32_t x, int32_t z) {
@@ -116,7 +116,7 @@ void DrawWaterImmediate(const RenderState& state, const RenderInputs& in) {
             EmitWaterVertex(in, x, z + 1);
         }
     glEnd();
-    EndWaterPass(in);
+    EndWaterPass(state, in);
 }
 
 void DrawWater(RenderState& state, const RenderInputs& in) {
@@ -161,7 +161,7 @@ void DrawWater(RenderState& state, const RenderInputs& in) {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
     }
-    EndWaterPass(in);
+    EndWaterPass(state, in);
 }
 
 }  // namespace zq

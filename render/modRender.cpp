@@ -17,6 +17,15 @@ bool StartRenderer(RenderState& state, GLSurface& surface, float width, float he
     }
     state.Surface = &surface;
     InitQuadric(state);
+    GLuint white = 0;
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    const GLubyte texel[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    state.Textures.SceneryTexture = white;
     if (noLights) ApplyLighting(true);
     state.GLReady = true;
     return true;
@@ -25,8 +34,9 @@ bool StartRenderer(RenderState& state, GLSurface& surface, float width, float he
 void StopRenderer(RenderState& state) {
     if (state.GLReady) {
         if (state.Quadric) gluDeleteQuadric(state.Quadric);
-        const GLuint names[2] = {state.Textures.GroundTexture, state.Textures.WaterTexture};
-        glDeleteTextures(2, names);
+        const GLuint names[3] = {state.Textures.GroundTexture, state.Textures.WaterTexture,
+                                 state.Textures.SceneryTexture};
+        glDeleteTextures(3, names);
     }
     state.Quadric = nullptr;
     state.Textures = {};
@@ -44,9 +54,25 @@ void InitQuadric(RenderState& state) {
     gluQuadricTexture(state.Quadric, GL_FALSE);
 }
 
+void EndGroundTexture(const RenderState& state, bool textured) {
+    if (textured && state.Textures.SceneryTexture != 0) {
+        glBindTexture(GL_TEXTURE_2D, state.Textures.SceneryTexture);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
 void DrawSphere(const RenderState& state, double radius, float r, float g, float b) {
     glColor3f(r, g, b);
-    if (state.Quadric) gluSphere(state.Quadric, radius, 12, 12);
+    if (!state.Quadric) return;
+    // Generated texture coordinates for the scenery's white texture
+    // (EndGroundTexture); the quadric's own would change the normal it
+    // leaves for the lines drawn after it.
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    gluSphere(state.Quadric, radius, 12, 12);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
 }
 
 void LoadCameraRotation(const CameraState& camera) {
@@ -69,6 +95,7 @@ void SyncTerrainState(RenderState& state, const TerrainMesh& mesh) {
 void RenderScene(RenderState& state, const RenderInputs& in) {
     if (!state.GLReady) return;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_TEXTURE_2D);  // the ground and water passes turn it on
 
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_COLOR_MATERIAL);

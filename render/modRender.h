@@ -16,10 +16,12 @@ struct GLUquadric;
 
 namespace zq {
 
-// The two texture slots the terrain and water passes bind (0: none).
+// The two texture slots the terrain and water passes bind (0: none), and the
+// white texture the scenery is drawn with after them.
 struct TextureSlots {
     uint32_t GroundTexture = 0;
     uint32_t WaterTexture = 0;
+    uint32_t SceneryTexture = 0;
 };
 
 // Rendering state of one view: lives from start-up to exit.
@@ -50,6 +52,14 @@ bool StartRenderer(RenderState& state, GLSurface& surface, float width, float he
 void StopRenderer(RenderState& state);
 
 void InitQuadric(RenderState& state);
+
+// Ends a textured ground or water pass: the scenery drawn after it is
+// textured too, with one white texel, which leaves every colour as it is.
+// The software renderer then draws all of a frame's triangles with one
+// triangle set-up instead of building a second one (some ms at start-up).
+// The scenery gives each vertex a texture coordinate for the same reason.
+// Untextured (`textured` false): texturing off, as for the whole frame.
+void EndGroundTexture(const RenderState& state, bool textured);
 void DrawSphere(const RenderState& state, double radius, float r, float g, float b);
 
 // Draws one frame; nothing before a successful start-up.

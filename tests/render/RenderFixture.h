@@ -25,6 +25,7 @@ struct Rgb {
         return std::abs(r - o.r) <= tol && std::abs(g - o.g) <= tol && std::abs(b - o.b) <= tol;
     }
     bool Black() const { return r == 0 && g == 0 && b == 0; }
+    bool operator==(const Rgb&) const = default;
 };
 
 inline Rgb ToRgb(const EditorColor& c, double scale = 1.0) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <vector>
+
 #include "RenderFixture.h"
 
 namespace zq::test {
@@ -125,6 +129,60 @@ TEST(RenderFrame, TrackWithoutTerrainDrawsOnlyTheTrackPasses) {
     f.view.ViewTerrain = f.view.ViewWater = true;
     f.Draw();
     EXPECT_EQ(f.CountNonBlack(), 0u);
+}
+
+TEST(RenderFrame, SceneryDrawsTheSamePixelsOverTexturedGround) {
+    // After a textured ground the scenery and the cursor are drawn with a
+    // white texture (one triangle set-up for the whole frame): not a pixel
+    // of theirs may change for it.
+    OffscreenFrame f(200, 150);
+    ZQ_START_OR_SKIP(f);
+    AddHandmadeTrack(f);
+    // A catwalk: the scenery's triangles.
+    for (const Vector3D& p : {Vector3D{-4.0f, 12.0f, -20.0f}, Vector3D{4.0f, 12.0f, -20.0f},
+                              Vector3D{4.0f, 12.0f, -28.0f}, Vector3D{-4.0f, 12.0f, -28.0f}})
+        f.track.FreeNodes.push_back(FreeNode{p});
+    Catwalk walk;
+    walk.Nodes = {1, 2, 3, 4};
+    f.track.Catwalks.push_back(walk);
+    f.SetTerrain(FlatTerrain(32, 32, -2.0f));
+    f.camera.CameraPos = {0.0f, 14.0f, 40.0f};
+    f.camera.CameraPitch = -10.0f;
+    f.cursor = {8.0f, 0.0f, -8.0f};
+
+    f.view.ViewWater = false;
+    f.view.ViewTextures = false;
+    const std::vector<uint8_t> plain = f.Draw();
+    // A ground picture of one colour far from white.
+    GLuint picture = 0;
+    glGenTextures(1, &picture);
+    glBindTexture(GL_TEXTURE_2D, picture);
+    const GLubyte texels[4 * 3] = {200, 90, 40, 200, 90, 40, 200, 90, 40, 200, 90, 40};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    f.state.Textures.GroundTexture = picture;
+    f.view.ViewTextures = true;
+    const std::vector<uint8_t> textured = f.Draw();
+
+    // The untextured ground is one lit colour (flat): the most common one
+    // that is not the black sky. Every other pixel must be the same.
+    std::map<std::array<uint8_t, 3>, int> counts;
+    for (std::size_t i = 0; i + 2 < plain.size(); i += 3) ++counts[{plain[i], plain[i + 1], plain[i + 2]}];
+    std::array<uint8_t, 3> ground{};
+    int most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most && (c[0] || c[1] || c[2])) most = n, ground = c;
+    ASSERT_GT(counts.size(), 3u) << "the scenery should show";
+    std::size_t scenery = 0;
+    for (std::size_t i = 0; i + 2 < plain.size(); i += 3) {
+        const std::array<uint8_t, 3> c{plain[i], plain[i + 1], plain[i + 2]};
+        if (c == ground || c == std::array<uint8_t, 3>{0, 0, 0}) continue;
+        ++scenery;
+        ASSERT_EQ((Rgb{plain[i], plain[i + 1], plain[i + 2]}), (Rgb{textured[i], textured[i + 1], textured[i + 2]}))
+            << "pixel " << i / 3;
+    }
+    EXPECT_GT(scenery, 200u);
 }
 
 TEST(RenderFrame, FlatGroundIsUniformlyLitAndNoLightsDrawsPlainColour) {
