@@ -2,10 +2,8 @@
 
 #include <QAccessible>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QImageReader>
 #include <QOpenGLWidget>
-#include <QPixmap>
 
 // Xlib's macros (None, Bool, ...) after every Qt header.
 #include <GL/glx.h>
@@ -26,10 +24,9 @@ void GLDriverWarmUp::Prepare() {
     QAccessible::isActive();
     // Making an OpenGL widget loads Qt's GLX integration plugin.
     { QOpenGLWidget probe; }
-    // Reading a picture of no known kind loads every image plugin (the menu
-    // bar's extension arrow does); an SVG icon loads the SVG icon engine.
+    // Reading a picture of no known kind loads every image plugin, as the
+    // menu bar's extension arrow does (the style's icon).
     QImageReader(QStringLiteral(":/org.zyntraquarrex.ZyntraQuarrex.unknown")).canRead();
-    QIcon(QStringLiteral(":/org.zyntraquarrex.ZyntraQuarrex.svg")).pixmap(16);
 }
 
 void GLDriverWarmUp::Start() {
