@@ -10,6 +10,7 @@
 #include "platform/qt/GLDriverWarmUp.h"
 #include "platform/qt/GLView.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/SessionBus.h"
 #include "shell/FirstFrameProbe.h"
 #include "shell/StartupReadAhead.h"
 #include "shell/frmMain.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     // A compatibility context for the fixed-function pipeline, chosen before
     // the application exists.
     zq::GLView::SetDefaultSurfaceFormat();
+    // No D-Bus daemon started for a session that has no bus.
+    zq::KeepDBusFromStartingABus();
 
     QApplication app(argc, argv);
     zq::MarkStartupPhase("application");
@@ -37,9 +40,9 @@ int main(int argc, char** argv) {
     std::optional<zq::StartupReadAhead> readAhead;  // outlives the window, which holds it until Form_Load
 
     // The GL driver is loaded while the window is built. What the window
-    // would load or start on the way comes first, before any thread of ours:
-    // it may start a D-Bus daemon (with no session bus) by forking, which is
-    // safest with no other thread of ours at work.
+    // would load or start on the way comes first, before any thread of ours
+    // (D-Bus, were it to start a bus, would fork: safest with no other thread
+    // of ours at work).
     zq::GLDriverWarmUp driverWarmUp;
     driverWarmUp.Prepare();
     // What the first frame needs and no window does, read while the window

@@ -18,9 +18,8 @@ void GLDriverWarmUp::Prepare() {
     if (!display_) return;
 
     // The accessibility bridge connects to the session bus the first time a
-    // button gets its text: the D-Bus thread starts, and with no session bus
-    // D-Bus forks to start one (autolaunch). Done now, no thread of ours is
-    // at work while it forks.
+    // button gets its text, which starts Qt's D-Bus thread (and, were D-Bus
+    // to start a bus, would fork: done now, no thread of ours is at work).
     QAccessible::isActive();
     // Making an OpenGL widget loads Qt's GLX integration plugin.
     { QOpenGLWidget probe; }
