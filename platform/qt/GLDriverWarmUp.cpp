@@ -37,6 +37,17 @@ void GLDriverWarmUp::Start() {
     // before it opens the display, so Xlib may be used from here.
     thread_ = std::thread([display = static_cast<Display*>(display_)] {
         glXQueryExtensionsString(display, DefaultScreen(display));
+        // The driver's first context pays for what every later one shares
+        // (its code generator, for one). A context made and dropped here
+        // pays it while Qt is on its way to its own.
+        const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, None};
+        int count = 0;
+        GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+        if (!configs) return;
+        if (count > 0)
+            if (GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True))
+                glXDestroyContext(display, context);
+        XFree(configs);
     });
 }
 

@@ -5,7 +5,9 @@
 // would do both when the window is first shown. A thread of its own does
 // them while the main window is built instead; when the window is shown,
 // Qt finds the driver loaded (and the display set up, if the thread is done
-// by then; Mesa sorts out two threads setting up one display at once).
+// by then; Mesa sorts out two threads setting up one display at once). The
+// thread then makes a context of its own and drops it, which sets up what
+// all contexts share before Qt makes its first.
 //
 // After the QApplication, before building the window: Prepare with no
 // thread of ours at work yet, then Start (other threads of ours may start
