@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "picture/AppPath.h"
-#include "platform/qt/BackingStoreWarmUp.h"
 #include "platform/qt/GLDriverWarmUp.h"
 #include "platform/qt/GLView.h"
 #include "platform/qt/QtPlatform.h"
@@ -67,13 +66,8 @@ int main(int argc, char** argv) {
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.zyntraquarrex.ZyntraQuarrex"),
                                                      QIcon(QStringLiteral(":/org.zyntraquarrex.ZyntraQuarrex.svg"))));
     });
-    window.show();
-    // The backing store's pages are put in place while the track is opened.
-    zq::BackingStoreWarmUp storeWarmUp;
-    storeWarmUp.Start(window);
     const bool loaded = window.Form_Load(arguments);
     driverWarmUp.Finish();  // long done: the window's context needed the driver
-    storeWarmUp.Finish();   // before the first paint
     if (!loaded) return 1;
     return app.exec();
 }

@@ -151,13 +151,18 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
         view->onInitialize = [this, view] {
             StartRenderer(editor_.render, *view, static_cast<float>(view->width()), static_cast<float>(view->height()),
                           editor_.settings.view.NoLights);
+            // A track opened before the context gets its textures now, before
+            // the view's first frame.
+            if (editor_.scene.doc.TerrainPresent)
+                zq::LoadTerrainTextures(editor_.render.Textures, editor_.scene.terrain, editor_.scene.doc.AppFolder,
+                                        editor_.image, editor_.platform, &picturesAhead_);
             MarkStartupPhase("context");
         };
         view->onPaint = [this, view] {
-            if (loaded_) MarkStartupPhase("drawing");
+            if (trackOpened_) MarkStartupPhase("drawing");
             RenderInputs in = editor_.FrameInputs();
             zq::RenderScene(editor_.render, in);
-            if (loaded_ && FirstFrameReportAsked()) {
+            if (trackOpened_ && FirstFrameReportAsked()) {
                 view->FinishFrame();
                 ReportFirstFrameAndExit(view->width(), view->height());
             }
@@ -326,17 +331,8 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     editor_.camera.CameraPos.z = 0.0f;
     editor_.camera.CameraPitch = 0.0f;
 
-    SetStatus("Initializing OpenGL...");
-    if (!CreateRenderContext()) {
-        editor_.platform.ShowMessage("Error - Could Not Initialize OpenGL Render Context!", "OpenGL Error",
-                                     MessageIcon::Stop, MessageButtons::Ok);
-        if (splash_) splash_->close();
-        return false;
-    }
     sc.doc.TerrainPresent = false;
     sc.doc.TrackLoaded = false;
-    RefreshUI();
-
     const std::string path = CommandLineTrackPath(arguments);
     StartupWork ahead;
     if (readAhead_) {
@@ -345,22 +341,28 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
         editor_.trackReadAhead = std::move(ahead.Track);
         picturesAhead_ = std::move(ahead.Pictures);
     }
-    if (!path.empty()) {
-        SetStatus("Opening Track...");
-        OpenTrack(editor_, *this, path);
+    // A track read ahead opens before the GL context is made, while the main
+    // thread would only wait for the driver to load, and the view's first
+    // frame shows it; its textures are loaded when the context is there.
+    // Without one (or a context) the track opens after the context.
+    const bool openFirst = !path.empty() && editor_.trackReadAhead.has_value();
+    if (openFirst) OpenCommandLineTrack(path, ahead);
+
+    SetStatus("Initializing OpenGL...");
+    if (!CreateRenderContext()) {
+        editor_.platform.ShowMessage("Error - Could Not Initialize OpenGL Render Context!", "OpenGL Error",
+                                     MessageIcon::Stop, MessageButtons::Ok);
+        if (splash_) splash_->close();
+        return false;
     }
-    // Laid out from the same file; the first frame checks them against the
-    // mesh and rebuilds what differs.
-    if (!ahead.Arrays.Copy.TerrainVertices.empty() && editor_.scene.doc.TerrainPresent) {
-        editor_.render.Arrays = std::move(ahead.Arrays);
-        editor_.render.Lod = std::move(ahead.Lod);
-    }
+    RefreshUI();
+    if (!openFirst && !path.empty()) OpenCommandLineTrack(path, ahead);
+    trackOpened_ = true;
     editor_.trackReadAhead.reset();
     picturesAhead_.clear();
     ResetHistory(editor_.history, sc.doc);
     recovery_ = std::make_unique<RecoveryWriter>(RecoveryFolder());
     OfferRecovery();
-    MarkStartupPhase("opened");
     loaded_ = true;
     SetStatus("Ready.");
     if (splash_) splash_->CloseMe();
@@ -369,6 +371,19 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
         QTimer::singleShot(0, this, &frmMain::FirstFrameDrawn);
     }
     return true;
+}
+
+void frmMain::OpenCommandLineTrack(const std::string& path, StartupWork& ahead) {
+    SetStatus("Opening Track...");
+    OpenTrack(editor_, *this, path);
+    // Laid out from the same file; the first frame checks them against the
+    // mesh and rebuilds what differs.
+    if (!ahead.Arrays.Copy.TerrainVertices.empty() && editor_.scene.doc.TerrainPresent) {
+        editor_.render.Arrays = std::move(ahead.Arrays);
+        editor_.render.Lod = std::move(ahead.Lod);
+    }
+    trackOpened_ = true;
+    MarkStartupPhase("opened");
 }
 
 void frmMain::AfterFirstFrame(std::function<void()> work) {

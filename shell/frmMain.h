@@ -85,8 +85,10 @@ public:
     ~frmMain() override;
 
     // Start-up: splash, settings, camera, rendering context, RefreshUI, the
-    // track named on the command line, empty history, "Ready.". False when
-    // the rendering context could not be made (the caller ends the program).
+    // track named on the command line, empty history, "Ready."; a track read
+    // ahead opens before the rendering context, so that the first frame shows
+    // it. Shows the window. False when the rendering context could not be
+    // made (the caller ends the program).
     bool Form_Load(const std::vector<std::string>& arguments);
     // Work started before the window to be taken by Form_Load (not owned).
     void SetStartupReadAhead(StartupReadAhead* readAhead) { readAhead_ = readAhead; }
@@ -313,10 +315,14 @@ private:
     void RefreshTrackProfile();
     int framesDrawn_ = 0;
     bool glView_ = false;
+    bool trackOpened_ = false;  // the track named on the command line is open (or there was none)
     bool loaded_ = false;  // start-up ran: the settings are saved at exit
     std::unique_ptr<RecoveryWriter> recovery_;
     bool recoveryOnDisk_ = false;  // a copy may exist that a save or exit removes
     void OfferRecovery();
+    // The track named on the command line, at start-up; the vertex arrays
+    // read ahead with it are taken when they fit.
+    void OpenCommandLineTrack(const std::string& path, StartupWork& ahead);
 };
 
 // "ZyntraQuarrex", then " - " and the track's file name without ".zytrack"

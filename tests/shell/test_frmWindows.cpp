@@ -7,11 +7,13 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "Fixture.h"
 #include "MainWindowFixture.h"
 #include "shell/QtKeys.h"
+#include "shell/StartupReadAhead.h"
 #include "shell/frmAbout.h"
 #include "shell/frmKeyboardShortcuts.h"
 #include "shell/frmSplash.h"
@@ -113,6 +115,38 @@ TEST(MainWindowStartUp, QuotedCommandLineTrackIsOpened) {
     EXPECT_FALSE(f.editor.history.CanUndo);
     EXPECT_EQ(f.window->windowTitle(), "ZyntraQuarrex - MyRide[*]");
     EXPECT_TRUE(f.window->mnuSave->isEnabled());
+}
+
+// A track read ahead opens before the rendering context, so that the
+// view's first frame can show it; without one it opens after.
+TEST(MainWindowStartUp, ATrackReadAheadOpensBeforeTheRenderingContext) {
+    const std::string dir = fixture::TempDir("startup_order");
+    const std::string path = fixture::WriteFile(dir + "/MyRide.zytrack", fixture::SampleTrack());
+    const struct {
+        bool readAhead;
+        const char* statuses;
+    } cases[] = {
+        {true, "Initializing Settings... | Opening Track... | Initializing OpenGL... | Ready."},
+        {false, "Initializing Settings... | Initializing OpenGL... | Opening Track... | Ready."},
+    };
+    for (const auto& c : cases) {
+        test::MainWindowFixture f;
+        std::optional<StartupReadAhead> ahead;
+        if (c.readAhead) {
+            ahead.emplace(path, dir);
+            f.window->SetStartupReadAhead(&*ahead);
+        }
+        QStringList statuses;
+        QObject::connect(f.window.get(), &frmMain::StatusShown, [&](const QString& s) { statuses << s; });
+        ASSERT_TRUE(f.window->Form_Load({path}));
+        EXPECT_EQ(statuses.join(" | ").toStdString(), c.statuses);
+        EXPECT_TRUE(f.editor.scene.doc.TrackLoaded);
+        EXPECT_TRUE(f.editor.scene.doc.TerrainPresent);
+        EXPECT_FALSE(f.editor.scene.doc.TerrainModified);
+        EXPECT_FALSE(f.editor.history.CanUndo);
+        EXPECT_FALSE(f.editor.trackReadAhead.has_value());  // used once, then let go
+        EXPECT_EQ(f.window->windowTitle(), "ZyntraQuarrex - MyRide[*]");
+    }
 }
 
 TEST(SmallWindows, AboutAndShortcuts) {

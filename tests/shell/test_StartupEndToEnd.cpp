@@ -1,0 +1,96 @@
+// End to end under a real X display: started on a track read ahead, the
+// editor opens it before its GL context is made, and the 3D view's very
+// first frame (drawn while the window is shown) is the track's scene, the
+// same picture as a frame drawn later.
+//
+// The outer test starts this same program under xvfb-run with the xcb
+// platform, running only the inner test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <cstdlib>
+#include <vector>
+
+#include "Fixture.h"
+#include "RunProcess.h"
+#include "picture/AppPath.h"
+#include "platform/qt/GLView.h"
+#include "platform/qt/QtPlatform.h"
+#include "scene/FileSystem.h"
+#include "shell/StartupReadAhead.h"
+#include "shell/frmMain.h"
+#include "workflow/Editor.h"
+#include "workflow/SettingsFile.h"
+
+namespace zq {
+namespace {
+
+TEST(StartupEndToEnd, TheFirstFrameShowsTheTrackReadAhead) {
+    if (std::getenv("ZQ_E2E_STARTUP")) GTEST_SKIP() << "the inner run";
+    if (!FileExists("/usr/bin/xvfb-run") || !FileExists("/usr/bin/timeout")) GTEST_SKIP() << "xvfb-run missing";
+    const std::string dir = fixture::TempDir("startup_e2e");
+    const std::string path =
+        fixture::WriteFile(dir + "/Demo.zytrack", fixture::ReadFile(std::string(ZQ_BINARY_DIR) + "/tracks/Demo.zytrack"));
+    const fixture::ProcessResult run = fixture::RunProcess(
+        "/usr/bin/timeout", {"120", "/usr/bin/env", "QT_QPA_PLATFORM=xcb", "ZQ_E2E_STARTUP=" + path, "/usr/bin/xvfb-run",
+                             "-a", "-s", "-screen 0 1280x1024x24", fixture::SelfPath(),
+                             "--gtest_filter=StartupEndToEnd.InsideTheEditor"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out << run.err;
+}
+
+// The view's frame as it stands, without drawing another.
+QImage ViewPixels(GLView& view) {
+    view.makeCurrent();  // binds the view's framebuffer
+    const qreal scale = view.devicePixelRatioF();
+    const int w = static_cast<int>(view.width() * scale), h = static_cast<int>(view.height() * scale);
+    QImage image(w, h, QImage::Format_RGBA8888);
+    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    view.doneCurrent();
+    return image.mirrored().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(StartupEndToEnd, InsideTheEditor) {
+    const char* track = std::getenv("ZQ_E2E_STARTUP");
+    if (!track) GTEST_SKIP() << "runs inside the display the outer test starts";
+
+    QtPlatform platform;
+    Editor editor(platform);
+    frmMain window(editor, true);
+    platform.SetOwner(&window);
+    DocumentState folders;
+    SetAppFolders(folders, FindAppFolder(QApplication::applicationDirPath().toStdString()));
+    StartupReadAhead ahead(track, folders.AppFolder);
+    window.SetStartupReadAhead(&ahead);
+    QStringList statuses;
+    QObject::connect(&window, &frmMain::StatusShown, [&](const QString& s) { statuses << s; });
+    ASSERT_TRUE(window.Form_Load({track}));
+    EXPECT_EQ(statuses.join(" | ").toStdString(),
+              "Initializing Settings... | Opening Track... | Initializing OpenGL... | Ready.");
+    ASSERT_TRUE(editor.scene.doc.TrackLoaded && editor.scene.doc.TerrainPresent);
+
+    // Form_Load ran no event loop after showing the window: what the view
+    // holds is the frame drawn then.
+    auto* view = qobject_cast<GLView*>(window.pbOpenGL);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GE(view->PaintedFrames(), 1);
+    const QImage first = ViewPixels(*view);
+    const QImage later = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(first.size(), later.size());
+    int differ = 0, lit = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x) {
+            differ += first.pixel(x, y) != later.pixel(x, y);
+            lit += qGray(first.pixel(x, y)) > 16;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(lit, first.width() * first.height() / 4) << "the ground and the track, not a cleared view";
+}
+
+}  // namespace
+}  // namespace zq
