@@ -12,6 +12,7 @@
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/SessionBus.h"
 #include "shell/FirstFrameProbe.h"
+#include "shell/HeapWarmUp.h"
 #include "shell/StartupReadAhead.h"
 #include "shell/frmMain.h"
 #include "workflow/Documents.h"
@@ -19,6 +20,10 @@
 #include "workflow/SettingsFile.h"
 
 int main(int argc, char** argv) {
+    // A thread puts in place the heap pages the first frame will write while
+    // the application is made.
+    zq::HeapWarmUp heapWarmUp;
+    heapWarmUp.Start();
     // Mouse look pins the pointer to the window's centre, which a native
     // Wayland client may not do: run through XWayland there unless the user
     // chose a platform.
@@ -44,6 +49,7 @@ int main(int argc, char** argv) {
     // (D-Bus, were it to start a bus, would fork: safest with no other thread
     // of ours at work).
     zq::GLDriverWarmUp driverWarmUp;
+    heapWarmUp.Finish();  // long done: the pages go back to the allocator
     driverWarmUp.Prepare();
     // What the first frame needs and no window does, read while the window
     // is built and the GL context is made. Started before the driver's
