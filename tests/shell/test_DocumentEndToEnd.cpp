@@ -55,17 +55,8 @@ std::string WriteRideTrack(const std::string& dir) {
 // Runs the inner test `name` under a virtual X display with `dir` as its
 // folder and recovery state; returns its exit code (non-zero when killed).
 fixture::ProcessResult RunInside(const std::string& name, const std::string& dir) {
-    return fixture::RunProcess(
-        "/usr/bin/timeout", {"180", "/usr/bin/env", "QT_QPA_PLATFORM=xcb", "ZQ_DOC_E2E=" + dir,
-                             "XDG_STATE_HOME=" + dir + "/state", "/usr/bin/xvfb-run", "-a", "-s",
-                             "-screen 0 1280x1024x24", fixture::SelfPath(), "--gtest_filter=DocumentEndToEnd." + name});
-}
-
-bool CanRunDisplay() { return FileExists("/usr/bin/xvfb-run") && FileExists("/usr/bin/timeout"); }
-
-void ExpectInnerPassed(const fixture::ProcessResult& run) {
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out << run.err;
+    return fixture::RunInnerTestUnderXvfb("DocumentEndToEnd." + name,
+                                          {"ZQ_DOC_E2E=" + dir, "XDG_STATE_HOME=" + dir + "/state"});
 }
 
 // The editor as main() builds it, on `arguments`.
@@ -142,13 +133,13 @@ Sculpted SculptUp(LiveEditor& e) {
 
 TEST(DocumentEndToEnd, FailedOpenKeepsTheOpenTrack) {
     if (Dir()) GTEST_SKIP() << "the outer run";
-    if (!CanRunDisplay()) GTEST_SKIP() << "xvfb-run missing";
+    if (!fixture::CanRunUnderXvfb()) GTEST_SKIP() << "xvfb-run missing";
     const std::string dir = fixture::TempDir("doc_e2e_open");
     WriteRideTrack(dir);
     fixture::Bytes damaged = fixture::SampleTrack();
     damaged.resize(damaged.size() / 2);
     fixture::WriteFile(dir + "/Damaged.zytrack", damaged);
-    ExpectInnerPassed(RunInside("InsideFailedOpen", dir));
+    ZQ_EXPECT_INNER_PASSED(RunInside("InsideFailedOpen", dir));
 }
 
 TEST(DocumentEndToEnd, InsideFailedOpen) {
@@ -190,12 +181,12 @@ TEST(DocumentEndToEnd, InsideFailedOpen) {
 
 TEST(DocumentEndToEnd, UnsavedTreesAreAskedAboutAndSaveWritesThem) {
     if (Dir()) GTEST_SKIP() << "the outer run";
-    if (!CanRunDisplay()) GTEST_SKIP() << "xvfb-run missing";
+    if (!fixture::CanRunUnderXvfb()) GTEST_SKIP() << "xvfb-run missing";
     const std::string dir = fixture::TempDir("doc_e2e_trees");
     const std::string path = WriteRideTrack(dir);
     TrackData before;
     ASSERT_TRUE(DecodeTrack(fixture::ReadFile(path), before));
-    ExpectInnerPassed(RunInside("InsideTreesAndExit", dir));
+    ZQ_EXPECT_INNER_PASSED(RunInside("InsideTreesAndExit", dir));
 
     // Save in the exit question wrote the trees the dialog placed.
     TrackData after;
@@ -259,9 +250,9 @@ TEST(DocumentEndToEnd, InsideTreesAndExit) {
 
 TEST(DocumentEndToEnd, NewTerrainIsSavedAsATerrainFileThatLoadsAgain) {
     if (Dir()) GTEST_SKIP() << "the outer run";
-    if (!CanRunDisplay()) GTEST_SKIP() << "xvfb-run missing";
+    if (!fixture::CanRunUnderXvfb()) GTEST_SKIP() << "xvfb-run missing";
     const std::string dir = fixture::TempDir("doc_e2e_new");
-    ExpectInnerPassed(RunInside("InsideNewTerrain", dir));
+    ZQ_EXPECT_INNER_PASSED(RunInside("InsideNewTerrain", dir));
 
     TerrainChunk chunk;
     ASSERT_EQ(ReadTerrainFileBytes(fixture::ReadFile(dir + "/NewLand.zytera"), chunk), TerraReadResult::Ok);
@@ -344,7 +335,7 @@ TEST(DocumentEndToEnd, InsideNewTerrain) {
 
 TEST(DocumentEndToEnd, RecoveryCopySurvivesKillAndIsRestored) {
     if (Dir()) GTEST_SKIP() << "the outer run";
-    if (!CanRunDisplay()) GTEST_SKIP() << "xvfb-run missing";
+    if (!fixture::CanRunUnderXvfb()) GTEST_SKIP() << "xvfb-run missing";
     const std::string dir = fixture::TempDir("doc_e2e_recovery");
     const std::string path = WriteRideTrack(dir);
     const fixture::Bytes original = fixture::ReadFile(path);
@@ -356,7 +347,7 @@ TEST(DocumentEndToEnd, RecoveryCopySurvivesKillAndIsRestored) {
     ASSERT_EQ(left.size(), 1u) << killed.out << killed.err;
     EXPECT_EQ(left[0].originalPath, path);
 
-    ExpectInnerPassed(RunInside("InsideRestore", dir));
+    ZQ_EXPECT_INNER_PASSED(RunInside("InsideRestore", dir));
     // The restored document was saved to the original file; no copy is left.
     TrackData saved;
     ASSERT_TRUE(DecodeTrack(fixture::ReadFile(path), saved));

@@ -42,7 +42,7 @@ fixture::Bytes GridBytes(const Terrain& t) {
 
 TEST(EditorEndToEnd, SculptAndSaveChangesOnlyTheHeights) {
     if (std::getenv("ZQ_E2E_TRACK")) GTEST_SKIP() << "the inner run";
-    if (!FileExists("/usr/bin/xvfb-run") || !FileExists("/usr/bin/timeout")) GTEST_SKIP() << "xvfb-run missing";
+    if (!fixture::CanRunUnderXvfb()) GTEST_SKIP() << "xvfb-run missing";
 
     // The opened file is in the writer's canonical form, so a save that
     // changes nothing but heights is byte-identical elsewhere.
@@ -53,11 +53,9 @@ TEST(EditorEndToEnd, SculptAndSaveChangesOnlyTheHeights) {
     const std::string path = fixture::WriteFile(dir + "/Ride.zytrack", original);
 
     const fixture::ProcessResult run =
-        fixture::RunProcess("/usr/bin/timeout", {"180", "/usr/bin/env", "QT_QPA_PLATFORM=xcb", "ZQ_E2E_TRACK=" + path,
-                                                 "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
-                                                 fixture::SelfPath(), "--gtest_filter=EditorEndToEnd.InsideTheEditor"});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    ASSERT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out << run.err;
+        fixture::RunInnerTestUnderXvfb("EditorEndToEnd.InsideTheEditor", {"ZQ_E2E_TRACK=" + path});
+    ZQ_EXPECT_INNER_PASSED(run);
+    if (HasFailure()) return;
 
     const fixture::Bytes saved = fixture::ReadFile(path);
     ASSERT_EQ(saved.size(), original.size());

@@ -36,17 +36,11 @@ constexpr const char* kXdotool = "/usr/bin/xdotool";
 
 const char* Dir() { return std::getenv("ZQ_KEYS_E2E"); }
 
-bool CanRunDisplay() {
-    return FileExists("/usr/bin/xvfb-run") && FileExists("/usr/bin/timeout") && FileExists(kXdotool);
-}
+bool CanRunDisplay() { return fixture::CanRunUnderXvfb() && FileExists(kXdotool); }
 
 void RunInside(const std::string& name, const std::string& dir) {
-    const fixture::ProcessResult run = fixture::RunProcess(
-        "/usr/bin/timeout", {"180", "/usr/bin/env", "QT_QPA_PLATFORM=xcb", "ZQ_KEYS_E2E=" + dir,
-                             "XDG_STATE_HOME=" + dir + "/state", "/usr/bin/xvfb-run", "-a", "-s",
-                             "-screen 0 1280x1024x24", fixture::SelfPath(), "--gtest_filter=KeysEndToEnd." + name});
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out << run.err;
+    ZQ_EXPECT_INNER_PASSED(fixture::RunInnerTestUnderXvfb("KeysEndToEnd." + name,
+                                                          {"ZQ_KEYS_E2E=" + dir, "XDG_STATE_HOME=" + dir + "/state"}));
 }
 
 // xdotool with `args`, then the events it caused are handled.

@@ -30,16 +30,12 @@ namespace {
 
 TEST(StartupEndToEnd, TheFirstFrameShowsTheTrackReadAhead) {
     if (std::getenv("ZQ_E2E_STARTUP")) GTEST_SKIP() << "the inner run";
-    if (!FileExists("/usr/bin/xvfb-run") || !FileExists("/usr/bin/timeout")) GTEST_SKIP() << "xvfb-run missing";
+    if (!fixture::CanRunUnderXvfb()) GTEST_SKIP() << "xvfb-run missing";
     const std::string dir = fixture::TempDir("startup_e2e");
     const std::string path =
         fixture::WriteFile(dir + "/Demo.zytrack", fixture::ReadFile(std::string(ZQ_BINARY_DIR) + "/tracks/Demo.zytrack"));
-    const fixture::ProcessResult run = fixture::RunProcess(
-        "/usr/bin/timeout", {"120", "/usr/bin/env", "QT_QPA_PLATFORM=xcb", "ZQ_E2E_STARTUP=" + path, "/usr/bin/xvfb-run",
-                             "-a", "-s", "-screen 0 1280x1024x24", fixture::SelfPath(),
-                             "--gtest_filter=StartupEndToEnd.InsideTheEditor"});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    ASSERT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out << run.err;
+    ZQ_EXPECT_INNER_PASSED(
+        fixture::RunInnerTestUnderXvfb("StartupEndToEnd.InsideTheEditor", {"ZQ_E2E_STARTUP=" + path}));
 }
 
 // The view's frame as it stands, without drawing another.

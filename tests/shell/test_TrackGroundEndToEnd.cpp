@@ -33,16 +33,14 @@ namespace {
 
 TEST(TrackGroundEndToEnd, EmbankFromTheMenusThenSave) {
     if (std::getenv("ZQ_E2E_TRACK")) GTEST_SKIP() << "the inner run";
-    if (!FileExists("/usr/bin/xvfb-run") || !FileExists("/usr/bin/timeout")) GTEST_SKIP() << "xvfb-run missing";
+    if (!fixture::CanRunUnderXvfb()) GTEST_SKIP() << "xvfb-run missing";
     const std::string dir = fixture::TempDir("track_ground_e2e");
     const std::string path =
         fixture::WriteFile(dir + "/Demo.zytrack", fixture::ReadFile(std::string(ZQ_BINARY_DIR) + "/tracks/Demo.zytrack"));
-    const fixture::ProcessResult run = fixture::RunProcess(
-        "/usr/bin/timeout", {"180", "/usr/bin/env", "QT_QPA_PLATFORM=xcb", "ZQ_E2E_TRACK=" + path, "/usr/bin/xvfb-run",
-                             "-a", "-s", "-screen 0 1280x1024x24", fixture::SelfPath(),
-                             "--gtest_filter=TrackGroundEndToEnd.InsideTheEditor"});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    ASSERT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out << run.err;
+    const fixture::ProcessResult run =
+        fixture::RunInnerTestUnderXvfb("TrackGroundEndToEnd.InsideTheEditor", {"ZQ_E2E_TRACK=" + path});
+    ZQ_EXPECT_INNER_PASSED(run);
+    if (HasFailure()) return;
 
     TrackData saved;
     FileBuffer buffer;

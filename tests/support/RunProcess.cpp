@@ -53,4 +53,15 @@ std::string SelfPath() {
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
+bool CanRunUnderXvfb() { return access("/usr/bin/xvfb-run", X_OK) == 0 && access("/usr/bin/timeout", X_OK) == 0; }
+
+ProcessResult RunInnerTestUnderXvfb(const std::string& filter, const std::vector<std::string>& env) {
+    std::vector<std::string> args = {"180", "/usr/bin/env", "QT_QPA_PLATFORM=xcb"};
+    args.insert(args.end(), env.begin(), env.end());
+    for (const char* a : {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"}) args.emplace_back(a);
+    args.push_back(SelfPath());
+    args.push_back("--gtest_filter=" + filter);
+    return RunProcess("/usr/bin/timeout", args);
+}
+
 }  // namespace zq::fixture
