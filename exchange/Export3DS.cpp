@@ -1,6 +1,8 @@
 #include "exchange/Export3DS.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "exchange/ExchangeMessages.h"
 #include "exchange/FileFormats.h"
@@ -21,6 +23,28 @@ namespace {
 double UVDivisor(int32_t points, float repeats) {
     const int32_t d = RoundHalfEven(static_cast<double>(points) / repeats);
     return d < 1 ? 1.0 : d;
+}
+
+// Strictly rising or falling: no two of the values are equal (NaN never is
+// equal, and is taken as out of order).
+bool StrictlyOrdered(const std::vector<float>& v) {
+    bool up = true, down = true;
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        up = up && v[i] > v[i - 1];
+        down = down && v[i] < v[i - 1];
+    }
+    return up || down;
+}
+
+// Whether no two places of the snapshot's grid share a position: its X
+// depends on the column only and its Z on the row only.
+bool AllPlacesDiffer(const Export3DSSnapshot& s) {
+    const auto P = static_cast<std::size_t>(s.PointsX), Q = static_cast<std::size_t>(s.PointsZ);
+    if (P == 0 || Q == 0) return true;
+    std::vector<float> xs(P), zs(Q);
+    for (std::size_t col = 0; col < P; ++col) xs[col] = s.Grid[col].x;
+    for (std::size_t row = 0; row < Q; ++row) zs[row] = s.Grid[row * P].z;
+    return StrictlyOrdered(xs) && StrictlyOrdered(zs);
 }
 
 }  // namespace
@@ -92,9 +116,19 @@ void Build3DSModel(const Export3DSSnapshot& s, const Export3DSOptions& options, 
     const auto at = [&](int32_t col, int32_t row) {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(P) + static_cast<std::size_t>(col);
     };
+    // Where every position differs (no two columns or rows at one place once
+    // rounded), a corner is found by its place in the grid; otherwise, and
+    // for the reference scan, by its position.
+    std::optional<GridCorners> corners;
+    if (!model.LinearPoolSearch && AllPlacesDiffer(s)) corners.emplace(s.Grid.size());
     for (int32_t row = 1; row < Q; ++row) {
         for (int32_t col = 0; col + 1 < P; ++col) {
             const std::size_t a = at(col, row - 1), b = at(col, row), c = at(col + 1, row), d = at(col + 1, row - 1);
+            if (corners) {
+                AddGridTriangle(model, *corners, {a, b, c}, s.Grid.data(), s.UVs.data());
+                AddGridTriangle(model, *corners, {c, d, a}, s.Grid.data(), s.UVs.data());
+                continue;
+            }
             AddTriangle(model, s.Grid[a], s.Grid[b], s.Grid[c], s.UVs[a], s.UVs[b], s.UVs[c]);
             AddTriangle(model, s.Grid[c], s.Grid[d], s.Grid[a], s.UVs[c], s.UVs[d], s.UVs[a]);
         }

@@ -236,6 +236,29 @@ void AddTriangle(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const 
     AddFace(model, found, p, uv, keyed, hash, freeSlot);
 }
 
+void AddGridTriangle(Model3DS& model, GridCorners& corners, const std::size_t (&at)[3], const Vector3D* grid,
+                     const UV3DS* uvs) {
+    const Vector3D* const p[3] = {&grid[at[0]], &grid[at[1]], &grid[at[2]]};
+    const UV3DS* const uv[3] = {&uvs[at[0]], &uvs[at[1]], &uvs[at[2]]};
+    const ObjectGroup& g = model.Group;
+    // A place pooled for this object is found; the others are pooled in
+    // order of their corners (a flush at the end of AddFace starts a new
+    // object, for which nothing is pooled yet).
+    int32_t found[3];
+    auto next = static_cast<int32_t>(g.VertexPool.size());
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t k = at[i];
+        if (corners.Object[k] == g.Numbering) {
+            found[i] = corners.Index[k];
+            continue;
+        }
+        found[i] = -1;
+        corners.Object[k] = g.Numbering;
+        corners.Index[k] = next++;
+    }
+    AddFace(model, found, p, uv, 7u, nullptr, nullptr);
+}
+
 void AddTriangleLinear(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const UV3DS& uv1,
                        const UV3DS& uv2, const UV3DS& uv3) {
     const Vector3D* const p[3] = {&p1, &p2, &p3};

@@ -122,6 +122,20 @@ void AddTriangle(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const 
                  const UV3DS& uv2, const UV3DS& uv3);
 void FlushObjectGroup(Model3DS& model);
 
+// Corners known by their place in a grid whose positions all differ: per
+// place, its index in the group's pool and the object it was pooled for.
+struct GridCorners {
+    explicit GridCorners(std::size_t places) : Index(places, -1), Object(places, -1) {}
+    std::vector<int32_t> Index;
+    std::vector<int32_t> Object;
+};
+
+// AddTriangle for the corners at places `at` of `grid` (with `uvs` beside
+// it), every position of the grid different from the others: the same pool
+// and faces, each corner found by its place instead of by its position.
+void AddGridTriangle(Model3DS& model, GridCorners& corners, const std::size_t (&at)[3], const Vector3D* grid,
+                     const UV3DS* uvs);
+
 // The same result by a scan of the whole pool for each point: the reference
 // the indexed pool is checked and measured against.
 void AddTriangleLinear(Model3DS& model, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const UV3DS& uv1,

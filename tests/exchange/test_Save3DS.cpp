@@ -389,9 +389,18 @@ TEST(Export3DS, SnapshotIsUntouchedByLaterEdits) {
     EXPECT_EQ(a, b);
 }
 
+// Found by place on grids whose positions all differ, by position where
+// rounding puts columns (or rows) at one place: the scan's file either way.
 TEST(Export3DS, IndexedPoolMatchesTheScanOnSmallGrids) {
-    for (int32_t p : {2, 3, 17, 102}) {
-        const Terrain t = GridTerrain(p, p / 2 + 2);
+    const struct {
+        int32_t p;
+        float spacingX, spacingZ;  // 0: as the grid spans the square
+    } cases[] = {{2, 0, 0}, {3, 0, 0}, {17, 0, 0}, {102, 0, 0}, {17, 1e-8f, 0}, {102, 0, 1e-8f}, {17, -8.0f, 0}};
+    for (const auto& c : cases) {
+        const int32_t p = c.p;
+        Terrain t = GridTerrain(p, p / 2 + 2);
+        if (c.spacingX != 0) t.SpacingX = c.spacingX;
+        if (c.spacingZ != 0) t.SpacingZ = c.spacingZ;
         const TrackTrace trace = StraightTrace({5, 7});
         const Export3DSOptions o;
         const Export3DSSnapshot s = Take3DSSnapshot(t, true, trace, o);
@@ -402,7 +411,7 @@ TEST(Export3DS, IndexedPoolMatchesTheScanOnSmallGrids) {
         std::vector<uint8_t> a, b;
         ASSERT_TRUE(Encode3DSFile(fast, a));
         ASSERT_TRUE(Encode3DSFile(slow, b));
-        EXPECT_TRUE(a == b) << p;
+        EXPECT_TRUE(a == b) << p << " " << c.spacingX << " " << c.spacingZ;
     }
 }
 
