@@ -8,8 +8,8 @@
 
 #include "picture/AppPath.h"
 #include "platform/qt/GLDriverWarmUp.h"
-#include "platform/qt/GLView.h"
-#include "platform/qt/QtPlatform.h"
+#include "ui/GLView.h"
+#include "ui/QtPlatform.h"
 #include "platform/qt/SessionBus.h"
 #include "shell/FirstFrameProbe.h"
 #include "shell/HeapWarmUp.h"

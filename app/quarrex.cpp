@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/Commands.h"
-#include "cli/Signals.h"
+#include "commands/Commands.h"
+#include "commands/Signals.h"
 
 int main(int argc, char** argv) {
     zq::cli::InstallSaveSignalHandlers();

@@ -1,6 +1,6 @@
 // The start-up benchmark's reference: the least a Qt program can do to show
 // an OpenGL picture. One window holding a QOpenGLWidget with the editor's
-// context format (platform/qt/GLView.cpp), at the size of the editor's 3D
+// context format (ui/GLView.cpp), at the size of the editor's 3D
 // view (the arguments); it links nothing but Qt. When its first frame is
 // drawn it prints
 //   first-frame <steady clock nanoseconds>

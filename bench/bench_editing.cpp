@@ -20,7 +20,7 @@
 #include "editing/History.h"
 #include "editing/MatrixFilter.h"
 #include "editing/Sculpt.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 
 namespace {
 

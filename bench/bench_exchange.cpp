@@ -25,7 +25,7 @@
 #include "exchange/Export3DS.h"
 #include "exchange/ObjExport.h"
 #include "exchange/Terragen.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/FileSystem.h"
 
 namespace {

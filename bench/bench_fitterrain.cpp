@@ -12,7 +12,7 @@
 #include "editing/Clearance.h"
 #include "editing/FitTerrain.h"
 #include "geometry/TrackTrace.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/TrackFile.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include "cli/Commands.h"
+#include "commands/Commands.h"
 
 #include <ostream>
 
-#include "cli/ClearanceCommand.h"
-#include "cli/ConvertCommand.h"
-#include "cli/EditCommand.h"
-#include "cli/GenerateCommands.h"
+#include "commands/ClearanceCommand.h"
+#include "commands/ConvertCommand.h"
+#include "commands/EditCommand.h"
+#include "commands/GenerateCommands.h"
 #include "cli/RenderCommand.h"
-#include "cli/SceneCommands.h"
-#include "cli/TraceCommand.h"
+#include "commands/SceneCommands.h"
+#include "commands/TraceCommand.h"
 
 namespace zq::cli {
 

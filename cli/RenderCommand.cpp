@@ -11,7 +11,7 @@
 #include <ostream>
 #include <system_error>
 
-#include "cli/CommandLine.h"
+#include "commands/CommandLine.h"
 #include "editing/Sculpt.h"
 #include "geometry/TrackTrace.h"
 #include "picture/AppPath.h"

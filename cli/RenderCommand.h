@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/Commands.h"
+#include "commands/Commands.h"
 
 namespace zq::cli {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "geometry/TrackTrace.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/World.h"
 

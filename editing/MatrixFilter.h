@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
 #include "scene/World.h"

@@ -14,7 +14,7 @@
 
 #include "editing/History.h"
 #include "editing/Sculpt.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
 #include "scene/World.h"

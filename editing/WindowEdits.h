@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
 
 namespace zq {

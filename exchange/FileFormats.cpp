@@ -9,7 +9,7 @@
 #include "exchange/Terragen.h"
 #include "geometry/TrackTrace.h"
 #include "picture/mPictureLoader.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"

@@ -14,7 +14,7 @@
 #include "geometry/TrackTrace.h"
 #include "picture/EditorColors.h"
 #include "platform/platform.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
 
 namespace zq {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
 
 namespace zq {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
 
 namespace zq {

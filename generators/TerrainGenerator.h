@@ -12,9 +12,9 @@
 #include "generators/RandomSource.h"
 #include "generators/RgbImage.h"
 #include "geometry/TrackTrace.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
-#include "workflow/DocumentChanges.h"
+#include "document/DocumentChanges.h"
 
 namespace zq {
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "workflow/DocumentChanges.h"
+#include "document/DocumentChanges.h"
 #include "editing/History.h"
 #include "platform/platform.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/World.h"
 

@@ -8,7 +8,7 @@
 
 #include "geometry/TrackTrace.h"
 #include "picture/EditorColors.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
 

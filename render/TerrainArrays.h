@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 
 namespace zq {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "render/TerrainArrays.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 
 namespace zq {
 

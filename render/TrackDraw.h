@@ -12,7 +12,7 @@
 #include "geometry/TrackTrace.h"
 #include "picture/EditorColors.h"
 #include "render/RenderTypes.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
 
 namespace zq {

@@ -5,7 +5,7 @@
 #include "picture/AppPath.h"
 #include "picture/mPictureLoader.h"
 #include "platform/qt/QtPictures.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
 #include "shell/FirstFrameProbe.h"

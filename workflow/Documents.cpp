@@ -5,7 +5,7 @@
 #include "editing/History.h"
 #include "exchange/FileFormats.h"
 #include "geometry/TrackTrace.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"

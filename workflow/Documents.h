@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "workflow/DocumentChanges.h"
+#include "document/DocumentChanges.h"
 #include "workflow/Settings.h"
 #include "scene/SceneModel.h"
 

@@ -11,14 +11,14 @@
 #include <optional>
 #include <string>
 
-#include "workflow/DocumentChanges.h"
+#include "document/DocumentChanges.h"
 #include "editing/History.h"
 #include "editing/Sculpt.h"
 #include "generators/TerrainSettings.h"
 #include "geometry/TrackTrace.h"
 #include "platform/platform.h"
 #include "render/RenderTypes.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "picture/cDIBSection.h"
 #include "render/modRender.h"
 #include "scene/ChunkIO.h"

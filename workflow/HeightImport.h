@@ -9,7 +9,7 @@
 
 #include "exchange/HeightData.h"
 #include "platform/platform.h"
-#include "workflow/DocumentChanges.h"
+#include "document/DocumentChanges.h"
 
 namespace zq {
 

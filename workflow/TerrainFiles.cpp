@@ -2,7 +2,7 @@
 
 #include "editing/History.h"
 #include "exchange/FileFormats.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
 #include "workflow/Editor.h"

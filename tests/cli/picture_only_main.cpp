@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/Commands.h"
-#include "cli/ConvertCommand.h"
-#include "cli/GenerateCommands.h"
+#include "commands/Commands.h"
+#include "commands/ConvertCommand.h"
+#include "commands/GenerateCommands.h"
 
 int main(int argc, char** argv) {
     static const zq::cli::Command commands[] = {

@@ -31,7 +31,7 @@
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
 #include "exchange/mSave3DSObject.h"
-#include "render/TerrainMesh.h"
+#include "mesh/TerrainMesh.h"
 #include "picture/cDIBSection.h"
 #include "picture/mPictureLoader.h"
 #include "picture/mSaveTGA.h"

@@ -4,7 +4,7 @@
 // counting what the document door tells it.
 
 #include "CountingObserver.h"
-#include "generators/frmGeneratorTarget.h"
+#include "ui/frmGeneratorTarget.h"
 
 namespace zq::test {
 

@@ -14,11 +14,11 @@
 
 #include "Fixture.h"
 #include "MainWindowFixture.h"
-#include "exchange/frm3DSExport.h"
+#include "ui/frm3DSExport.h"
 #include "generators/GeneratorFixture.h"
-#include "generators/frmCustomTexture.h"
-#include "generators/frmTeraSettings.h"
-#include "platform/qt/QtPlatform.h"
+#include "ui/frmCustomTexture.h"
+#include "ui/frmTeraSettings.h"
+#include "ui/QtPlatform.h"
 #include "shell/frmOptions.h"
 #include "workflow/Editor.h"
 

@@ -22,7 +22,7 @@
 #include "Fixture.h"
 #include "HillyTrack.h"
 #include "RunProcess.h"
-#include "platform/qt/QtPlatform.h"
+#include "ui/QtPlatform.h"
 #include "scene/FileSystem.h"
 #include "scene/TrackFile.h"
 #include "shell/frmMain.h"

@@ -11,7 +11,7 @@
 #include "Fixture.h"
 #include "TerrainBuilder.h"
 #include "generators/GeneratorFixture.h"
-#include "generators/frmCustomTexture.h"
+#include "ui/frmCustomTexture.h"
 #include "picture/AppPath.h"
 #include "picture/mPictureLoader.h"
 #include "support/FakePlatform.h"

@@ -13,7 +13,7 @@
 #include "shell/frmTrackProfile.h"
 #include "editing/TraceFixture.h"
 #include "editing/Clearance.h"
-#include "editing/frmFitTerrain.h"
+#include "ui/frmFitTerrain.h"
 
 namespace zq {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "workflow/DocumentChanges.h"
+#include "document/DocumentChanges.h"
 
 namespace zq::fixture {
 

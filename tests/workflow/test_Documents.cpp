@@ -13,7 +13,7 @@
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
-#include "workflow/DocumentChanges.h"
+#include "document/DocumentChanges.h"
 #include "workflow/Documents.h"
 #include "workflow/Editor.h"
 #include "workflow/FileDialogs.h"

@@ -1,0 +1,106 @@
+#include "commands/ClearanceCommand.h"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "commands/CommandLine.h"
+#include "commands/Json.h"
+#include "editing/Clearance.h"
+#include "geometry/TrackTrace.h"
+#include "picture/PngWrite.h"
+#include "platform/qt/ProfileChart.h"
+#include "scene/FileSystem.h"
+
+namespace zq::cli {
+namespace {
+
+bool ReadThreshold(const std::string& s, float& out) {
+    const char* end = s.data() + s.size();
+    const auto [p, ec] = std::from_chars(s.data(), end, out);
+    return !s.empty() && ec == std::errc() && p == end && std::isfinite(out);
+}
+
+bool ReadSize(const std::string& s, int32_t& w, int32_t& h) {
+    const std::size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    const auto whole = [](const std::string& t, int32_t& out) {
+        const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+        return !t.empty() && ec == std::errc() && p == t.data() + t.size() && out >= 1 && out <= 8192;
+    };
+    return whole(s.substr(0, x), w) && whole(s.substr(x + 1), h);
+}
+
+std::string RangesJson(const ClearanceReport& r) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < r.Ranges.size(); ++i) {
+        const ClearanceRange& range = r.Ranges[i];
+        if (i) out += ", ";
+        JsonObject o;
+        o.Int("segment", range.Segment)
+            .Single("from", range.From)
+            .Single("to", range.To)
+            .Single("min_clearance", range.MinClearance)
+            .Bool("tunnel", range.Tunnel);
+        out += o.str();
+    }
+    return out + "]";
+}
+
+}  // namespace
+
+int RunClearance(CommandContext& ctx) {
+    std::string path;
+    float threshold = kDefaultClearance;
+    std::string plot;
+    bool plotGiven = false, sizeGiven = false;
+    int32_t width = 960, height = 360;
+    CommandLine args(ctx);
+    args.Positional("FILE", path, "a track (.zytrack) file with terrain")
+        .Value("--min", "M", "takes a number of metres", [&](const std::string& v) { return ReadThreshold(v, threshold); },
+               "the clearance below which a stretch is reported (default 2)")
+        .Text("--plot", "OUT.png", plot, "also draw the track profile chart into this picture", &plotGiven)
+        .Value("--size", "WxH", "takes WIDTHxHEIGHT, each from 1 to 8192",
+               [&](const std::string& v) { return ReadSize(v, width, height); },
+               "the chart's size in pixels (default 960x360)", &sizeGiven);
+    if (const auto done = args.Parse()) return *done;
+    if (sizeGiven && !plotGiven) return UsageError(ctx, "--size needs --plot");
+    if (plotGiven) {
+        if (const int check = CheckOutputFile(ctx, plot, {".png"}); check != kExitOk) return check;
+    }
+    if (const int check = CheckInputFile(ctx, path, {".zytrack", ".zytera"}); check != kExitOk)
+        return check;
+
+    LoadedFile file;
+    if (!LoadSceneFile(ctx, path, file)) return kExitLoadFailed;
+    TrackTrace trace;
+    if (!file.isTrack || !TraceTrack(file.track, trace)) {
+        ctx.err << "quarrex: " << path << ": the file holds no track\n";
+        return kExitLoadFailed;
+    }
+    if (!file.track.Terra.Present) {
+        ctx.err << "quarrex: " << path << ": the file holds no terrain\n";
+        return kExitLoadFailed;
+    }
+    const ClearanceReport r = MeasureClearance(file.track.Terra, trace, threshold);
+    JsonObject o;
+    o.Single("threshold", threshold)
+        .Int("points", r.Points)
+        .Int("points_below", r.PointsBelow)
+        .Raw("min_clearance", r.HasMin ? JsonSingle(r.MinClearance) : "null")
+        .Raw("ranges", RangesJson(r));
+    if (plotGiven) {
+        std::string why;
+        const std::vector<uint8_t> png =
+            EncodePng(width, height, ProfileChartPixels(TrackProfile(r), threshold, width, height));
+        if (png.empty() || !WriteFileAtomic(plot, png, &why)) {
+            ctx.err << "quarrex: " << plot << ": " << (why.empty() ? "the picture could not be encoded" : why) << "\n";
+            return kExitLoadFailed;
+        }
+    }
+    ctx.out << o.str() << "\n";
+    return kExitOk;
+}
+
+}  // namespace zq::cli

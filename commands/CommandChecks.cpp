@@ -1,0 +1,103 @@
+// The checks and loads every command shares (declared in Commands.h): one
+// wording for usage mistakes, the input and output file checks, scene files
+// by extension.
+#include <ostream>
+
+#include "commands/Commands.h"
+#include "scene/FileSystem.h"
+#include "scene/TerrainChunkIO.h"
+#include "scene/TrackFile.h"
+
+namespace zq::cli {
+
+int UsageError(CommandContext& ctx, const std::string& problem) {
+    if (ctx.command) {
+        ctx.err << "quarrex " << ctx.command->name << ": " << problem << " (usage: quarrex " << ctx.command->name
+                << " " << ctx.command->usage << ")\n";
+    } else {
+        ctx.err << "quarrex: " << problem << " (usage: quarrex COMMAND [ARGS]; see quarrex --help)\n";
+    }
+    return kExitUsage;
+}
+
+namespace {
+
+// ".zytrack", ".zytrack or .zytera", ".a, .b or .c"
+std::string ExtensionList(const std::vector<std::string>& extensions) {
+    std::string list;
+    std::size_t i = 0;
+    for (const std::string& e : extensions) {
+        if (i > 0) list += i + 1 == extensions.size() ? " or " : ", ";
+        list += e;
+        ++i;
+    }
+    return list;
+}
+
+// A name ending in "/" means a folder even where none exists yet.
+bool NamesFolder(const std::string& path) { return path.back() == '/' || IsFolder(path); }
+
+bool HasOneOf(const std::string& path, const std::vector<std::string>& extensions) {
+    for (const std::string& e : extensions)
+        if (HasExtension(path, e)) return true;
+    return false;
+}
+
+std::string WrongKind(const std::vector<std::string>& extensions, const std::string& wrongExtension) {
+    return wrongExtension.empty() ? "not a " + ExtensionList(extensions) + " file" : wrongExtension;
+}
+
+}  // namespace
+
+int CheckInputFile(CommandContext& ctx, const std::string& path, const std::vector<std::string>& extensions,
+                   const std::string& wrongExtension) {
+    if (path.empty()) return UsageError(ctx, "the input file name is empty");
+    if (!HasOneOf(path, extensions)) return UsageError(ctx, path + ": " + WrongKind(extensions, wrongExtension));
+    return kExitOk;
+}
+
+int CheckOutputFile(CommandContext& ctx, const std::string& path, const std::vector<std::string>& extensions,
+                    const std::string& wrongExtension) {
+    if (path.empty()) return UsageError(ctx, "the output file name is empty");
+    if (NamesFolder(path)) return UsageError(ctx, path + ": names a folder, not a file to write");
+    if (!HasOneOf(path, extensions)) return UsageError(ctx, path + ": " + WrongKind(extensions, wrongExtension));
+    if (IsReadOnlyFile(path)) {
+        ctx.err << "quarrex: " << path << ": the file is read-only; not replaced\n";
+        return kExitLoadFailed;
+    }
+    return kExitOk;
+}
+
+bool CheckInputSize(CommandContext& ctx, const std::string& path) {
+    std::string why;
+    if (!TooLargeToRead(path, &why)) return true;
+    ctx.err << "quarrex: " << path << ": " << why << "\n";
+    return false;
+}
+
+bool LoadSceneFile(CommandContext& ctx, const std::string& path, LoadedFile& file) {
+    std::string why;
+    if (!FileExists(path)) {
+        why = "no such file";
+    } else if (HasExtension(path, ".zytrack")) {
+        FileBuffer buffer;
+        file.isTrack = true;
+        if (LoadTrack(path, file.track, buffer, &why)) return true;
+    } else if (HasExtension(path, ".zytera")) {
+        FileBuffer bytes;
+        file.isTrack = false;
+        if (ReadWholeFile(path, bytes, &why)) {
+            switch (ReadTerrainFileBytes(bytes, file.track.Terra)) {
+                case TerraReadResult::Ok: return true;
+                case TerraReadResult::NotTerrain: why = "not a terrain file (no TERA tag)"; break;
+                default: why = "damaged terrain file (truncated or impossible grid)"; break;
+            }
+        }
+    } else {
+        why = "not a .zytrack or .zytera file";
+    }
+    ctx.err << "quarrex: " << path << ": " << why << "\n";
+    return false;
+}
+
+}  // namespace zq::cli

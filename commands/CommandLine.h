@@ -1,0 +1,85 @@
+#pragma once
+
+// The one option parser of every quarrex command (CLI11 underneath). A
+// command declares its arguments and options, then calls Parse():
+//
+//     std::string in, out;
+//     int64_t seed = 0;
+//     bool seedGiven = false, noWater = false;
+//     CommandLine line(ctx);
+//     line.Positional("IN", in, "a .zytrack or .zytera file")
+//         .Positional("OUT", out, "the file to write")
+//         .Whole("--seed", "N", 0, UINT32_MAX, seed, "the random seed", &seedGiven)
+//         .Flag("--no-water", noWater, "leave the water off");
+//     if (const auto done = line.Parse()) return *done;
+//
+// Parse() answers --help (exit 0) and refuses every mistake with one line
+// "quarrex NAME: PROBLEM (usage: quarrex NAME USAGE)" and kExitUsage: an
+// unknown option, an option given twice, a missing or malformed value, a
+// value out of range, a missing or extra argument, two options that
+// contradict. Option values are read in the order the options were declared.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/Commands.h"
+
+namespace zq::cli {
+
+class CommandLine {
+public:
+    explicit CommandLine(CommandContext& ctx);
+    ~CommandLine();
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    // The next argument that is not an option, required.
+    CommandLine& Positional(const char* name, std::string& out, const char* help);
+    // The next argument that is not an option, when there is one; `given`
+    // says whether it was.
+    CommandLine& Optional(const char* name, std::string& out, const char* help, bool* given = nullptr);
+    // Every further argument, at least one.
+    CommandLine& Rest(const char* name, std::vector<std::string>& out, const char* help);
+
+    // An option without a value; `given` becomes true when it is there.
+    CommandLine& Flag(const char* name, bool& given, const char* help);
+    // An option with a value taken as it stands (it may be empty).
+    CommandLine& Text(const char* name, const char* value, std::string& out, const char* help,
+                      bool* given = nullptr);
+    // An option with a whole number from lo to hi:
+    // "NAME must be a whole number from LO to HI (got 'TEXT')".
+    CommandLine& Whole(const char* name, const char* value, int64_t lo, int64_t hi, int64_t& out, const char* help,
+                       bool* given = nullptr);
+    // An option whose value `read` takes (false when it cannot):
+    // "NAME TAKES (got 'TEXT')", e.g. TAKES = "takes low, normal or high".
+    CommandLine& Value(const char* name, const char* value, const char* takes,
+                       std::function<bool(const std::string&)> read, const char* help, bool* given = nullptr);
+
+    // The two options contradict: "give A or B, not both".
+    CommandLine& NotBoth(const char* a, const char* b);
+
+    // Text printed after the options by --help (a list of operations, say).
+    CommandLine& Footer(std::string text);
+
+    // An exit code when the command is done (help shown, or a usage
+    // mistake reported); nothing when it should go on.
+    std::optional<int> Parse();
+
+    // Reads the arguments as Parse() does, for words that come from a file
+    // rather than the command line: no --help, and the mistake is returned
+    // (empty when there is none) instead of reported.
+    std::string ParseWords();
+
+    // The help of the command as --help prints it.
+    std::string Help() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zq::cli

@@ -1,0 +1,263 @@
+#include "commands/ConvertCommand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <utility>
+
+#include "commands/CommandLine.h"
+#include "exchange/FileFormats.h"
+#include "exchange/HeightExport.h"
+#include "generators/TerrainSettings.h"
+#include "picture/AppPath.h"
+#include "platform/qt/QtPictures.h"
+#include "scene/FileSystem.h"
+
+namespace zq::cli {
+namespace {
+
+struct ConvertOptions {
+    std::string in, out;
+    bool heightmap = false;
+    bool picture = false;
+    int32_t structure = 1;  // Normal Detail
+    bool invert = false;
+    bool water = true;
+    int32_t waterHeight = 0;
+    bool uvs = true;
+    std::string track;  // --track: the spine box of the 3DS export
+    std::string into;   // --into: the track whose terrain a .zytrack output replaces
+    bool textured = false;  // --textured: an .obj with its .mtl and ground texture
+    Export3DSOptions colours;
+    HeightImportOptions heights;
+    std::optional<RawLayout> raw;
+    // Which options were given, for the checks of what applies to the files.
+    bool waterGiven = false, noWater = false, structureGiven = false, heightsGiven = false, pointsGiven = false,
+         resampleGiven = false, coloursGiven = false, noUv = false;
+};
+
+// ".a, .b or .c": the formats read or written, as the table lists them;
+// `withNotes` says that a track target needs --into.
+std::string Listed(FormatUse use, bool withNotes = false) {
+    const std::vector<std::string> extensions = MainExtensions(use);
+    std::string list;
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        if (i > 0) list += i + 1 == extensions.size() ? " or " : ", ";
+        list += extensions[i];
+        if (withNotes && use == FormatUse::Write && extensions[i] == ".zytrack") list += " (with --into)";
+    }
+    return list;
+}
+
+// "RRGGBB,RRGGBB,RRGGBB": ambient, diffuse, specular.
+bool ParseColours(std::string_view s, Rgb3& ambient, Rgb3& diffuse, Rgb3& specular) {
+    Rgb3* targets[3] = {&ambient, &diffuse, &specular};
+    for (int i = 0; i < 3; ++i) {
+        const std::string_view part = s.substr(0, 6);
+        if (part.size() != 6 || (i < 2 && (s.size() < 7 || s[6] != ',')) || (i == 2 && s.size() != 6)) return false;
+        uint32_t v = 0;
+        const auto r = std::from_chars(part.data(), part.data() + 6, v, 16);
+        if (r.ec != std::errc() || r.ptr != part.data() + 6) return false;
+        *targets[i] = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+        s.remove_prefix(i < 2 ? 7 : 6);
+    }
+    return true;
+}
+
+// kExitOk when the command line is good; the exit code otherwise (help or
+// a usage mistake, reported).
+std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
+    bool& noWater = o.noWater;
+    bool& waterGiven = o.waterGiven;
+    bool& noUv = o.noUv;
+    bool terrainColours = false, trackColours = false;
+    int64_t waterHeight = 0;
+    const std::string sourceHelp = "the terrain source: " + Listed(FormatUse::Read);
+    const std::string targetHelp = "the terrain target: " + Listed(FormatUse::Write, true);
+    CommandLine args(ctx);
+    args.Positional("IN", o.in, sourceHelp.c_str())
+        .Positional("OUT", o.out, targetHelp.c_str())
+        .Flag("--heightmap", o.heightmap, "a .bmp input is a height map, one pixel per point")
+        .Flag("--picture", o.picture, "a .bmp input is a picture, resampled; a .bmp output is a colour map")
+        .Value("--structure", "low|normal|high", "takes low, normal or high",
+               [&o](const std::string& s) {
+                   o.structure = s == "low" ? 0 : s == "normal" ? 1 : s == "high" ? 2 : -1;
+                   return o.structure >= 0;
+               },
+               "the point spacing of a picture import (default normal)", &o.structureGiven)
+        .Flag("--invert", o.invert, "a picture import turned upside down (dark is high)")
+        .Whole("--water", "H", 0, 128, waterHeight, "water at the grey level H (imports)", &waterGiven)
+        .Flag("--no-water", noWater, "an import without water")
+        .Flag("--no-uv", noUv, "a .3ds output without texture coordinates")
+        .Text("--track", "TRACK", o.track, "a .3ds output with the track's spine box, a .glb output with its rails")
+        .Value("--terrain-colors", "A,D,S", "takes AMBIENT,DIFFUSE,SPECULAR as RRGGBB hex",
+               [&o](const std::string& v) {
+                   return ParseColours(v, o.colours.TerrainAmbient, o.colours.TerrainDiffuse,
+                                       o.colours.TerrainSpecular);
+               },
+               "the .3ds terrain material's colours", &terrainColours)
+        .Value("--track-colors", "A,D,S", "takes AMBIENT,DIFFUSE,SPECULAR as RRGGBB hex",
+               [&o](const std::string& v) {
+                   return ParseColours(v, o.colours.TrackAmbient, o.colours.TrackDiffuse, o.colours.TrackSpecular);
+               },
+               "the .3ds track material's colours", &trackColours)
+        .Text("--into", "TRACK", o.into, "a .zytrack output: the track whose terrain is replaced")
+        .Value("--heights", "MODE", "takes range:MIN,MAX, fit:MIN,MAX, metres or metres:BASE",
+               [&o](const std::string& v) { return ParseHeightsChoice(v, o.heights.Heights); },
+               "height data: the whole value range (range, default -10,150 for sources without units), the "
+               "data's lowest..highest (fit) mapped to MIN..MAX metres, or the source's own metres with the "
+               "lowest point at BASE (metres, default 0; the default for GIS rasters, float grids and Terragen)",
+               &o.heightsGiven)
+        .Value("--points", "N|WxZ", "takes N or WxZ, each from 2 to 512",
+               [&o](const std::string& v) { return ParsePointsChoice(v, o.heights.PointsX, o.heights.PointsZ); },
+               "height data: the terrain's points (N x N, or W x Z); default the source's size, its longer side "
+               "resampled to 512 when larger",
+               &o.pointsGiven)
+        .Value("--resample", "bilinear|nearest", "takes bilinear or nearest",
+               [&o](const std::string& v) {
+                   if (v != "bilinear" && v != "nearest") return false;
+                   o.heights.Resample = v == "nearest" ? Resampling::Nearest : Resampling::Bilinear;
+                   return true;
+               },
+               "height data: how the source is resampled to the points (default bilinear)", &o.resampleGiven)
+        .Value("--raw", "WxH:u16le|WxH:f32le", "takes WxH:u16le or WxH:f32le",
+               [&o](const std::string& v) {
+                   RawLayout layout;
+                   if (!ParseRawLayout(v, layout)) return false;
+                   o.raw = layout;
+                   return true;
+               },
+               "a .raw or .r16 input's layout: W x H samples of 16-bit unsigned or 32-bit float, little-endian "
+               "(default a square 16-bit grid)")
+        .Flag("--textured", o.textured, "an .obj output with a .mtl and a PNG of the ground texture beside it")
+        .NotBoth("--heightmap", "--picture")
+        .NotBoth("--water", "--no-water");
+    if (const auto done = args.Parse()) return done;
+    o.water = !noWater;
+    o.waterHeight = static_cast<int32_t>(waterHeight);
+    o.uvs = !noUv;
+    o.coloursGiven = terrainColours || trackColours;
+    return std::nullopt;
+}
+
+// The options that do not apply to the files given, or contradict how the
+// source is read; "" when every option applies.
+std::string Inapplicable(const ConvertOptions& o, bool heightData) {
+    const FileFormat& source = *FormatOfPath(o.in);
+    const std::string in = source.Extensions.front();
+    const bool bmpIn = HasExtension(o.in, ".bmp"), bmpOut = HasExtension(o.out, ".bmp");
+    const bool heightOption = o.heightsGiven || o.pointsGiven || o.resampleGiven;
+    if (heightOption && !ReadsHeightData(source))
+        return "--heights, --points and --resample apply to height data, not to a " + in + " input";
+    if (o.heightmap && !bmpIn) return "--heightmap applies to a .bmp input, not to a " + in + " input";
+    if (o.picture && !bmpIn && !bmpOut) return "--picture applies to a .bmp input or output";
+    if (heightData && (o.heightmap || (o.picture && bmpIn)))
+        return std::string(o.heightmap ? "--heightmap" : "--picture") +
+               " reads a .bmp by its own rule; give it or --heights/--points/--resample, not both";
+    const bool picture = !heightData && source.Picture && !(bmpIn && o.heightmap);
+    const bool takesWater = picture || (!heightData && in == ".ter");
+    if ((o.waterGiven || o.noWater) && !takesWater)
+        return std::string(o.waterGiven ? "--water" : "--no-water") +
+               " applies to a Terragen or picture import" +
+               (heightData ? " (height data has water where it lies below 0)" : "");
+    if ((o.structureGiven || o.invert) && !picture)
+        return std::string(o.structureGiven ? "--structure" : "--invert") + " applies to a picture import";
+    if (o.raw && !HasExtension(o.in, ".raw") && !HasExtension(o.in, ".r16"))
+        return "--raw applies to a .raw or .r16 input";
+    const bool model = HasExtension(o.out, ".3ds");
+    if (!o.track.empty() && !model && !HasExtension(o.out, ".glb"))
+        return "--track applies to a .3ds or .glb output";
+    if (o.noUv && !model) return "--no-uv applies to a .3ds output";
+    if (o.coloursGiven && !model) return "--terrain-colors and --track-colors apply to a .3ds output";
+    if (!o.into.empty() && !HasExtension(o.out, ".zytrack")) return "--into applies to a .zytrack output";
+    if (o.textured && !HasExtension(o.out, ".obj")) return "--textured applies to an .obj output only";
+    return {};
+}
+
+// Reads the source by its format and writes the target by its own (both
+// extensions are known to the table by now).
+bool Convert(CommandContext& ctx, const ConvertOptions& o, bool heightData, std::vector<std::string>& report,
+             FormatFailure& f) {
+    if (!FileExists(o.in)) {
+        f = {o.in, "no such file"};
+        return false;
+    }
+    HeadlessPlatform platform;
+    TerrainReadOptions read;
+    read.HeightMap = o.heightmap;
+    read.Structure = o.structure;
+    read.Invert = o.invert;
+    read.Water = o.water;
+    read.WaterHeight = o.waterHeight;
+    read.Pictures = &platform;
+    read.HeightData = heightData;
+    read.Heights = o.heights;
+    read.Raw = o.raw ? &*o.raw : nullptr;
+    read.Report = &report;
+    const FileFormat& source = *FormatOfPath(o.in);
+    Terrain terrain;
+    if (!source.Read(o.in, read, terrain, f)) return false;
+    if (!source.NamesTextures) ApplyDefaultTextures(terrain);
+    // No output holds a height that is not a number.
+    if (const int64_t bad = ZeroNonFiniteHeights(terrain))
+        ctx.err << "quarrex: " << o.out << ": " << NonFiniteWarning(bad) << "\n";
+
+    TerrainWriteOptions write;
+    write.ColourMap = o.picture;
+    write.Into = o.into;
+    write.Track = o.track;
+    write.Model = o.colours;
+    write.Model.ExportUVs = o.uvs;
+    write.Textured = o.textured;
+    write.AppFolder = FindAppFolder(ExecutableFolder());
+    write.Pictures = &platform;
+    return FormatOfPath(o.out)->Write(o.out, terrain, write, f);
+}
+
+}  // namespace
+
+int RunConvert(CommandContext& ctx) {
+    ConvertOptions o;
+    if (const auto done = ParseArgs(ctx, o)) return *done;
+    const std::string notASource = "not a terrain source (" + Listed(FormatUse::Read) + ")";
+    const std::string notATarget = "not a terrain target (" + Listed(FormatUse::Write) + ")";
+    if (const int check = CheckInputFile(ctx, o.in, FormatExtensions(FormatUse::Read), notASource); check != kExitOk)
+        return check;
+    if (const int check = CheckOutputFile(ctx, o.out, FormatExtensions(FormatUse::Write), notATarget);
+        check != kExitOk)
+        return check;
+    const FileFormat& source = *FormatOfPath(o.in);
+    const bool heightData =
+        source.HeightsOnly || (ReadsHeightData(source) && (o.heightsGiven || o.pointsGiven || o.resampleGiven));
+    if (const std::string problem = Inapplicable(o, heightData); !problem.empty()) return UsageError(ctx, problem);
+    if (HasExtension(o.in, ".bmp") && !o.heightmap && !o.picture && !heightData)
+        return UsageError(ctx, o.in +
+                                   ": a .bmp input needs --heightmap (one pixel per point), --picture (resampled) "
+                                   "or --heights (height data)");
+    if (HasExtension(o.in, ".bmp") && !o.heightmap && !o.picture)
+        return UsageError(ctx, o.in + ": a .bmp input needs --heightmap (one pixel per point) or --picture (resampled)");
+    if (HasExtension(o.out, ".zytrack") && o.into.empty())
+        return UsageError(ctx, o.out + ": a track output needs --into TRACK (the track whose terrain it replaces)");
+    // GIS rasters are read a row at a time, whatever their size.
+    const bool streamed = std::any_of(HeightDataGisExtensions().begin(), HeightDataGisExtensions().end(),
+                                      [&o](const std::string& e) { return HasExtension(o.in, e); });
+    for (const std::string* input : {&o.in, &o.track, &o.into})
+        if ((input != &o.in || !streamed) && !CheckInputSize(ctx, *input)) return kExitLoadFailed;
+
+    FormatFailure f;
+    std::vector<std::string> report;
+    if (!Convert(ctx, o, heightData, report, f)) {
+        if (f.Usage) return UsageError(ctx, f.Path + ": " + f.Why);
+        // A raw grid that is not square names the option that gives its layout.
+        if (!o.raw && f.Path == o.in && (HasExtension(o.in, ".raw") || HasExtension(o.in, ".r16")))
+            f.Why += "; give its layout with --raw WxH:u16le or WxH:f32le";
+        ctx.err << "quarrex: " << f.Path << ": " << f.Why << "\n";
+        return kExitLoadFailed;
+    }
+    for (const std::string& line : report) ctx.out << line << "\n";
+    return kExitOk;
+}
+
+}  // namespace zq::cli

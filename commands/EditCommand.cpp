@@ -1,0 +1,439 @@
+#include "commands/EditCommand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "commands/CommandLine.h"
+#include "editing/Erosion.h"
+#include "editing/FitTerrain.h"
+#include "editing/MatrixFilter.h"
+#include "editing/Sculpt.h"
+#include "editing/TerrainTools.h"
+#include "geometry/TrackTrace.h"
+#include "mesh/TerrainMesh.h"
+#include "scene/FileSystem.h"
+#include "scene/TerrainChunkIO.h"
+#include "scene/TrackFile.h"
+
+namespace zq::cli {
+namespace {
+
+constexpr int32_t kMaxSculptSteps = 100000;
+
+// What an operation works on.
+struct EditTarget {
+    Terrain& terrain;
+    TerrainMesh& mesh;
+    const DocumentState& doc;
+    const TrackTrace& trace;  // empty unless the file holds a track
+};
+
+// An operation read from the command line, ready to run.
+using Step = std::function<void(EditTarget&)>;
+
+// A whole text as a finite number, "." as the separator whatever the locale.
+std::optional<double> Number(std::string_view s) {
+    double v = 0.0;
+    const char* first = s.data();
+    if (!s.empty() && s.front() == '+') ++first;
+    const auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<int32_t> Integer(std::string_view s) {
+    int32_t v = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t at = s.find(sep);
+        parts.push_back(s.substr(0, at));
+        if (at == std::string_view::npos) return parts;
+        s.remove_prefix(at + 1);
+    }
+}
+
+// The part of `rest` after its leading `sep`, or nothing when it does not
+// start with it.
+std::optional<std::string_view> After(std::string_view rest, char sep) {
+    if (rest.empty() || rest.front() != sep) return std::nullopt;
+    return rest.substr(1);
+}
+
+// "X,Z,R": the cursor's world position and the effect radius (0..20).
+struct Area {
+    Vector3D cursor;
+    int32_t radius = 0;
+};
+
+std::optional<Area> ReadArea(std::string_view s) {
+    const auto parts = Split(s, ',');
+    if (parts.size() != 3) return std::nullopt;
+    const auto x = Number(parts[0]), z = Number(parts[1]);
+    const auto r = Integer(parts[2]);
+    if (!x || !z || !r || *r < 0 || *r > kMaxSculptSize) return std::nullopt;
+    return Area{{static_cast<float>(*x), 0.0f, static_cast<float>(*z)}, *r};
+}
+
+SculptSettings Brush(const Area& area, bool absolute) {
+    SculptSettings settings;
+    settings.SculptSize = static_cast<int16_t>(area.radius);
+    settings.SculptMode = absolute ? SculptAbsolute : SculptRelational;
+    return settings;
+}
+
+// ------------------------------------------------------------ the operations
+
+// raise=A, lower=A, set=A
+template <auto Mode>
+bool ReadAdjust(std::string_view rest, Step& step) {
+    const auto value = After(rest, '=');
+    const auto amount = value ? Number(*value) : std::nullopt;
+    if (!amount) return false;
+    step = [a = static_cast<float>(*amount)](EditTarget& t) { AdjustTerrainHeight(t.terrain, t.mesh, t.doc, a, Mode); };
+    return true;
+}
+
+bool ReadReset(std::string_view rest, Step& step) {
+    if (!rest.empty()) return false;
+    step = [](EditTarget& t) { ResetTerrain(t.terrain, t.mesh, t.doc); };
+    return true;
+}
+
+// A filter over the whole terrain, or with "@X,Z,R" over the effect area.
+bool FilterStep(const FilterMatrix& matrix, float factor, std::string_view tail, Step& step) {
+    std::optional<Area> area;
+    if (!tail.empty()) {
+        const auto at = After(tail, '@');
+        if (!at || !(area = ReadArea(*at))) return false;
+    }
+    step = [matrix, factor, area](EditTarget& t) {
+        ApplyMatrixFilter(t.terrain, t.mesh, t.doc, matrix, factor, area.has_value(), area ? area->cursor : Vector3D{},
+                          area ? area->radius : 0);
+    };
+    return true;
+}
+
+// The value of NAME=VALUE[@AREA] and the "@AREA" part (maybe empty).
+bool ValueAndArea(std::string_view rest, std::string_view& value, std::string_view& tail) {
+    const auto v = After(rest, '=');
+    if (!v) return false;
+    const std::size_t at = v->find('@');
+    value = v->substr(0, at);
+    tail = at == std::string_view::npos ? std::string_view{} : v->substr(at);
+    return true;
+}
+
+// filter=NAME|INDEX[@X,Z,R]: one of the filter window's presets.
+bool ReadFilter(std::string_view rest, Step& step) {
+    std::string_view value, tail;
+    if (!ValueAndArea(rest, value, tail)) return false;
+    std::optional<int32_t> index = Integer(value);
+    for (int32_t i = 0; !index && i < kFilterPresetCount; ++i)
+        if (value == FilterPresets()[static_cast<std::size_t>(i)].Name) index = i;
+    if (!index || *index < 0 || *index >= kFilterPresetCount) return false;
+    const FilterPreset& p = FilterPresets()[static_cast<std::size_t>(*index)];
+    return FilterStep(p.Matrix, static_cast<float>(p.Factor), tail, step);
+}
+
+// matrix=M0,...,M8:FACTOR[@X,Z,R]
+bool ReadMatrix(std::string_view rest, Step& step) {
+    std::string_view value, tail;
+    if (!ValueAndArea(rest, value, tail)) return false;
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos) return false;
+    const auto entries = Split(value.substr(0, colon), ',');
+    const auto factor = Integer(value.substr(colon + 1));
+    if (entries.size() != 9 || !factor) return false;
+    FilterMatrix matrix{};
+    for (std::size_t k = 0; k < 9; ++k) {
+        const auto v = Integer(entries[k]);
+        if (!v) return false;
+        matrix[k] = *v;
+    }
+    return FilterStep(matrix, static_cast<float>(*factor), tail, step);
+}
+
+// flip|mirror|invert@X,Z,R
+template <void (*Tool)(Terrain&, TerrainMesh&, const DocumentState&, const Vector3D&, int32_t)>
+bool ReadAreaTool(std::string_view rest, Step& step) {
+    const auto at = After(rest, '@');
+    const auto area = at ? ReadArea(*at) : std::nullopt;
+    if (!area) return false;
+    step = [a = *area](EditTarget& t) { Tool(t.terrain, t.mesh, t.doc, a.cursor, a.radius); };
+    return true;
+}
+
+// flatten-ground|flatten-water@X,Z,R: the effect area to the ground or the water level.
+template <bool Water>
+bool ReadLevel(std::string_view rest, Step& step) {
+    const auto at = After(rest, '@');
+    const auto area = at ? ReadArea(*at) : std::nullopt;
+    if (!area) return false;
+    step = [a = *area](EditTarget& t) {
+        SetEffectAreaHeight(t.terrain, t.mesh, t.doc, a.cursor, a.radius,
+                            Water ? WaterLevel(t.terrain) : GroundLevel(t.terrain));
+    };
+    return true;
+}
+
+// flatten@X,Z,R[:absolute]
+bool ReadFlatten(std::string_view rest, Step& step) {
+    const auto at = After(rest, '@');
+    if (!at) return false;
+    const std::size_t colon = at->find(':');
+    if (colon != std::string_view::npos && at->substr(colon + 1) != "absolute") return false;
+    const auto area = ReadArea(at->substr(0, colon));
+    if (!area) return false;
+    step = [brush = Brush(*area, colon != std::string_view::npos), a = *area](EditTarget& t) {
+        FlattenEffectArea(t.terrain, t.mesh, t.doc, a.cursor, brush);
+    };
+    return true;
+}
+
+// sculpt@X,Z,R:DELTA[:absolute][:pyramid|:curve][xN]
+bool ReadSculpt(std::string_view rest, Step& step) {
+    const auto at = After(rest, '@');
+    if (!at) return false;
+    auto parts = Split(*at, ':');
+    if (parts.size() < 2 || parts.size() > 4) return false;
+    const auto area = ReadArea(parts[0]);
+    if (!area) return false;
+    int32_t steps = 1;
+    std::string_view& last = parts.back();
+    const std::size_t x = last.rfind('x');
+    if (x != std::string_view::npos) {
+        const auto n = Integer(last.substr(x + 1));
+        if (!n || *n < 1 || *n > kMaxSculptSteps) return false;
+        steps = *n;
+        last = last.substr(0, x);
+    }
+    bool absolute = false;
+    SculptTools tool = SculptSquare;
+    std::size_t k = 2;
+    if (k < parts.size() && parts[k] == "absolute") {
+        absolute = true;
+        ++k;
+    }
+    if (k < parts.size()) {
+        if (parts[k] == "pyramid")
+            tool = SculptPyramid;
+        else if (parts[k] == "curve")
+            tool = SculptCurve;
+        else
+            return false;
+        ++k;
+    }
+    if (k != parts.size()) return false;
+    const auto delta = Number(parts[1]);
+    if (!delta) return false;
+    SculptSettings brush = Brush(*area, absolute);
+    brush.SculptTool = tool;
+    step = [brush, a = *area, d = static_cast<float>(*delta), steps](EditTarget& t) {
+        for (int32_t i = 0; i < steps; ++i) SculptAtCursor(t.terrain, t.mesh, brush, a.cursor, d);
+    };
+    return true;
+}
+
+// carve|embank=C[:HALF[:BANK]][@X,Z,R]: the ground fitted to the track.
+template <FitMode Mode>
+bool ReadFit(std::string_view rest, Step& step) {
+    std::string_view value, tail;
+    if (!ValueAndArea(rest, value, tail)) return false;
+    const auto parts = Split(value, ':');
+    if (parts.size() > 3) return false;
+    FitSettings fit;
+    fit.Mode = Mode;
+    float* fields[] = {&fit.Clearance, &fit.HalfWidth, &fit.BankWidth};
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const auto v = Number(parts[k]);
+        if (!v) return false;
+        *fields[k] = static_cast<float>(*v);
+    }
+    if (!FitSettingsValid(fit)) return false;
+    std::optional<Area> area;
+    if (!tail.empty()) {
+        const auto at = After(tail, '@');
+        if (!at || !(area = ReadArea(*at))) return false;
+    }
+    step = [fit, area](EditTarget& t) {
+        EffectWindow window;
+        if (area) window = EffectAreaWindow(t.terrain, area->cursor.x, area->cursor.z, area->radius);
+        FitTerrainToTrack(t.terrain, t.mesh, t.trace, fit, area ? &window : nullptr);
+    };
+    return true;
+}
+
+std::optional<uint32_t> Seed(std::string_view s) {
+    uint32_t v = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+// erode=thermal:ITER[:TALUS][@X,Z,R] or erode=hydraulic:DROPS[:SEED][@X,Z,R]
+bool ReadErode(std::string_view rest, Step& step) {
+    std::string_view value, tail;
+    if (!ValueAndArea(rest, value, tail)) return false;
+    const auto parts = Split(value, ':');
+    if (parts.size() < 2 || parts.size() > 3) return false;
+    ErosionRequest request;
+    const auto strength = Integer(parts[1]);
+    if (parts[0] == "thermal") {
+        request.Process = ErosionProcess::Thermal;
+        if (!strength || *strength < 1 || *strength > kMaxErosionIterations) return false;
+        request.Thermal.Iterations = *strength;
+        if (parts.size() == 3) {
+            const auto talus = Number(parts[2]);
+            if (!talus || *talus < 0.0 || *talus > 89.0) return false;
+            request.Thermal.TalusDegrees = static_cast<float>(*talus);
+        }
+    } else if (parts[0] == "hydraulic") {
+        request.Process = ErosionProcess::Hydraulic;
+        if (!strength || *strength < 1 || *strength > kMaxErosionDroplets) return false;
+        request.Hydraulic.Droplets = *strength;
+        if (parts.size() == 3) {
+            const auto seed = Seed(parts[2]);
+            if (!seed) return false;
+            request.Hydraulic.Seed = *seed;
+        }
+    } else {
+        return false;
+    }
+    std::optional<Area> area;
+    if (!tail.empty()) {
+        const auto at = After(tail, '@');
+        if (!at || !(area = ReadArea(*at))) return false;
+    }
+    request.EffectAreaOnly = area.has_value();
+    step = [request, area](EditTarget& t) {
+        if (!t.doc.TerrainPresent) return;
+        RunErosion(t.terrain, request, area ? area->cursor : Vector3D{}, area ? area->radius : 0);
+        BuildTerrainMesh(t.terrain, t.mesh);
+    };
+    return true;
+}
+
+// One row per operation: NAME, then "=VALUE" and/or "@AREA" as its form
+// says. A new operation is a row and a function that reads what follows
+// its name into a Step (false when the text is no form of it).
+struct EditOperation {
+    const char* name;
+    const char* form;  // for --help
+    const char* help;
+    bool (*read)(std::string_view rest, Step& step);
+};
+
+const EditOperation kOperations[] = {
+    {"raise", "raise=A", "raise the whole terrain by A", ReadAdjust<AdjustRaise>},
+    {"lower", "lower=A", "lower the whole terrain by A", ReadAdjust<AdjustLower>},
+    {"set", "set=A", "set every height to A", ReadAdjust<AdjustSet>},
+    {"reset", "reset", "every height back to the ground level", ReadReset},
+    {"filter", "filter=NAME|INDEX[@X,Z,R]", "a filter preset over the terrain or the effect area", ReadFilter},
+    {"matrix", "matrix=M0,...,M8:F[@X,Z,R]", "a 3 x 3 filter with factor F", ReadMatrix},
+    {"flip", "flip@X,Z,R", "flip the effect area", ReadAreaTool<FlipEffectArea>},
+    {"mirror", "mirror@X,Z,R", "mirror the effect area", ReadAreaTool<MirrorEffectArea>},
+    {"invert", "invert@X,Z,R", "invert the effect area", ReadAreaTool<InvertEffectArea>},
+    {"flatten", "flatten@X,Z,R[:absolute]", "flatten the effect area", ReadFlatten},
+    {"flatten-ground", "flatten-ground@X,Z,R", "the effect area to the ground level", ReadLevel<false>},
+    {"flatten-water", "flatten-water@X,Z,R", "the effect area to the water level", ReadLevel<true>},
+    {"sculpt", "sculpt@X,Z,R:D[:absolute][xN]",
+     "sculpt by D at the cursor, N times; :pyramid or :curve after D (or :absolute) for a falloff tool",
+     ReadSculpt},
+    {"carve", "carve=C[:HALF[:BANK]][@X,Z,R]",
+     "lower the ground under the track to C below it, full within HALF of it, fading over BANK (2:4:6)",
+     ReadFit<FitMode::Carve>},
+    {"embank", "embank=C[:HALF[:BANK]][@X,Z,R]",
+     "raise the ground under the track up to C below it, tunnels left alone (2:4:6)", ReadFit<FitMode::Embank>},
+    {"erode", "erode=thermal:ITER[:TALUS][@X,Z,R]",
+     "ITER rounds of material sliding down slopes steeper than TALUS degrees (35)", ReadErode},
+    {"erode", "erode=hydraulic:DROPS[:SEED][@X,Z,R]",
+     "DROPS water droplets wear gullies and lay sediment; the same SEED (1) gives the same result", ReadErode},
+};
+
+bool NeedsTrack(const std::string& text) { return text.rfind("carve", 0) == 0 || text.rfind("embank", 0) == 0; }
+
+bool ReadOperation(std::string_view text, Step& step) {
+    const std::size_t end = std::min(text.find('='), text.find('@'));
+    const std::string_view name = text.substr(0, end);
+    for (const EditOperation& op : kOperations)
+        if (name == op.name)
+            return op.read(end == std::string_view::npos ? std::string_view{} : text.substr(end), step);
+    return false;
+}
+
+std::string OperationsHelp() {
+    std::string text = "Operations (X,Z the cursor's world position, R the effect radius 0..20):\n";
+    for (const EditOperation& op : kOperations) {
+        std::string line = std::string("  ") + op.form;
+        line.resize(std::max<std::size_t>(line.size() + 2, 34), ' ');
+        text += line + op.help + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+int RunEdit(CommandContext& ctx) {
+    std::string inPath, outPath;
+    std::vector<std::string> texts;
+    CommandLine args(ctx);
+    args.Positional("IN", inPath, "a track (.zytrack) or terrain (.zytera) file")
+        .Positional("OUT", outPath, "the file to write (.zytera, or .zytrack for a track)")
+        .Rest("OP", texts, "terrain operations, applied in order")
+        .Footer(OperationsHelp());
+    if (const auto done = args.Parse()) return *done;
+    std::vector<Step> steps(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (!ReadOperation(texts[i], steps[i])) return UsageError(ctx, "bad operation '" + texts[i] + "'");
+    if (const int check = CheckInputFile(ctx, inPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
+    const bool toTrack = HasExtension(outPath, ".zytrack");
+    if (toTrack && !HasExtension(inPath, ".zytrack"))
+        return UsageError(ctx, outPath + ": a terrain file can only be written as .zytera");
+    if (const int check = CheckOutputFile(ctx, outPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
+    LoadedFile file;
+    if (!LoadSceneFile(ctx, inPath, file)) return kExitLoadFailed;
+    TerrainChunk& terra = file.track.Terra;
+    if (!terra.Present) {
+        ctx.err << "quarrex: " << inPath << ": the file holds no terrain\n";
+        return kExitLoadFailed;
+    }
+    TrackTrace trace;
+    if (std::any_of(texts.begin(), texts.end(), NeedsTrack) && (!file.isTrack || !TraceTrack(file.track, trace))) {
+        ctx.err << "quarrex: " << inPath << ": carve and embank need a track, and the file holds none\n";
+        return kExitLoadFailed;
+    }
+    DocumentState doc;
+    doc.TerrainPresent = true;
+    TerrainMesh mesh;
+    BuildTerrainMesh(terra, mesh);
+    EditTarget target{terra, mesh, doc, trace};
+    for (const Step& step : steps) step(target);
+
+    FileBuffer buffer;
+    std::string why;
+    bool ok;
+    if (toTrack) {
+        ok = SaveTrack(outPath, file.track, buffer, &why);
+    } else {
+        ok = SaveTerrainFile(outPath, terra, buffer, &why);
+    }
+    if (!ok) {
+        ctx.err << "quarrex: " << outPath << ": " << why << "\n";
+        return kExitLoadFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace zq::cli

@@ -1,0 +1,169 @@
+// The height data import dialog offscreen, driven by its control names.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "CountingObserver.h"
+#include "FakePlatform.h"
+#include "ui/frmImportHeights.h"
+
+namespace zq {
+namespace {
+
+struct Editorish {
+    Terrain terrain;
+    TerrainMesh mesh;
+    DocumentState doc;
+    UndoHistory history;
+    fixture::CountingObserver observer;
+    fixture::FakePlatform platform;
+    int closes = 0;
+
+    ImportTarget Target() { return ImportTarget{{terrain, mesh, doc, history, &observer}, [this] { ++closes; }}; }
+};
+
+// A 16-bit grid without units: value x + 100 y.
+std::unique_ptr<HeightSource> Levels(int32_t w, int32_t h) {
+    auto s = std::make_unique<GridSource>();
+    s->Width = w;
+    s->Height = h;
+    s->Kind = "16-bit grey PNG";
+    s->HasRange = true;
+    s->RangeMax = 65535;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) s->Values.push_back(static_cast<float>(x + 100 * y));
+    return s;
+}
+
+// A raster in metres (1000 m and up) with one point of no data.
+std::unique_ptr<HeightSource> Metres(int32_t w, int32_t h) {
+    auto s = std::make_unique<GridSource>();
+    s->Width = w;
+    s->Height = h;
+    s->Kind = "GeoTIFF (Float32)";
+    s->HasUnits = true;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) s->Values.push_back(1000.0f + 0.05f * x + 0.1f * y);
+    s->Valid.assign(s->Values.size(), 1);
+    s->Valid[s->Valid.size() - 1] = 0;
+    return s;
+}
+
+template <class T>
+T* Control(QDialog& f, const char* name) {
+    T* c = f.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+TEST(frmImportHeights, AUnitlessSourceOffersItsRangeAndFillsTheTerrainByIt) {
+    Editorish e;
+    frmImportHeights f(Levels(3, 2), "/data/h16.png", e.Target(), e.platform, nullptr);
+    EXPECT_EQ(f.windowTitle(), "Import Height Data...");
+    EXPECT_EQ(Control<QLabel>(f, "lblSource")->text(), "h16.png: 16-bit grey PNG, 3 x 2 points");
+    EXPECT_TRUE(Control<QRadioButton>(f, "optHeights0")->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(f, "optHeights2")->isEnabled());  // no units
+    EXPECT_FALSE(Control<QLineEdit>(f, "txtBase")->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(f, "txtMin")->text(), "-10");
+    EXPECT_EQ(Control<QLineEdit>(f, "txtMax")->text(), "150");
+    EXPECT_EQ(Control<QLineEdit>(f, "txtPointsX")->text(), "3");
+    EXPECT_EQ(Control<QLineEdit>(f, "txtPointsZ")->text(), "2");
+    EXPECT_TRUE(Control<QRadioButton>(f, "optResample0")->isChecked());
+
+    // The data's own range mapped to 0..10.
+    QTest::mouseClick(Control<QRadioButton>(f, "optHeights1"), Qt::LeftButton);
+    Control<QLineEdit>(f, "txtMin")->setText("0");
+    Control<QLineEdit>(f, "txtMax")->setText("10.5");
+    QTest::mouseClick(Control<QPushButton>(f, "btnMain0"), Qt::LeftButton);
+    ASSERT_EQ(e.terrain.PointsX, 3);
+    ASSERT_EQ(e.terrain.PointsZ, 2);
+    EXPECT_FLOAT_EQ(e.terrain.Heights(0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(e.terrain.Heights(1, 2), 10.5f);
+    EXPECT_FLOAT_EQ(e.terrain.SpacingX, 1024.0f / 3);
+    EXPECT_FALSE(e.terrain.GroundTexture.empty());  // the default textures where none were named
+    EXPECT_TRUE(e.doc.TerrainPresent);
+    EXPECT_EQ(e.observer.changes, 1);
+    EXPECT_EQ(e.closes, 1);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_TRUE(e.platform.messages.empty());  // nothing to report
+}
+
+TEST(frmImportHeights, ARasterInMetresIsResampledAndItsReportShown) {
+    Editorish e;
+    frmImportHeights f(Metres(1030, 880), "dem.tif", e.Target(), e.platform, nullptr);
+    EXPECT_TRUE(Control<QRadioButton>(f, "optHeights2")->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(f, "optHeights0")->isEnabled());  // floats have no fixed range
+    EXPECT_FALSE(Control<QLineEdit>(f, "txtMin")->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(f, "txtPointsX")->text(), "512");
+    EXPECT_EQ(Control<QLineEdit>(f, "txtPointsZ")->text(), "437");
+    Control<QLineEdit>(f, "txtBase")->setText("2.5");
+    QTest::mouseClick(Control<QPushButton>(f, "btnMain0"), Qt::LeftButton);
+    ASSERT_EQ(e.terrain.PointsX, 512);
+    ASSERT_EQ(e.terrain.PointsZ, 437);
+    EXPECT_FLOAT_EQ(e.terrain.Heights(0, 0), 2.5f);
+    EXPECT_NEAR(e.terrain.Heights(0, 511), 2.5 + 0.05 * 1029, 1e-3);  // the far edge, not cropped
+    EXPECT_FLOAT_EQ(e.terrain.Heights(436, 511), 2.5f);               // no data: the lowest height
+    ASSERT_EQ(e.platform.messages.size(), 1u);
+    const fixture::MessageShown& m = e.platform.messages[0];
+    EXPECT_EQ(m.title, "Import Height Data...");
+    EXPECT_EQ(m.icon, MessageIcon::Information);
+    EXPECT_EQ(m.text,
+              "1030 x 880 resampled to 512 x 437 points (bilinear).\n"
+              "1 nodata point set to the lowest height, 2.5 m.");
+    EXPECT_EQ(e.closes, 1);
+}
+
+TEST(frmImportHeights, ATypingMistakeIsSaidAndTheDialogStaysWithNothingChanged) {
+    Editorish e;
+    frmImportHeights f(Levels(4, 4), "h.png", e.Target(), e.platform, nullptr);
+    struct Case {
+        const char* control;
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"txtPointsX", "513", "whole numbers from 2 to 512"},
+        {"txtPointsZ", "2.5", "whole numbers from 2 to 512"},
+        {"txtMax", "high", "must be numbers of metres"},
+        {"txtMin", "", "must be numbers of metres"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        QLineEdit* edit = Control<QLineEdit>(f, c.control);
+        const QString was = edit->text();
+        edit->setText(c.text);
+        e.platform.messages.clear();
+        QTest::mouseClick(Control<QPushButton>(f, "btnMain0"), Qt::LeftButton);
+        ASSERT_EQ(e.platform.messages.size(), 1u);
+        EXPECT_NE(e.platform.messages[0].text.find(c.says), std::string::npos) << e.platform.messages[0].text;
+        EXPECT_EQ(e.platform.messages[0].icon, MessageIcon::Exclamation);
+        EXPECT_EQ(e.observer.changes, 0);
+        EXPECT_EQ(e.closes, 0);
+        EXPECT_EQ(edit->text(), c.text);  // what was typed stays to be mended
+        edit->setText(was);
+    }
+    // Mended, nearest sampling into a smaller grid.
+    Control<QLineEdit>(f, "txtPointsX")->setText("2");
+    QTest::mouseClick(Control<QRadioButton>(f, "optResample1"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(f, "btnMain0"), Qt::LeftButton);
+    ASSERT_EQ(e.terrain.PointsX, 2);
+    EXPECT_EQ(e.terrain.PointsZ, 4);
+    EXPECT_FLOAT_EQ(e.terrain.Heights(3, 1), static_cast<float>(-10 + 303 * 160.0 / 65535));
+    EXPECT_EQ(e.closes, 1);
+}
+
+TEST(frmImportHeights, CancelLeavesTheTerrain) {
+    Editorish e;
+    frmImportHeights f(Levels(2, 2), "h.png", e.Target(), e.platform, nullptr);
+    QTest::mouseClick(Control<QPushButton>(f, "btnMain1"), Qt::LeftButton);
+    EXPECT_FALSE(e.doc.TerrainPresent);
+    EXPECT_EQ(e.observer.changes, 0);
+    EXPECT_EQ(e.closes, 1);
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+}
+
+}  // namespace
+}  // namespace zq

@@ -1,0 +1,67 @@
+#include "ui/GLView.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSurfaceFormat>
+
+namespace zq {
+
+GLView::GLView(QWidget* parent) : QOpenGLWidget(parent) { setObjectName("pbOpenGL"); }
+
+void GLView::SetDefaultSurfaceFormat() {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(2, 1);  // 3.0 or more without deprecated functions would be a core context: blank
+    format.setProfile(QSurfaceFormat::NoProfile);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setAlphaBufferSize(8);
+    format.setDepthBufferSize(24);  // the deepest Mesa offers
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+int32_t GLView::CreateContext() {
+    QOpenGLContext* ctx = context();
+    if (!ctx) return -1;
+    if (!ctx->isValid()) return -3;
+    return 1;
+}
+
+bool GLView::MakeCurrent(int32_t handle) {
+    if (handle < 1 || !context()) return false;
+    makeCurrent();
+    return QOpenGLContext::currentContext() == context();
+}
+
+bool GLView::DeleteContext(int32_t handle) {
+    if (handle < 1) return false;
+    doneCurrent();  // Qt releases the context with the widget
+    return true;
+}
+
+void GLView::SwapBuffers() {
+    if (!painting_) update();  // inside paintGL Qt presents the frame itself
+}
+
+void GLView::FinishFrame() {
+    if (QOpenGLContext* ctx = QOpenGLContext::currentContext()) ctx->functions()->glFinish();
+}
+
+void GLView::initializeGL() {
+    if (onInitialize) onInitialize();
+}
+
+void GLView::paintGL() {
+    painting_ = true;
+    if (onPaint) onPaint();
+    painting_ = false;
+    ++painted_;
+}
+
+void GLView::resizeGL(int width, int height) {
+    if (onResize) onResize(width, height);
+}
+
+}  // namespace zq

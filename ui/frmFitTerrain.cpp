@@ -1,0 +1,104 @@
+#include "ui/frmFitTerrain.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "editing/FitTerrain.h"
+#include "ui/FormButtons.h"
+
+namespace zq {
+namespace {
+
+QGroupBox* Choice(QWidget* parent, const char* title, const char* name, QRadioButton* (&options)[2],
+                  const char* prefix, const char* first, const char* second) {
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    auto* layout = new QVBoxLayout(box);
+    const char* captions[2] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        options[i] = new QRadioButton(captions[i], box);
+        options[i]->setObjectName(QString("%1%2").arg(prefix).arg(i));
+        layout->addWidget(options[i]);
+    }
+    options[0]->setChecked(true);
+    return box;
+}
+
+// The number in a box, "." as the separator; false when it holds none.
+bool Metres(const QLineEdit* box, float& out) {
+    bool ok = false;
+    const double v = box->text().trimmed().toDouble(&ok);
+    out = static_cast<float>(v);
+    return ok;
+}
+
+}  // namespace
+
+frmFitTerrain::frmFitTerrain(TerrainEditTarget target, const TrackTrace& trace, float& threshold, Platform& platform,
+                             QWidget* owner)
+    : QDialog(owner), target_(std::move(target)), trace_(trace), threshold_(threshold), platform_(platform) {
+    setObjectName("frmFitTerrain");
+    setWindowTitle("Fit Terrain to Track");
+    setModal(true);
+
+    QGroupBox* mode = Choice(this, "Mode", "fmeMode", optMode, "optMode", "&Carve (lower the ground under the track)",
+                             "&Embank (raise the ground up to the track)");
+    QGroupBox* area = Choice(this, "Effect", "fmeArea", optArea, "optArea", "&Whole track", "Current effect &area");
+
+    const FitSettings defaults;
+    auto* grid = new QGridLayout;
+    const auto field = [&](int row, const char* caption, const char* name, double value) {
+        auto* label = new QLabel(caption, this);
+        auto* box = new QLineEdit(QString::number(value), this);
+        box->setObjectName(name);
+        label->setBuddy(box);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(box, row, 1);
+        grid->addWidget(new QLabel("m", this), row, 2);
+        return box;
+    };
+    txtClearance = field(0, "C&learance:", "txtClearance", static_cast<double>(threshold_));
+    txtHalfWidth = field(1, "Corridor &half-width:", "txtHalfWidth", static_cast<double>(defaults.HalfWidth));
+    txtBankWidth = field(2, "&Bank width:", "txtBankWidth", static_cast<double>(defaults.BankWidth));
+
+    auto* buttons = OkayCancelRow(this, btnOkay, btnCancel, true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(mode);
+    layout->addLayout(grid);
+    layout->addWidget(area);
+    layout->addLayout(buttons);
+
+    connect(btnOkay, &QPushButton::clicked, this, &frmFitTerrain::btnOkay_Click);
+    connect(btnCancel, &QPushButton::clicked, this, &frmFitTerrain::btnCancel_Click);
+}
+
+void frmFitTerrain::btnOkay_Click() {
+    FitSettings s;
+    s.Mode = optMode[1]->isChecked() ? FitMode::Embank : FitMode::Carve;
+    if (!Metres(txtClearance, s.Clearance) || !Metres(txtHalfWidth, s.HalfWidth) ||
+        !Metres(txtBankWidth, s.BankWidth) || !FitSettingsValid(s)) {
+        platform_.ShowMessage(
+            "Please enter the clearance (-200 to 200 m) and the corridor's half-width and bank width (0 to 100 m) as "
+            "numbers.",
+            "Fit Terrain to Track", MessageIcon::Exclamation, MessageButtons::Ok);
+        return;
+    }
+    threshold_ = s.Clearance;
+    const bool effectArea = optArea[1]->isChecked();
+    EditHeights(target_, [&](Terrain& terrain, TerrainMesh& mesh) {
+        const EffectWindow window = EffectAreaWindow(terrain, target_.cursor.x, target_.cursor.z, target_.sculptSize);
+        FitTerrainToTrack(terrain, mesh, trace_, s, effectArea ? &window : nullptr);
+    });
+    accept();
+}
+
+void frmFitTerrain::btnCancel_Click() { reject(); }
+
+}  // namespace zq

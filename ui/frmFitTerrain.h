@@ -1,0 +1,45 @@
+#pragma once
+
+// "Fit Terrain to Track": carve the ground under the track or build an
+// embankment up to it, over the whole track or the current effect area.
+
+#include <QDialog>
+
+#include "ui/frmTarget.h"
+#include "geometry/TrackTrace.h"
+#include "platform/platform.h"
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace zq {
+
+class frmFitTerrain : public QDialog {
+    Q_OBJECT
+public:
+    // `threshold` is the remembered clearance: the dialog opens with it and
+    // OK stores the one used.
+    frmFitTerrain(TerrainEditTarget target, const TrackTrace& trace, float& threshold, Platform& platform,
+                  QWidget* owner);
+
+    QRadioButton* optMode[2] = {};  // Carve, Embank
+    QRadioButton* optArea[2] = {};  // whole track, current effect area
+    QLineEdit* txtClearance = nullptr;
+    QLineEdit* txtHalfWidth = nullptr;
+    QLineEdit* txtBankWidth = nullptr;
+    QPushButton* btnOkay = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+public slots:
+    void btnOkay_Click();
+    void btnCancel_Click();
+
+private:
+    TerrainEditTarget target_;
+    const TrackTrace& trace_;
+    float& threshold_;
+    Platform& platform_;
+};
+
+}  // namespace zq
