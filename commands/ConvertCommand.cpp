@@ -178,12 +178,8 @@ std::string Inapplicable(const ConvertOptions& o, bool heightData) {
 
 // Reads the source by its format and writes the target by its own (both
 // extensions are known to the table by now).
-bool Convert(CommandContext& ctx, const ConvertOptions& o, bool heightData, std::vector<std::string>& report,
-             FormatFailure& f) {
-    if (!FileExists(o.in)) {
-        f = {o.in, "no such file"};
-        return false;
-    }
+Status Convert(CommandContext& ctx, const ConvertOptions& o, bool heightData, std::vector<std::string>& report) {
+    if (!FileExists(o.in)) return Status::FileFailure("no such file", o.in);
     HeadlessPlatform platform;
     TerrainReadOptions read;
     read.HeightMap = o.heightmap;
@@ -198,7 +194,7 @@ bool Convert(CommandContext& ctx, const ConvertOptions& o, bool heightData, std:
     read.Report = &report;
     const FileFormat& source = *FormatOfPath(o.in);
     Terrain terrain;
-    if (!source.Read(o.in, read, terrain, f)) return false;
+    if (Status r = source.Read(o.in, read, terrain); !r) return r;
     if (!source.NamesTextures) ApplyDefaultTextures(terrain);
     // No output holds a height that is not a number.
     if (const int64_t bad = ZeroNonFiniteHeights(terrain))
@@ -213,7 +209,7 @@ bool Convert(CommandContext& ctx, const ConvertOptions& o, bool heightData, std:
     write.Textured = o.textured;
     write.AppFolder = FindAppFolder(ExecutableFolder());
     write.Pictures = &platform;
-    return FormatOfPath(o.out)->Write(o.out, terrain, write, f);
+    return FormatOfPath(o.out)->Write(o.out, terrain, write);
 }
 
 }  // namespace
@@ -246,14 +242,14 @@ int RunConvert(CommandContext& ctx) {
     for (const std::string* input : {&o.in, &o.track, &o.into})
         if ((input != &o.in || !streamed) && !CheckInputSize(ctx, *input)) return kExitLoadFailed;
 
-    FormatFailure f;
     std::vector<std::string> report;
-    if (!Convert(ctx, o, heightData, report, f)) {
-        if (f.Usage) return UsageError(ctx, f.Path + ": " + f.Why);
+    if (const Status f = Convert(ctx, o, heightData, report); !f) {
+        if (f.Code() == StatusCode::Usage) return UsageError(ctx, f.Text());
         // A raw grid that is not square names the option that gives its layout.
-        if (!o.raw && f.Path == o.in && (HasExtension(o.in, ".raw") || HasExtension(o.in, ".r16")))
-            f.Why += "; give its layout with --raw WxH:u16le or WxH:f32le";
-        ctx.err << "quarrex: " << f.Path << ": " << f.Why << "\n";
+        std::string why = f.Message();
+        if (!o.raw && f.Path() == o.in && (HasExtension(o.in, ".raw") || HasExtension(o.in, ".r16")))
+            why += "; give its layout with --raw WxH:u16le or WxH:f32le";
+        ctx.err << "quarrex: " << f.Path() << ": " << why << "\n";
         return kExitLoadFailed;
     }
     for (const std::string& line : report) ctx.out << line << "\n";

@@ -33,9 +33,8 @@ bool ExportTerrainAs(const Terrain& terrain, const DocumentState& doc, Platform&
     }
     Terrain finite = terrain;
     const int64_t nonFinite = ZeroNonFiniteHeights(finite);
-    FormatFailure failure;
-    if (!format->Write(path, finite, options, failure)) {
-        ReportWriteFailure(platform, failure.Path.empty() ? path : failure.Path, failure.Why);
+    if (const Status written = format->Write(path, finite, options); !written) {
+        ReportWriteFailure(platform, written.Path().empty() ? path : written.Path(), written.Message());
         return false;
     }
     if (nonFinite > 0)

@@ -17,154 +17,147 @@
 namespace zq {
 namespace {
 
-bool Fail(FormatFailure& f, std::string path, std::string why) {
-    f = {std::move(path), std::move(why)};
-    return false;
-}
+Status Fail(std::string path, std::string why) { return Status::FileFailure(std::move(why), std::move(path)); }
 
 // ------------------------------------------------------------ sources
 
-bool ReadZyntraTerrain(const std::string& path, bool track, Terrain& terrain, FormatFailure& f) {
+Status ReadZyntraTerrain(const std::string& path, bool track, Terrain& terrain) {
     FileBuffer bytes;
     std::string why;
-    if (!ReadWholeFile(path, bytes, &why)) return Fail(f, path, why);
+    if (!ReadWholeFile(path, bytes, &why)) return Fail(path, why);
     TerrainChunk chunk;
     const TerraReadResult r = track ? ReadTerrainFromTrackBytes(bytes, chunk) : ReadTerrainFileBytes(bytes, chunk);
     switch (r) {
         case TerraReadResult::Ok:
             break;
         case TerraReadResult::NotTerrain:
-            return Fail(f, path, track ? "not a track file (no ZYNT tag)" : "not a terrain file (no TERA tag)");
+            return Fail(path, track ? "not a track file (no ZYNT tag)" : "not a terrain file (no TERA tag)");
         case TerraReadResult::NoTerrain:
-            return Fail(f, path, "the track holds no terrain");
+            return Fail(path, "the track holds no terrain");
         case TerraReadResult::Damaged:
-            return Fail(f, path, "damaged terrain (truncated or impossible grid)");
+            return Fail(path, "damaged terrain (truncated or impossible grid)");
     }
-    if (!chunk.Present) return Fail(f, path, "the file holds no terrain");
+    if (!chunk.Present) return Fail(path, "the file holds no terrain");
     CopyChunkFieldsToTerrain(chunk, terrain);
-    return true;
+    return {};
 }
 
-bool ReadTrackTerrain(const std::string& path, const TerrainReadOptions&, Terrain& terrain, FormatFailure& f) {
-    return ReadZyntraTerrain(path, true, terrain, f);
+Status ReadTrackTerrain(const std::string& path, const TerrainReadOptions&, Terrain& terrain) {
+    return ReadZyntraTerrain(path, true, terrain);
 }
 
-bool ReadTerrainOnly(const std::string& path, const TerrainReadOptions&, Terrain& terrain, FormatFailure& f) {
-    return ReadZyntraTerrain(path, false, terrain, f);
+Status ReadTerrainOnly(const std::string& path, const TerrainReadOptions&, Terrain& terrain) {
+    return ReadZyntraTerrain(path, false, terrain);
 }
 
-bool ReadHeights(const std::string& path, const TerrainReadOptions& o, Terrain& terrain, FormatFailure& f) {
-    std::string why;
-    const SourceResult r = ReadHeightDataTerrain(path, o, terrain, why);
-    if (r == SourceResult::Ok) return true;
-    Fail(f, path, why);
-    f.Usage = r == SourceResult::NotApplicable;
-    return false;
+Status ReadHeights(const std::string& path, const TerrainReadOptions& o, Terrain& terrain) {
+    return ReadHeightDataTerrain(path, o, terrain).About(path);
 }
 
-bool ReadTerragen(const std::string& path, const TerrainReadOptions& o, Terrain& terrain, FormatFailure& f) {
-    if (o.HeightData) return ReadHeights(path, o, terrain, f);
+Status ReadTerragen(const std::string& path, const TerrainReadOptions& o, Terrain& terrain) {
+    if (o.HeightData) return ReadHeights(path, o, terrain);
     ImportGrid grid;
-    if (!ReadTerragenFile(path, grid)) return Fail(f, path, "not a valid Terragen terrain file");
+    if (!ReadTerragenFile(path, grid)) return Fail(path, "not a valid Terragen terrain file");
     TerragenToTerrain(grid, o.Water, o.WaterHeight, terrain);
-    return true;
+    return {};
 }
 
 const char* const kNotAPicture = "not a picture this tool can read (uncompressed BMP or 24/32-bit TGA)";
 
-bool LoadPicture(const std::string& path, Platform* pictures, cDIBSection& image, FormatFailure& f) {
-    if (!pictures) return Fail(f, path, kNotAPicture);
+Status LoadPicture(const std::string& path, Platform* pictures, cDIBSection& image) {
+    if (!pictures) return Fail(path, kNotAPicture);
     switch (LoadImageFile(path, image, *pictures)) {
         case LoadImageOk:
-            return true;
+            return {};
         case LoadImageNoFile:
-            return Fail(f, path, "no such file");
+            return Fail(path, "no such file");
         case LoadImageFolder:
-            return Fail(f, path, "is a folder");
+            return Fail(path, "is a folder");
         case LoadImageTooFewBits:
-            return Fail(f, path, "a Targa picture below 24 bits per pixel (a grey one is read as height data with --heights)");
+            return Fail(path,
+                        "a Targa picture below 24 bits per pixel (a grey one is read as height data with --heights)");
         case LoadImageWrongType:
-            return Fail(f, path, "a Targa picture of a type other than true colour");
+            return Fail(path, "a Targa picture of a type other than true colour");
         default:
-            return Fail(f, path, kNotAPicture);
+            return Fail(path, kNotAPicture);
     }
 }
 
 // A bitmap is a height map or a picture as the caller says; the other
 // formats can only be pictures.
-bool ReadPicture(const std::string& path, const TerrainReadOptions& o, Terrain& terrain, FormatFailure& f) {
+Status ReadPicture(const std::string& path, const TerrainReadOptions& o, Terrain& terrain) {
     if (o.HeightData) {
         const FileFormat* format = FormatOfPath(path);
-        if (format && ReadsHeightData(*format)) return ReadHeights(path, o, terrain, f);
-        Fail(f, path, "a " + (format ? format->Extensions.front() : std::string("such")) +
-                          " picture is not read as height data (it may have lost detail); give a .png, .bmp or .tga");
-        f.Usage = true;
-        return false;
+        if (format && ReadsHeightData(*format)) return ReadHeights(path, o, terrain);
+        return Status::UsageMistake(
+            "a " + (format ? format->Extensions.front() : std::string("such")) +
+                " picture is not read as height data (it may have lost detail); give a .png, .bmp or .tga",
+            path);
     }
     cDIBSection image;
-    if (!LoadPicture(path, o.Pictures, image, f)) return false;
+    if (Status loaded = LoadPicture(path, o.Pictures, image); !loaded) return loaded;
     if (o.HeightMap && HasExtension(path, ".bmp")) {
         HeightMapToTerrain(image, terrain);
-        return true;
+        return {};
     }
     ImportGrid grid;
     PictureToImportGrid(image, grid);
     PictureToTerrain(grid, PictureStructurePoints(o.Structure), o.Water, o.WaterHeight, o.Invert, terrain);
-    return true;
+    return {};
 }
 
 // ------------------------------------------------------------ targets
 
-bool WriteTerrainOnly(const std::string& path, const Terrain& terrain, const TerrainWriteOptions&, FormatFailure& f) {
+Status WriteTerrainOnly(const std::string& path, const Terrain& terrain, const TerrainWriteOptions&) {
     DocumentState doc;
     doc.TerrainPresent = true;
     TerrainChunk chunk;
     CopyTerrainToChunk(doc, terrain, chunk, true);
     FileBuffer bytes;
     std::string why;
-    if (!SaveTerrainFile(path, chunk, bytes, &why)) return Fail(f, path, why);
-    return true;
+    if (!SaveTerrainFile(path, chunk, bytes, &why)) return Fail(path, why);
+    return {};
 }
 
-bool WriteIntoTrack(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o, FormatFailure& f) {
+Status WriteIntoTrack(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
     TrackData track;
     FileBuffer buffer;
     std::string why;
-    if (!LoadTrack(o.Into, track, buffer, &why)) return Fail(f, o.Into, why.empty() ? "not a track file" : why);
+    if (!LoadTrack(o.Into, track, buffer, &why)) return Fail(o.Into, why.empty() ? "not a track file" : why);
     DocumentState doc;
     doc.TerrainPresent = true;
     CopyTerrainToChunk(doc, terrain, track.Terra, true);
-    if (!SaveTrack(path, track, buffer, &why)) return Fail(f, path, why);
-    return true;
+    if (!SaveTrack(path, track, buffer, &why)) return Fail(path, why);
+    return {};
 }
 
-bool WritePicture(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o, FormatFailure& f) {
+Status WritePicture(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
     cDIBSection image;
     std::string why;
     const bool colourMap = o.ColourMap || !HasExtension(path, ".bmp");
     const PictureExportResult r =
         colourMap ? WriteColourMap(path, terrain, image, &why) : WriteHeightMapBmp(path, terrain, image, &why);
-    if (r == PictureExportResult::ImageFailed) return Fail(f, path, "the picture could not be created");
-    if (r == PictureExportResult::WriteFailed) return Fail(f, path, why);
-    return true;
+    if (r == PictureExportResult::ImageFailed) return Fail(path, "the picture could not be created");
+    if (r == PictureExportResult::WriteFailed) return Fail(path, why);
+    return {};
 }
 
-bool WriteObj(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o, FormatFailure& f) {
+Status WriteObj(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
     TerrainMesh mesh;
     BuildTerrainMesh(terrain, mesh);
     std::string why, failed;
     if (!o.Textured) {
-        if (!WriteObjFile(path, terrain, mesh, LocaleThousandsSeparator(), &why)) return Fail(f, path, why);
-        return true;
+        if (!WriteObjFile(path, terrain, mesh, LocaleThousandsSeparator(), &why)) return Fail(path, why);
+        return {};
     }
-    if (!o.Pictures) return Fail(f, path, "no picture decoder for the ground texture");
+    if (!o.Pictures) return Fail(path, "no picture decoder for the ground texture");
     if (!WriteTexturedObjFiles(path, terrain, mesh, LocaleThousandsSeparator(), o.AppFolder, *o.Pictures, &why,
                                &failed))
-        return Fail(f, failed.empty() ? path : failed, why);
-    return true;
+        return Fail(failed.empty() ? path : failed, why);
+    return {};
 }
 
-bool Write3DS(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o, FormatFailure& f) {
+Status Write3DS(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
     TrackTrace trace;
     bool traced = false;
     Export3DSOptions options = o.Model;
@@ -173,24 +166,24 @@ bool Write3DS(const std::string& path, const Terrain& terrain, const TerrainWrit
     if (options.ExportTrack) {
         TrackData track;
         FileBuffer buffer;
-        if (!LoadTrack(o.Track, track, buffer, &why)) return Fail(f, o.Track, why.empty() ? "not a track file" : why);
+        if (!LoadTrack(o.Track, track, buffer, &why)) return Fail(o.Track, why.empty() ? "not a track file" : why);
         traced = TraceTrack(track, trace);
-        if (!traced) return Fail(f, o.Track, "the track cannot be traced (fewer than two segments)");
+        if (!traced) return Fail(o.Track, "the track cannot be traced (fewer than two segments)");
     }
     Model3DS model;
-    if (!Export3DSToFile(terrain, traced, trace, options, path, model, {}, &why)) return Fail(f, path, why);
-    return true;
+    if (!Export3DSToFile(terrain, traced, trace, options, path, model, {}, &why)) return Fail(path, why);
+    return {};
 }
 
 // The height exports: the terrain's own heights, non-finite ones as 0.
 template <bool (*Writer)(const std::string&, const Terrain&, std::string*)>
-bool WriteHeights(const std::string& path, const Terrain& terrain, const TerrainWriteOptions&, FormatFailure& f) {
+Status WriteHeights(const std::string& path, const Terrain& terrain, const TerrainWriteOptions&) {
     std::string why;
-    if (!Writer(path, terrain, &why)) return Fail(f, path, why);
-    return true;
+    if (!Writer(path, terrain, &why)) return Fail(path, why);
+    return {};
 }
 
-bool WriteGlb(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o, FormatFailure& f) {
+Status WriteGlb(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
     TrackData track;
     TrackTrace trace;
     std::string why;
@@ -198,16 +191,15 @@ bool WriteGlb(const std::string& path, const Terrain& terrain, const TerrainWrit
     const GltfRails* withRails = o.Rails;
     if (!withRails && !o.Track.empty()) {
         FileBuffer buffer;
-        if (!LoadTrack(o.Track, track, buffer, &why)) return Fail(f, o.Track, why.empty() ? "not a track file" : why);
-        if (!TraceTrack(track, trace)) return Fail(f, o.Track, "the track cannot be traced (fewer than two segments)");
+        if (!LoadTrack(o.Track, track, buffer, &why)) return Fail(o.Track, why.empty() ? "not a track file" : why);
+        if (!TraceTrack(track, trace)) return Fail(o.Track, "the track cannot be traced (fewer than two segments)");
         rails.Track = &track;
         rails.Trace = &trace;
         withRails = &rails;
     }
-    if (!o.Pictures) return Fail(f, path, "no picture decoder for the ground texture");
-    if (!WriteGlbFile(path, terrain, o.AppFolder, *o.Pictures, withRails, &why))
-        return Fail(f, path, why);
-    return true;
+    if (!o.Pictures) return Fail(path, "no picture decoder for the ground texture");
+    if (!WriteGlbFile(path, terrain, o.AppFolder, *o.Pictures, withRails, &why)) return Fail(path, why);
+    return {};
 }
 
 std::string Patterns(const std::vector<std::string>& extensions) {
@@ -317,18 +309,22 @@ std::string HeightDataFilter() {
     return "Height Data Files (" + group + ")|" + group + each;
 }
 
-SourceResult ReadHeightDataTerrain(const std::string& path, const TerrainReadOptions& o, Terrain& terrain,
-                                   std::string& why) {
+Status ReadHeightDataTerrain(const std::string& path, const TerrainReadOptions& o, Terrain& terrain) {
     std::unique_ptr<HeightSource> source;
     SourceRequest request;
     request.Raw = o.Raw;
     request.Pictures = o.Pictures;
+    std::string why;
+    const auto failure = [&](SourceResult r) {
+        return r == SourceResult::NotApplicable ? Status::UsageMistake(why, path) : Status::FileFailure(why, path);
+    };
     const SourceResult opened = OpenHeightSource(path, request, source, why);
-    if (opened != SourceResult::Ok) return opened;
+    if (opened != SourceResult::Ok) return failure(opened);
     HeightImportReport report;
     const SourceResult r = ImportHeightData(*source, o.Heights, terrain, report, why);
-    if (r == SourceResult::Ok && o.Report) *o.Report = report.Lines();
-    return r;
+    if (r != SourceResult::Ok) return failure(r);
+    if (o.Report) *o.Report = report.Lines();
+    return {};
 }
 
 std::string ChosenFilterExtension(const std::string& filter, int chosen) {

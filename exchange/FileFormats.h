@@ -15,6 +15,7 @@
 #include "exchange/HeightData.h"
 #include "platform/platform.h"
 #include "scene/SceneModel.h"
+#include "scene/Status.h"
 
 namespace zq {
 
@@ -47,17 +48,11 @@ struct TerrainWriteOptions {
     const GltfRails* Rails = nullptr;  // a .glb: the loaded track's rails (else Track is read for them)
 };
 
-// Why a read or a write failed: the file it concerns and what is wrong.
-struct FormatFailure {
-    std::string Path;
-    std::string Why;
-    bool Usage = false;  // an option does not apply to this source: a usage mistake, not a file's
-};
-
-using TerrainReader = bool (*)(const std::string& path, const TerrainReadOptions& options, Terrain& terrain,
-                               FormatFailure& failure);
-using TerrainWriter = bool (*)(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& options,
-                               FormatFailure& failure);
+// A read or a write fails with the file it concerns (the source, the target,
+// or a track named by an option) and what is wrong; a Usage failure when an
+// option does not apply to this source.
+using TerrainReader = Status (*)(const std::string& path, const TerrainReadOptions& options, Terrain& terrain);
+using TerrainWriter = Status (*)(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& options);
 
 struct FileFormat {
     std::string Description;              // "Windows Bitmap Files", as the dialogs show it
@@ -108,8 +103,7 @@ bool ReadsHeightData(const FileFormat& format);
 std::string HeightDataFilter();
 
 // Reads `path` as height data into `terrain` (counts, spacings, heights,
-// water; textures left). The result says whether an option did not apply.
-SourceResult ReadHeightDataTerrain(const std::string& path, const TerrainReadOptions& options, Terrain& terrain,
-                                   std::string& why);
+// water; textures left). A Usage failure when an option does not apply.
+Status ReadHeightDataTerrain(const std::string& path, const TerrainReadOptions& options, Terrain& terrain);
 
 }  // namespace zq

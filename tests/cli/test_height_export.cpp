@@ -35,8 +35,8 @@ Terrain SampleTerrain() {
 }
 
 std::string SaveTerrain(const std::string& path, const Terrain& t) {
-    FormatFailure f;
-    EXPECT_TRUE(FormatOfPath(path)->Write(path, t, {}, f)) << f.Why;
+    const Status f = FormatOfPath(path)->Write(path, t, {});
+    EXPECT_TRUE(f) << f.Text();
     return path;
 }
 

@@ -212,9 +212,9 @@ TEST(Orientation, ARaisedLetterLandsTheSameWayRoundInObj3dsAndGltf) {
     test::SetHeights(t, [](int c, int r) { return kLetter[r][c] == '#' ? 40.0 : 2.0 + 0.01 * c; });
     t.GroundTexture = "teratextures\\GrassTerrain.jpg";
     t.GroundRepeats = 2;
-    FormatFailure f;
     const std::string terrain = dir + "/F.zytera";
-    ASSERT_TRUE(FormatOfPath(terrain)->Write(terrain, t, {}, f)) << f.Why;
+    const Status f = FormatOfPath(terrain)->Write(terrain, t, {});
+    ASSERT_TRUE(f) << f.Text();
     const std::vector<std::string> expected(std::begin(kLetter), std::end(kLetter));
     const std::string assimp = testutil::FindTool("assimp");
     ASSERT_FALSE(assimp.empty()) << "assimp is not installed";

@@ -57,10 +57,11 @@ TEST(FileFormats, ATerrainFileWrittenByTheTableReadsBack) {
     const std::string path = dir + "/t.zytera";
     const FileFormat* format = FormatOfPath(path);
     ASSERT_NE(format, nullptr);
-    FormatFailure failure;
-    ASSERT_TRUE(format->Write(path, t, TerrainWriteOptions{}, failure)) << failure.Why;
+    const Status written = format->Write(path, t, TerrainWriteOptions{});
+    ASSERT_TRUE(written) << written.Text();
     Terrain back;
-    ASSERT_TRUE(format->Read(path, TerrainReadOptions{}, back, failure)) << failure.Why;
+    const Status read = format->Read(path, TerrainReadOptions{}, back);
+    ASSERT_TRUE(read) << read.Text();
     EXPECT_EQ(back.PointsX, 5);
     EXPECT_EQ(back.PointsZ, 4);
     for (int32_t z = 0; z < 4; ++z)
@@ -72,11 +73,12 @@ TEST(FileFormats, ATerrainFileWrittenByTheTableReadsBack) {
 TEST(FileFormats, APictureWithoutADecoderIsRefused) {
     const std::string dir = fixture::TempDir("file-formats-picture");
     const std::string path = fixture::WriteFile(dir + "/p.jpg", {0xFF, 0xD8, 0xFF});
-    FormatFailure failure;
     Terrain t;
-    EXPECT_FALSE(FormatOfPath(path)->Read(path, TerrainReadOptions{}, t, failure));
-    EXPECT_EQ(failure.Path, path);
-    EXPECT_NE(failure.Why.find("not a picture"), std::string::npos) << failure.Why;
+    const Status failure = FormatOfPath(path)->Read(path, TerrainReadOptions{}, t);
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(failure.Code(), StatusCode::File);
+    EXPECT_EQ(failure.Path(), path);
+    EXPECT_NE(failure.Message().find("not a picture"), std::string::npos) << failure.Message();
 }
 
 }  // namespace

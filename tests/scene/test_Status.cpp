@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "scene/Status.h"
+
+namespace zq {
+namespace {
+
+TEST(Status, OkByDefaultWithNothingToSay) {
+    const Status s;
+    EXPECT_TRUE(s);
+    EXPECT_TRUE(s.IsOk());
+    EXPECT_EQ(s.Code(), StatusCode::Ok);
+    EXPECT_EQ(s.Message(), "");
+    EXPECT_EQ(s.Text(), "");
+}
+
+// The message is the user's text: kept byte for byte, the file named before it.
+TEST(Status, AFailureKeepsItsCodeMessageAndFile) {
+    const Status file = Status::FileFailure("damaged terrain (truncated or impossible grid)", "/tmp/a b.zytera");
+    EXPECT_FALSE(file);
+    EXPECT_EQ(file.Code(), StatusCode::File);
+    EXPECT_EQ(file.Message(), "damaged terrain (truncated or impossible grid)");
+    EXPECT_EQ(file.Path(), "/tmp/a b.zytera");
+    EXPECT_EQ(file.Text(), "/tmp/a b.zytera: damaged terrain (truncated or impossible grid)");
+
+    const Status usage = Status::UsageMistake("--into applies to a .zytrack output");
+    EXPECT_EQ(usage.Code(), StatusCode::Usage);
+    EXPECT_EQ(usage.Text(), "--into applies to a .zytrack output");
+}
+
+// A reader of bytes cannot name the file; its caller names it once, and a
+// file named deeper down (a track given by an option) is not renamed.
+TEST(Status, AboutNamesTheFileOnlyWhereNoneIsNamed) {
+    EXPECT_EQ(Status::FileFailure("not a valid Terragen terrain file").About("t.ter").Text(),
+              "t.ter: not a valid Terragen terrain file");
+    EXPECT_EQ(Status::FileFailure("not a track file", "track.zytrack").About("out.3ds").Path(), "track.zytrack");
+    EXPECT_EQ(Status::Ok().About("x").Path(), "");
+}
+
+TEST(Result, HoldsAValueOrTheFailure) {
+    const Result<int> value = 7;
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, 7);
+    EXPECT_TRUE(value.Error());
+
+    const Result<int> failed = Status::FileFailure("no such file", "a.png");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.Error().Code(), StatusCode::File);
+    EXPECT_EQ(failed.Error().Text(), "a.png: no such file");
+
+    // A value that only moves moves out.
+    Result<std::unique_ptr<int>> owned = std::make_unique<int>(3);
+    const std::unique_ptr<int> taken = std::move(owned).Value();
+    EXPECT_EQ(*taken, 3);
+}
+
+}  // namespace
+}  // namespace zq
