@@ -11,9 +11,8 @@
 namespace zq {
 namespace {
 
-bool LoadTextureInto(uint32_t& slot, const std::string& path, cDIBSection& image, Platform& platform,
-                     std::vector<PictureReadAhead>* ahead = nullptr) {
-    if (!LoadTexturePicture(path, image, platform, ahead)) return false;
+bool LoadTextureInto(uint32_t& slot, const std::string& path, cDIBSection& image, Platform& platform) {
+    if (LoadImageFile(path, image, platform) < 0) return false;
     std::vector<uint8_t> bytes;
     ImageToTextureBytes(image, bytes);
 
@@ -38,19 +37,6 @@ bool LoadTextureInto(uint32_t& slot, const std::string& path, cDIBSection& image
 
 }  // namespace
 
-bool LoadTexturePicture(const std::string& path, cDIBSection& image, Platform& platform,
-                        std::vector<PictureReadAhead>* ahead) {
-    if (ahead)
-        for (PictureReadAhead& a : *ahead) {
-            FileStamp now;
-            if (a.Path != path || a.Image.Width() <= 0 || !StampOfFile(path, now) || !(now == a.Stamp)) continue;
-            image = std::move(a.Image);
-            a.Image = cDIBSection();
-            return true;
-        }
-    return LoadImageFile(path, image, platform) >= 0;
-}
-
 bool LoadGroundTexture(TextureSlots& slots, const std::string& path, cDIBSection& image, Platform& platform) {
     return LoadTextureInto(slots.GroundTexture, path, image, platform);
 }
@@ -60,13 +46,13 @@ bool LoadWaterTexture(TextureSlots& slots, const std::string& path, cDIBSection&
 }
 
 void LoadTerrainTextures(TextureSlots& slots, const Terrain& terrain, const std::string& appFolder, cDIBSection& image,
-                         Platform& platform, std::vector<PictureReadAhead>* ahead) {
+                         Platform& platform) {
     // A refused name (empty) draws as a missing texture would, and nothing
     // is opened for it.
     const std::string ground = ResolveAppFile(appFolder, terrain.GroundTexture);
-    if (!ground.empty()) LoadTextureInto(slots.GroundTexture, ground, image, platform, ahead);
+    if (!ground.empty()) LoadGroundTexture(slots, ground, image, platform);
     const std::string water = ResolveAppFile(appFolder, terrain.WaterTexture);
-    if (!water.empty()) LoadTextureInto(slots.WaterTexture, water, image, platform, ahead);
+    if (!water.empty()) LoadWaterTexture(slots, water, image, platform);
 }
 
 }  // namespace zq

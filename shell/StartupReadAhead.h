@@ -1,48 +1,36 @@
 #pragma once
 
-// Start-up work done on a thread of its own while Qt makes the window and its
-// GL context, all of it on the way to the first frame: reading and decoding
-// the track named on the command line, laying out its terrain's vertex arrays
-// and level-of-detail chunks, and decoding its textures. The editor takes
-// each piece where it would have made it, after checking that the file it
-// came from has not changed; the arrays are checked against the mesh at every
-// frame anyway.
+// The track named on the command line, read and decoded on a thread of its
+// own while Qt makes the window and its GL context. Opening the track takes
+// it in place of reading the file again, as long as the file has not changed
+// since; the terrain's mesh, arrays and level-of-detail chunks are built
+// from it on the main thread, as for any track opened.
 
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "render/TerrainArrays.h"
-#include "render/TerrainLod.h"
-#include "render/Textures.h"
 #include "workflow/Editor.h"
 
 namespace zq {
 
-struct StartupWork {
-    std::optional<TrackReadAhead> Track;
-    TerrainArrays Arrays;  // empty when the track has no terrain
-    TerrainLod Lod;
-    std::vector<PictureReadAhead> Pictures;
-};
-
-// Everything above for `trackPath` (in full; empty: nothing), the
-// textures resolved under `appFolder`. Runs on the calling thread.
-StartupWork DoStartupWork(const std::string& trackPath, const std::string& appFolder);
+// `trackPath` (in full) read and decoded, with the file's stamp; nothing for
+// an empty path or a file that cannot be read (opening it then says why).
+// Runs on the calling thread.
+std::optional<TrackReadAhead> ReadTrackAhead(const std::string& trackPath);
 
 class StartupReadAhead {
 public:
-    StartupReadAhead(std::string trackPath, std::string appFolder);
+    explicit StartupReadAhead(std::string trackPath);
     ~StartupReadAhead();
     StartupReadAhead(const StartupReadAhead&) = delete;
     StartupReadAhead& operator=(const StartupReadAhead&) = delete;
 
-    // Waits for the work; once.
-    StartupWork Take();
+    // Waits for the thread; once.
+    std::optional<TrackReadAhead> Take();
 
 private:
-    StartupWork work_;  // before the thread that fills it
+    std::optional<TrackReadAhead> track_;  // before the thread that fills it
     std::thread thread_;
 };
 

@@ -19,26 +19,13 @@
 #include <algorithm>
 #include <functional>
 
-#include "editing/TerrainTools.h"
 #include "editing/Clearance.h"
-#include "ui/frmAdjustHeight.h"
-#include "ui/frmErode.h"
-#include "ui/frmFitTerrain.h"
-#include "ui/frmFilter.h"
+#include "editing/TerrainTools.h"
 #include "exchange/ExportAs.h"
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
 #include "exchange/Terragen.h"
-#include "ui/frm3DSExport.h"
-#include "ui/frmImportHeights.h"
-#include "ui/frmImportPicture.h"
-#include "ui/frmImportTerragen.h"
-#include "ui/frmCustomTexture.h"
-#include "ui/frmGenerate.h"
-#include "ui/frmPlaceTrees.h"
-#include "ui/frmTeraSettings.h"
 #include "picture/AppPath.h"
-#include "ui/GLView.h"
 #include "render/Textures.h"
 #include "render/modOpenGL.h"
 #include "render/modRender.h"
@@ -51,10 +38,23 @@
 #include "shell/frmAsk.h"
 #include "shell/frmHelp.h"
 #include "shell/frmKeyboardShortcuts.h"
-#include "shell/frmTrackProfile.h"
 #include "shell/frmOptions.h"
 #include "shell/frmRecover.h"
 #include "shell/frmSplash.h"
+#include "shell/frmTrackProfile.h"
+#include "ui/GLView.h"
+#include "ui/frm3DSExport.h"
+#include "ui/frmAdjustHeight.h"
+#include "ui/frmCustomTexture.h"
+#include "ui/frmErode.h"
+#include "ui/frmFilter.h"
+#include "ui/frmFitTerrain.h"
+#include "ui/frmGenerate.h"
+#include "ui/frmImportHeights.h"
+#include "ui/frmImportPicture.h"
+#include "ui/frmImportTerragen.h"
+#include "ui/frmPlaceTrees.h"
+#include "ui/frmTeraSettings.h"
 #include "workflow/HeightImport.h"
 #include "workflow/RecentFiles.h"
 #include "workflow/Recovery.h"
@@ -155,17 +155,12 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
             // the view's first frame.
             if (editor_.scene.doc.TerrainPresent)
                 zq::LoadTerrainTextures(editor_.render.Textures, editor_.scene.terrain, editor_.scene.doc.AppFolder,
-                                        editor_.image, editor_.platform, &picturesAhead_);
+                                        editor_.image, editor_.platform);
             MarkStartupPhase("context");
         };
-        view->onPaint = [this, view] {
-            if (trackOpened_) MarkStartupPhase("drawing");
+        view->onPaint = [this] {
             RenderInputs in = editor_.FrameInputs();
             zq::RenderScene(editor_.render, in);
-            if (trackOpened_ && FirstFrameReportAsked()) {
-                view->FinishFrame();
-                ReportFirstFrameAndExit(view->width(), view->height());
-            }
             if (loaded_ && splash_ && !splash_->isVisible())
                 QTimer::singleShot(0, splash_.data(), [s = splash_.data()] { s->show(); });
             if (loaded_ && !firstFrameDrawn_) {
@@ -174,6 +169,16 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
             }
         };
         view->onResize = [](int w, int h) { ResizeGLScene(w, h, kFarPlane); };
+        // The start-up report, when asked for: the first frame the window
+        // puts on screen once the command line's track is open.
+        if (FirstFrameReportAsked()) {
+            connect(view, &QOpenGLWidget::aboutToCompose, this, [this] {
+                if (trackOpened_) MarkStartupPhase("drawn");
+            });
+            connect(view, &QOpenGLWidget::frameSwapped, this, [this, view] {
+                if (trackOpened_) ReportFirstFrameAndExit(view->width(), view->height());
+            });
+        }
         pbOpenGL = view;
     } else {
         pbOpenGL = new QWidget(central);
@@ -334,19 +339,16 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     sc.doc.TerrainPresent = false;
     sc.doc.TrackLoaded = false;
     const std::string path = CommandLineTrackPath(arguments);
-    StartupWork ahead;
     if (readAhead_) {
-        ahead = readAhead_->Take();
+        editor_.trackReadAhead = readAhead_->Take();
         readAhead_ = nullptr;
-        editor_.trackReadAhead = std::move(ahead.Track);
-        picturesAhead_ = std::move(ahead.Pictures);
     }
     // A track read ahead opens before the GL context is made, while the main
     // thread would only wait for the driver to load, and the view's first
     // frame shows it; its textures are loaded when the context is there.
     // Without one the track opens once the context is made.
     const bool openFirst = !path.empty() && editor_.trackReadAhead.has_value();
-    if (openFirst) OpenCommandLineTrack(path, ahead);
+    if (openFirst) OpenCommandLineTrack(path);
 
     SetStatus("Initializing OpenGL...");
     if (!CreateRenderContext()) {
@@ -356,10 +358,9 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
         return false;
     }
     RefreshUI();
-    if (!openFirst && !path.empty()) OpenCommandLineTrack(path, ahead);
+    if (!openFirst && !path.empty()) OpenCommandLineTrack(path);
     trackOpened_ = true;
     editor_.trackReadAhead.reset();
-    picturesAhead_.clear();
     ResetHistory(editor_.history, sc.doc);
     recovery_ = std::make_unique<RecoveryWriter>(RecoveryFolder());
     OfferRecovery();
@@ -373,15 +374,9 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     return true;
 }
 
-void frmMain::OpenCommandLineTrack(const std::string& path, StartupWork& ahead) {
+void frmMain::OpenCommandLineTrack(const std::string& path) {
     SetStatus("Opening Track...");
     OpenTrack(editor_, *this, path);
-    // Laid out from the same file; the first frame checks them against the
-    // mesh and rebuilds what differs.
-    if (!ahead.Arrays.Copy.TerrainVertices.empty() && editor_.scene.doc.TerrainPresent) {
-        editor_.render.Arrays = std::move(ahead.Arrays);
-        editor_.render.Lod = std::move(ahead.Lod);
-    }
     trackOpened_ = true;
     MarkStartupPhase("opened");
 }
@@ -447,7 +442,7 @@ void frmMain::ViewNewTerrain() {
 void frmMain::LoadTerrainTextures() {
     WithContext([this] {
         zq::LoadTerrainTextures(editor_.render.Textures, editor_.scene.terrain, editor_.scene.doc.AppFolder,
-                                editor_.image, editor_.platform, &picturesAhead_);
+                                editor_.image, editor_.platform);
     });
     RenderScene();
 }
@@ -1064,7 +1059,8 @@ void frmMain::RefreshTrackProfile() {
     const DocumentState& doc = editor_.scene.doc;
     const float threshold = editor_.settings.view.ClearanceThreshold;
     ClearanceReport report;
-    if (doc.TrackLoaded && doc.TerrainPresent) report = MeasureClearance(editor_.scene.terrain, editor_.trace, threshold);
+    if (doc.TrackLoaded && doc.TerrainPresent)
+        report = MeasureClearance(editor_.scene.terrain, editor_.trace, threshold);
     profile_->pbProfile->SetProfile(TrackProfile(report), threshold);
 }
 

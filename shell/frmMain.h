@@ -303,9 +303,8 @@ private:
     Editor& editor_;
     MouseMachine mouse_;
     std::vector<ActionRow> actions_;
-    QPointer<frmSplash> splash_;                // deletes itself when it closes
+    QPointer<frmSplash> splash_;  // deletes itself when it closes
     StartupReadAhead* readAhead_ = nullptr;
-    std::vector<PictureReadAhead> picturesAhead_;  // for the first texture load
     std::vector<std::function<void()>> afterFirstFrame_;
     bool firstFrameDrawn_ = false;
     void FirstFrameDrawn();
@@ -316,13 +315,13 @@ private:
     int framesDrawn_ = 0;
     bool glView_ = false;
     bool trackOpened_ = false;  // the track named on the command line is open (or there was none)
-    bool loaded_ = false;  // start-up ran: the settings are saved at exit
+    bool loaded_ = false;       // start-up ran: the settings are saved at exit
     std::unique_ptr<RecoveryWriter> recovery_;
     bool recoveryOnDisk_ = false;  // a copy may exist that a save or exit removes
     void OfferRecovery();
     // The track named on the command line, at start-up; the vertex arrays
     // read ahead with it are taken when they fit.
-    void OpenCommandLineTrack(const std::string& path, StartupWork& ahead);
+    void OpenCommandLineTrack(const std::string& path);
 };
 
 // "ZyntraQuarrex", then " - " and the track's file name without ".zytrack"

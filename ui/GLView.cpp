@@ -1,7 +1,6 @@
 #include "ui/GLView.h"
 
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
 namespace zq {
@@ -43,10 +42,6 @@ bool GLView::DeleteContext(int32_t handle) {
 
 void GLView::SwapBuffers() {
     if (!painting_) update();  // inside paintGL Qt presents the frame itself
-}
-
-void GLView::FinishFrame() {
-    if (QOpenGLContext* ctx = QOpenGLContext::currentContext()) ctx->functions()->glFinish();
 }
 
 void GLView::initializeGL() {

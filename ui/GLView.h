@@ -6,7 +6,6 @@
 // elsewhere becomes a repaint request.
 
 #include <QOpenGLWidget>
-
 #include <functional>
 
 #include "render/modOpenGL.h"
@@ -23,16 +22,14 @@ public:
     // Call before the QApplication exists.
     static void SetDefaultSurfaceFormat();
 
-    std::function<void()> onInitialize;           // context ready and current: InitGL's work
-    std::function<void()> onPaint;                // draw one frame (RenderScene)
-    std::function<void(int, int)> onResize;       // ResizeGLScene and a frame
+    std::function<void()> onInitialize;      // context ready and current: InitGL's work
+    std::function<void()> onPaint;           // draw one frame (RenderScene)
+    std::function<void(int, int)> onResize;  // ResizeGLScene and a frame
 
     int32_t CreateContext() override;
     bool MakeCurrent(int32_t handle) override;
     bool DeleteContext(int32_t handle) override;
     void SwapBuffers() override;
-    // Waits until the current context has drawn everything asked of it.
-    void FinishFrame();
     // Frames drawn so far (paintGL calls).
     int PaintedFrames() const { return painted_; }
 

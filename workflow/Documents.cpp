@@ -38,19 +38,12 @@ bool MayWriteOver(Platform& platform, const std::string& path) {
 
 // The track's terrain replaces the editor's. The undo levels belong to the
 // terrain being replaced, so they go with it.
-// `ready`: the terrain's mesh made ahead from the same file, or empty.
-void LoadTrackTerrain(Editor& editor, TerrainMesh& ready) {
+void LoadTrackTerrain(Editor& editor) {
     Scene& scene = editor.scene;
     CopyChunkToTerrain(scene.doc, scene.track.Terra, scene.terrain);
     if (!scene.doc.TrackLoaded) return;  // an untraced track never replaces the terrain
     ResetHistory(editor.history, scene.doc);
-    if (ready.PointsX == scene.terrain.PointsX && ready.PointsZ == scene.terrain.PointsZ &&
-        !ready.TerrainVertices.empty()) {
-        editor.mesh = std::move(ready);
-        ready = TerrainMesh();
-    } else {
-        BuildTerrainMesh(scene.terrain, editor.mesh);
-    }
+    BuildTerrainMesh(scene.terrain, editor.mesh);
 }
 
 void RemoveEditorTerrain(Editor& editor) {
@@ -61,14 +54,13 @@ void RemoveEditorTerrain(Editor& editor) {
 
 // The track read ahead at start-up, when it is this file and the file is
 // still as it was read; it is used once either way.
-bool TakeTrackReadAhead(Editor& editor, const std::string& path, TrackData& track, TerrainMesh& mesh) {
+bool TakeTrackReadAhead(Editor& editor, const std::string& path, TrackData& track) {
     if (!editor.trackReadAhead) return false;
     TrackReadAhead ahead = std::move(*editor.trackReadAhead);
     editor.trackReadAhead.reset();
     FileStamp now;
     if (ahead.Path != path || !StampOfFile(path, now) || !(now == ahead.Stamp)) return false;
     track = std::move(ahead.Track);
-    mesh = std::move(ahead.Mesh);
     return true;
 }
 
@@ -81,13 +73,13 @@ int16_t Decide(DocumentWindow& window, AskKind kind, AskChoices& setting) {
 
 // True when the editor's terrain was kept: the next save then writes other
 // terrain than the file holds, so the document starts modified.
-bool ReconcileTerrain(Editor& editor, DocumentWindow& window, TerrainMesh& ready) {
+bool ReconcileTerrain(Editor& editor, DocumentWindow& window) {
     const bool editorHas = editor.scene.doc.TerrainPresent;
     const bool trackHas = editor.scene.track.Terra.Present;
     if (editorHas && trackHas) {
         // Keeping sets the track's terrain aside: the next save replaces it.
         if (Decide(window, AskKind::LoadTrackTerrain, editor.settings.AskLoadTrackTerrain) == 0) {
-            LoadTrackTerrain(editor, ready);
+            LoadTrackTerrain(editor);
             return false;
         }
         return true;
@@ -100,7 +92,7 @@ bool ReconcileTerrain(Editor& editor, DocumentWindow& window, TerrainMesh& ready
         }
         return true;
     }
-    if (trackHas) LoadTrackTerrain(editor, ready);
+    if (trackHas) LoadTrackTerrain(editor);
     return false;
 }
 
@@ -180,8 +172,7 @@ void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& givenP
     // Decoded on its own: a damaged file leaves the open document as it was.
     TrackData opened;
     std::string why;
-    TerrainMesh ready;
-    if (!TakeTrackReadAhead(editor, path, opened, ready) && !LoadTrack(path, opened, editor.fileBuffer, &why)) {
+    if (!TakeTrackReadAhead(editor, path, opened) && !LoadTrack(path, opened, editor.fileBuffer, &why)) {
         editor.fileBuffer.clear();
         WarnOpen(editor.platform, kInvalidTrackFile, path, why);
         return;
@@ -199,7 +190,7 @@ void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& givenP
     scene.doc.TrackLoaded = traced;
     scene.doc.TerrainModified = false;
 
-    if (ReconcileTerrain(editor, window, ready)) {
+    if (ReconcileTerrain(editor, window)) {
         DocumentModified(editor.Door(), ChangeTrack | ChangeTrees);
     } else {
         DocumentSaved(editor.Door());
@@ -316,7 +307,8 @@ bool SaveDocumentAs(Editor& editor, DocumentWindow& window) {
     if (doc.TrackLoaded) return SaveTrackAs(editor, window);
     if (!doc.TerrainPresent) return false;
     std::string path;
-    if (!AskSaveAsPath(editor.platform, "Save Terrain As...", DialogFilter({".zytera"}), "zytera", doc.TerrainPath, path))
+    if (!AskSaveAsPath(editor.platform, "Save Terrain As...", DialogFilter({".zytera"}), "zytera", doc.TerrainPath,
+                       path))
         return false;
     if (!HasExtension(path, ".zytera")) path += ".zytera";
     return SaveTerrainDocument(editor, window, path);
@@ -380,7 +372,8 @@ bool SaveTrackAs(Editor& editor, DocumentWindow& window) {
     Scene& scene = editor.scene;
     if (!scene.doc.TrackLoaded) return false;
     std::string chosen;
-    if (!AskSaveAsPath(editor.platform, "Save Track As...", DialogFilter({".zytrack"}), "zytrack", scene.doc.TrackPath, chosen))
+    if (!AskSaveAsPath(editor.platform, "Save Track As...", DialogFilter({".zytrack"}), "zytrack", scene.doc.TrackPath,
+                       chosen))
         return false;
     // The name of the file the save writes, so that it can be opened again;
     // the document keeps its old name when the save fails.

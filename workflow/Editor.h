@@ -16,10 +16,10 @@
 #include "editing/Sculpt.h"
 #include "generators/TerrainSettings.h"
 #include "geometry/TrackTrace.h"
-#include "platform/platform.h"
-#include "render/RenderTypes.h"
 #include "mesh/TerrainMesh.h"
 #include "picture/cDIBSection.h"
+#include "platform/platform.h"
+#include "render/RenderTypes.h"
 #include "render/modRender.h"
 #include "scene/ChunkIO.h"
 #include "scene/FileSystem.h"
@@ -48,7 +48,6 @@ struct TrackReadAhead {
     std::string Path;  // in full
     FileStamp Stamp;
     TrackData Track;
-    TerrainMesh Mesh;  // of the track's terrain as opening it loads it; empty without one
 };
 
 struct Editor {
@@ -82,8 +81,8 @@ struct Editor {
 
     // What a frame reads, borrowed from the pieces above.
     RenderInputs FrameInputs() {
-        return RenderInputs{scene.doc,     scene.terrain,   mesh,   scene.track, trace,
-                            settings.view, settings.colors, camera, CursorPos,   sculpt.SculptSize,
+        return RenderInputs{scene.doc,        scene.terrain,   mesh,   scene.track, trace,
+                            settings.view,    settings.colors, camera, CursorPos,   sculpt.SculptSize,
                             sculpt.SculptTool};
     }
 };

@@ -16,14 +16,12 @@
 
 #include "Fixture.h"
 #include "RunProcess.h"
-#include "picture/AppPath.h"
-#include "ui/GLView.h"
-#include "ui/QtPlatform.h"
 #include "scene/FileSystem.h"
 #include "shell/StartupReadAhead.h"
 #include "shell/frmMain.h"
+#include "ui/GLView.h"
+#include "ui/QtPlatform.h"
 #include "workflow/Editor.h"
-#include "workflow/SettingsFile.h"
 
 namespace zq {
 namespace {
@@ -32,8 +30,8 @@ TEST(StartupEndToEnd, TheFirstFrameShowsTheTrackReadAhead) {
     if (std::getenv("ZQ_E2E_STARTUP")) GTEST_SKIP() << "the inner run";
     if (!fixture::CanRunUnderXvfb()) GTEST_SKIP() << "xvfb-run missing";
     const std::string dir = fixture::TempDir("startup_e2e");
-    const std::string path =
-        fixture::WriteFile(dir + "/Demo.zytrack", fixture::ReadFile(std::string(ZQ_BINARY_DIR) + "/tracks/Demo.zytrack"));
+    const std::string path = fixture::WriteFile(dir + "/Demo.zytrack",
+                                                fixture::ReadFile(std::string(ZQ_BINARY_DIR) + "/tracks/Demo.zytrack"));
     ZQ_EXPECT_INNER_PASSED(
         fixture::RunInnerTestUnderXvfb("StartupEndToEnd.InsideTheEditor", {"ZQ_E2E_STARTUP=" + path}));
 }
@@ -59,9 +57,7 @@ TEST(StartupEndToEnd, InsideTheEditor) {
     Editor editor(platform);
     frmMain window(editor, true);
     platform.SetOwner(&window);
-    DocumentState folders;
-    SetAppFolders(folders, FindAppFolder(QApplication::applicationDirPath().toStdString()));
-    StartupReadAhead ahead(track, folders.AppFolder);
+    StartupReadAhead ahead(track);
     window.SetStartupReadAhead(&ahead);
     QStringList statuses;
     QObject::connect(&window, &frmMain::StatusShown, [&](const QString& s) { statuses << s; });

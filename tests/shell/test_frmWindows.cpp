@@ -133,7 +133,7 @@ TEST(MainWindowStartUp, ATrackReadAheadOpensBeforeTheRenderingContext) {
         test::MainWindowFixture f;
         std::optional<StartupReadAhead> ahead;
         if (c.readAhead) {
-            ahead.emplace(path, dir);
+            ahead.emplace(path);
             f.window->SetStartupReadAhead(&*ahead);
         }
         QStringList statuses;
