@@ -58,8 +58,7 @@ double InProcessPicture(const std::string& demo, const std::string& appFolder) {
     auto picture = [&] {
         RenderScene(state, RenderInputs{doc, terrain, mesh, track, trace, view, colors, camera, cursor, 1});
         const std::vector<uint8_t> rgb = surface.ReadPixelsRGB();
-        const std::vector<uint8_t> png = EncodePng(PngPicture::Rgb8(kWidth, kHeight, rgb));
-        if (png.empty()) std::printf("PNG encoding failed\n");
+        if (!EncodePng(PngPicture::Rgb8(kWidth, kHeight, rgb))) std::printf("PNG encoding failed\n");
     };
     picture();  // the arrays are laid out once
     const double ms = bench::MedianMillis(9, picture);

@@ -308,11 +308,11 @@ int RunRender(CommandContext& ctx) {
         const std::vector<uint8_t> rgb = surface.ReadPixelsRGB();
 
         // A picture that cannot be written is reported; the others are still drawn.
-        std::string why;
         const bool png = HasExtension(p.output, ".png");
-        const std::vector<uint8_t> bytes = png ? EncodePng(PngPicture::Rgb8(p.width, p.height, rgb), &why)
-                                               : EncodeJpeg(p.width, p.height, rgb, kJpegQuality, &why);
-        if (bytes.empty() || !WriteFileAtomic(p.output, bytes, &why)) {
+        const Result<std::vector<uint8_t>> bytes = png ? EncodePng(PngPicture::Rgb8(p.width, p.height, rgb))
+                                                       : EncodeJpeg(p.width, p.height, rgb, kJpegQuality);
+        std::string why = bytes.Error().Message();
+        if (!bytes || !WriteFileAtomic(p.output, *bytes, &why)) {
             ctx.err << "quarrex: " << p.output << ": " << why << "\n";
             result = kExitLoadFailed;
             continue;

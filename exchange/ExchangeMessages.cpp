@@ -8,13 +8,14 @@ void ShowExchangeError(Platform& platform, const std::string& text) {
     platform.ShowMessage(text, "Error", MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
-void ReportWriteFailure(Platform& platform, const std::string& path, const std::string& why) {
-    ShowExchangeError(platform, "Error Writing File.\nThe file " + path + " could not be written" +
+void ReportWriteFailure(Platform& platform, const Status& failure) {
+    const std::string& why = failure.Message();
+    ShowExchangeError(platform, "Error Writing File.\nThe file " + failure.Path() + " could not be written" +
                                     (why.empty() ? std::string(".") : ": " + why + "."));
 }
 
-std::string ReadFailureText(const std::string& heading, const std::string& path, const std::string& why) {
-    return heading + "\n" + path + "\n" + why;
+std::string ReadFailureText(const std::string& heading, const Status& failure) {
+    return heading + "\n" + failure.Path() + "\n" + failure.Message();
 }
 
 }  // namespace zq

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "scene/Status.h"
 
 namespace zq {
 
@@ -13,11 +14,11 @@ extern const char* const kImageHandleErrorText;  // the export image cannot be c
 // "Error" box with an exclamation icon and an OK button.
 void ShowExchangeError(Platform& platform, const std::string& text);
 
-// A file that could not be written: which file, and why.
-void ReportWriteFailure(Platform& platform, const std::string& path, const std::string& why);
+// A file that could not be written: which file (the failure's), and why.
+void ReportWriteFailure(Platform& platform, const Status& failure);
 
 // A file that could not be read: `heading` ("Error Loading Picture File."),
-// then the file, then why, each on its own line.
-std::string ReadFailureText(const std::string& heading, const std::string& path, const std::string& why);
+// then the failure's file, then why, each on its own line.
+std::string ReadFailureText(const std::string& heading, const Status& failure);
 
 }  // namespace zq

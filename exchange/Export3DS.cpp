@@ -187,7 +187,7 @@ bool Export3DS(const Terrain& terrain, const DocumentState& doc, const TrackTrac
     if (path.empty()) return false;
     std::string why;
     if (Export3DSToFile(terrain, doc.TrackLoaded, trace, options, path, model, progress, &why)) return true;
-    ReportWriteFailure(platform, path, why);
+    ReportWriteFailure(platform, Status::FileFailure(why, path));
     return false;
 }
 

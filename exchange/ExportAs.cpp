@@ -28,13 +28,13 @@ bool ExportTerrainAs(const Terrain& terrain, const DocumentState& doc, Platform&
     const std::string path = PathForChosenFilter(answer, o.filter, chosen);
     const FileFormat* format = ExportFormatFor(path, extensions, o.filter, chosen);
     if (!format || !format->Write) {
-        ReportWriteFailure(platform, path, "this export does not write that kind of file");
+        ReportWriteFailure(platform, Status::FileFailure("this export does not write that kind of file", path));
         return false;
     }
     Terrain finite = terrain;
     const int64_t nonFinite = ZeroNonFiniteHeights(finite);
-    if (const Status written = format->Write(path, finite, options); !written) {
-        ReportWriteFailure(platform, written.Path().empty() ? path : written.Path(), written.Message());
+    if (Status written = format->Write(path, finite, options); !written) {
+        ReportWriteFailure(platform, written.About(path));
         return false;
     }
     if (nonFinite > 0)

@@ -176,11 +176,9 @@ Status Write3DS(const std::string& path, const Terrain& terrain, const TerrainWr
 }
 
 // The height exports: the terrain's own heights, non-finite ones as 0.
-template <bool (*Writer)(const std::string&, const Terrain&, std::string*)>
+template <Status (*Writer)(const std::string&, const Terrain&)>
 Status WriteHeights(const std::string& path, const Terrain& terrain, const TerrainWriteOptions&) {
-    std::string why;
-    if (!Writer(path, terrain, &why)) return Fail(path, why);
-    return {};
+    return Writer(path, terrain);
 }
 
 Status WriteGlb(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
@@ -198,8 +196,7 @@ Status WriteGlb(const std::string& path, const Terrain& terrain, const TerrainWr
         withRails = &rails;
     }
     if (!o.Pictures) return Fail(path, "no picture decoder for the ground texture");
-    if (!WriteGlbFile(path, terrain, o.AppFolder, *o.Pictures, withRails, &why)) return Fail(path, why);
-    return {};
+    return WriteGlbFile(path, terrain, o.AppFolder, *o.Pictures, withRails);
 }
 
 std::string Patterns(const std::vector<std::string>& extensions) {
@@ -310,19 +307,14 @@ std::string HeightDataFilter() {
 }
 
 Status ReadHeightDataTerrain(const std::string& path, const TerrainReadOptions& o, Terrain& terrain) {
-    std::unique_ptr<HeightSource> source;
     SourceRequest request;
     request.Raw = o.Raw;
     request.Pictures = o.Pictures;
-    std::string why;
-    const auto failure = [&](SourceResult r) {
-        return r == SourceResult::NotApplicable ? Status::UsageMistake(why, path) : Status::FileFailure(why, path);
-    };
-    const SourceResult opened = OpenHeightSource(path, request, source, why);
-    if (opened != SourceResult::Ok) return failure(opened);
+    const Result<std::unique_ptr<HeightSource>> source = OpenHeightSource(path, request);
+    if (!source) return source.Error();
     HeightImportReport report;
-    const SourceResult r = ImportHeightData(*source, o.Heights, terrain, report, why);
-    if (r != SourceResult::Ok) return failure(r);
+    if (Status imported = ImportHeightData(**source, o.Heights, terrain, report); !imported)
+        return std::move(imported).About(path);
     if (o.Report) *o.Report = report.Lines();
     return {};
 }

@@ -87,28 +87,23 @@ public:
         if (dataset_) GDALClose(dataset_);
     }
 
-    bool Open(const std::string& path, std::string& why) {
+    Status Open(const std::string& path) {
         RegisterDrivers();
         QuietErrors quiet;
         dataset_ = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kDrivers, nullptr, nullptr);
-        if (!dataset_) {
-            why = "GDAL cannot read it as a raster (" + quiet.Last("unknown format") + ")";
-            return false;
-        }
-        if (GDALGetRasterCount(dataset_) < 1) {
-            why = "it has no raster band";
-            return false;
-        }
+        if (!dataset_)
+            return Status::FileFailure("GDAL cannot read it as a raster (" + quiet.Last("unknown format") + ")", path);
+        if (GDALGetRasterCount(dataset_) < 1) return Status::FileFailure("it has no raster band", path);
         band_ = GDALGetRasterBand(dataset_, 1);
         Width = GDALGetRasterXSize(dataset_);
         Height = GDALGetRasterYSize(dataset_);
         // Two rows are held at a time; a header claiming rows of billions of
         // samples is refused before anything of their size is allocated.
-        if (Width < 1 || Height < 1 || Width > kLongestSide || Height > kLongestSide) {
-            why = "its " + std::to_string(Width) + " x " + std::to_string(Height) +
-                  " samples are more than this import reads (at most " + std::to_string(kLongestSide) + " a side)";
-            return false;
-        }
+        if (Width < 1 || Height < 1 || Width > kLongestSide || Height > kLongestSide)
+            return Status::FileFailure("its " + std::to_string(Width) + " x " + std::to_string(Height) +
+                                           " samples are more than this import reads (at most " +
+                                           std::to_string(kLongestSide) + " a side)",
+                                       path);
         const GDALDataType type = GDALGetRasterDataType(band_);
         Kind = std::string(GDALGetDriverLongName(GDALGetDatasetDriver(dataset_))) + " (" + GDALGetDataTypeName(type) +
                ")";
@@ -124,20 +119,19 @@ public:
         MetresScale = (scale == 0.0 ? 1.0 : scale) * unit;
         MetresOffset = offset * unit;
         noData_ = GDALGetRasterNoDataValue(band_, &hasNoData_);
-        return true;
+        return {};
     }
 
-    bool ReadRow(int32_t row, double* values, uint8_t* valid, std::string& why) override {
+    Status ReadRow(int32_t row, double* values, uint8_t* valid) override {
         QuietErrors quiet;
-        if (GDALRasterIO(band_, GF_Read, 0, row, Width, 1, values, Width, 1, GDT_Float64, 0, 0) != CE_None) {
-            why = "GDAL cannot read row " + std::to_string(row) + " (" + quiet.Last("read error") + ")";
-            return false;
-        }
+        if (GDALRasterIO(band_, GF_Read, 0, row, Width, 1, values, Width, 1, GDT_Float64, 0, 0) != CE_None)
+            return Status::FileFailure("GDAL cannot read row " + std::to_string(row) + " (" + quiet.Last("read error") +
+                                       ")");
         if (hasNoData_) {
             for (int32_t c = 0; c < Width; ++c)
                 if (values[c] == noData_ || (std::isnan(noData_) && std::isnan(values[c]))) valid[c] = 0;
         }
-        return true;
+        return {};
     }
 
 private:
@@ -149,11 +143,10 @@ private:
 
 }  // namespace
 
-bool OpenGdalSource(const std::string& path, std::unique_ptr<HeightSource>& out, std::string& why) {
+Result<std::unique_ptr<HeightSource>> OpenGdalSource(const std::string& path) {
     auto source = std::make_unique<GdalSource>();
-    if (!source->Open(path, why)) return false;
-    out = std::move(source);
-    return true;
+    if (Status opened = source->Open(path); !opened) return opened;
+    return std::unique_ptr<HeightSource>(std::move(source));
 }
 
 }  // namespace zq

@@ -15,7 +15,7 @@ namespace zq {
 // other files or the network, such as VRT). Its first band is the source:
 // values in metres after the band's scale and offset (and feet turned into
 // metres), the band's nodata value as nodata, the type's range for integer
-// bands. False with `why` when GDAL cannot open it.
-bool OpenGdalSource(const std::string& path, std::unique_ptr<HeightSource>& out, std::string& why);
+// bands. A failure when GDAL cannot open it.
+Result<std::unique_ptr<HeightSource>> OpenGdalSource(const std::string& path);
 
 }  // namespace zq

@@ -179,13 +179,10 @@ bool AddRails(tinygltf::Model& model, BufferBuilder& buffer, const GltfRails& ra
 
 }  // namespace
 
-std::vector<uint8_t> GlbBytes(const Terrain& terrain, const TerrainMesh& mesh, const std::vector<uint8_t>& groundPng,
-                              const GltfRails* rails, std::string* why) {
+Result<std::vector<uint8_t>> GlbBytes(const Terrain& terrain, const TerrainMesh& mesh,
+                                      const std::vector<uint8_t>& groundPng, const GltfRails* rails) {
     (void)terrain;
-    if (mesh.PointsX < 2 || mesh.PointsZ < 2) {
-        if (why) *why = "the terrain has no grid to write";
-        return {};
-    }
+    if (mesh.PointsX < 2 || mesh.PointsZ < 2) return Status::FileFailure("the terrain has no grid to write");
     tinygltf::Model model;
     model.asset.version = "2.0";
     model.asset.generator = "ZyntraQuarrex";
@@ -203,25 +200,29 @@ std::vector<uint8_t> GlbBytes(const Terrain& terrain, const TerrainMesh& mesh, c
 
     tinygltf::TinyGLTF writer;
     std::ostringstream out;
-    if (!writer.WriteGltfSceneToStream(&model, out, false, true)) {
-        if (why) *why = "the glTF file could not be assembled";
-        return {};
-    }
+    if (!writer.WriteGltfSceneToStream(&model, out, false, true))
+        return Status::FileFailure("the glTF file could not be assembled");
     const std::string s = out.str();
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-bool WriteGlbFile(const std::string& path, const Terrain& terrain, const std::string& appFolder, Platform& pictures,
-                  const GltfRails* rails, std::string* why) {
+Status WriteGlbFile(const std::string& path, const Terrain& terrain, const std::string& appFolder, Platform& pictures,
+                    const GltfRails* rails) {
     // A terrain that names no ground texture is written untextured; one whose
     // texture cannot be read is refused rather than silently left bare.
     std::vector<uint8_t> png;
-    if (!terrain.GroundTexture.empty() && !GroundTexturePng(terrain, appFolder, pictures, png, why)) return false;
+    if (!terrain.GroundTexture.empty()) {
+        Result<std::vector<uint8_t>> texture = GroundTexturePng(terrain, appFolder, pictures);
+        if (!texture) return Status(texture.Error()).About(path);
+        png = std::move(texture).Value();
+    }
     TerrainMesh mesh;
     BuildTerrainMesh(terrain, mesh);
-    const std::vector<uint8_t> bytes = GlbBytes(terrain, mesh, png, rails, why);
-    if (bytes.empty()) return false;
-    return WriteFileAtomic(path, bytes, why);
+    const Result<std::vector<uint8_t>> bytes = GlbBytes(terrain, mesh, png, rails);
+    if (!bytes) return Status(bytes.Error()).About(path);
+    std::string why;
+    if (!WriteFileAtomic(path, *bytes, &why)) return Status::FileFailure(why, path);
+    return {};
 }
 
 }  // namespace zq

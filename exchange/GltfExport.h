@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "geometry/TrackTrace.h"
+#include "mesh/TerrainMesh.h"
 #include "picture/EditorColors.h"
 #include "platform/platform.h"
-#include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
+#include "scene/Status.h"
 
 namespace zq {
 
@@ -26,15 +27,15 @@ struct GltfRails {
 };
 
 // The .glb bytes; `groundPng` is the texture's PNG (none when empty: then the
-// terrain's material has no texture). `rails` null: the terrain alone. Empty
-// with `why` when tinygltf cannot write it.
-std::vector<uint8_t> GlbBytes(const Terrain& terrain, const TerrainMesh& mesh, const std::vector<uint8_t>& groundPng,
-                              const GltfRails* rails, std::string* why = nullptr);
+// terrain's material has no texture). `rails` null: the terrain alone. A
+// failure when tinygltf cannot write it.
+Result<std::vector<uint8_t>> GlbBytes(const Terrain& terrain, const TerrainMesh& mesh,
+                                      const std::vector<uint8_t>& groundPng, const GltfRails* rails);
 
 // Finds the ground texture under `appFolder`, builds the bytes and writes the
-// file atomically; false with the reason (also when the terrain names a
-// texture that cannot be read; a terrain naming none is written untextured).
-bool WriteGlbFile(const std::string& path, const Terrain& terrain, const std::string& appFolder, Platform& pictures,
-                  const GltfRails* rails, std::string* why = nullptr);
+// file atomically (a failure also when the terrain names a texture that
+// cannot be read; a terrain naming none is written untextured).
+Status WriteGlbFile(const std::string& path, const Terrain& terrain, const std::string& appFolder, Platform& pictures,
+                    const GltfRails* rails);
 
 }  // namespace zq

@@ -47,18 +47,16 @@ public:
         }
     }
 
-    // The row's values and validity; null with `why` when it cannot be read.
-    std::pair<const double*, const uint8_t*> Get(int32_t row, std::string& why, bool& ok) {
+    // The row's values and validity; null, with `failure` set, when it cannot be read.
+    std::pair<const double*, const uint8_t*> Get(int32_t row, Status& failure) {
         for (Slot& s : slots_)
             if (s.row == row) return {s.values.data(), s.valid.data()};
         Slot& s = slots_[next_];
         next_ = 1 - next_;
         s.row = -1;
         std::fill(s.valid.begin(), s.valid.end(), uint8_t{1});
-        if (!source_.ReadRow(row, s.values.data(), s.valid.data(), why)) {
-            ok = false;
-            return {nullptr, nullptr};
-        }
+        failure = source_.ReadRow(row, s.values.data(), s.valid.data());
+        if (!failure) return {nullptr, nullptr};
         for (std::size_t c = 0; c < s.values.size(); ++c)
             if (!std::isfinite(s.values[c])) s.valid[c] = 0;
         s.row = row;
@@ -93,20 +91,20 @@ struct Grid {
 // The source at the target's points. Bilinear weighs the four samples
 // around a point by their distance, leaving out those without data (a point
 // none of whose weighted samples has data has none either).
-bool Resample(HeightSource& source, int32_t X, int32_t Z, Resampling how, Grid& out, std::string& why) {
+Status Resample(HeightSource& source, int32_t X, int32_t Z, Resampling how, Grid& out) {
     out.X = X;
     out.Z = Z;
     out.values.assign(static_cast<std::size_t>(X) * Z, 0.0);
     out.valid.assign(static_cast<std::size_t>(X) * Z, 0);
     RowCache cache(source);
-    bool ok = true;
+    Status read;
     const int32_t W = source.Width, H = source.Height;
     for (int32_t r = 0; r < Z; ++r) {
         const double ys = SourceCoordinate(r, Z, H);
         if (how == Resampling::Nearest) {
             const int32_t y = std::min(static_cast<int32_t>(std::floor(ys + 0.5)), H - 1);
-            const auto [v, ok0] = cache.Get(y, why, ok);
-            if (!ok) return false;
+            const auto [v, ok0] = cache.Get(y, read);
+            if (!read) return read;
             for (int32_t c = 0; c < X; ++c) {
                 const int32_t x = std::min(static_cast<int32_t>(std::floor(SourceCoordinate(c, X, W) + 0.5)), W - 1);
                 const std::size_t i = static_cast<std::size_t>(r) * X + c;
@@ -118,10 +116,10 @@ bool Resample(HeightSource& source, int32_t X, int32_t Z, Resampling how, Grid& 
         const int32_t y0 = std::min(static_cast<int32_t>(std::floor(ys)), H - 1);
         const int32_t y1 = std::min(y0 + 1, H - 1);
         const double fy = ys - y0;
-        const auto [v0, m0] = cache.Get(y0, why, ok);
-        if (!ok) return false;
-        const auto [v1, m1] = cache.Get(y1, why, ok);
-        if (!ok) return false;
+        const auto [v0, m0] = cache.Get(y0, read);
+        if (!read) return read;
+        const auto [v1, m1] = cache.Get(y1, read);
+        if (!read) return read;
         for (int32_t c = 0; c < X; ++c) {
             const double xs = SourceCoordinate(c, X, W);
             const int32_t x0 = std::min(static_cast<int32_t>(std::floor(xs)), W - 1);
@@ -144,7 +142,7 @@ bool Resample(HeightSource& source, int32_t X, int32_t Z, Resampling how, Grid& 
             }
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -199,16 +197,14 @@ bool ParsePointsChoice(const std::string& text, int32_t& pointsX, int32_t& point
     return true;
 }
 
-bool GridSource::ReadRow(int32_t row, double* values, uint8_t* valid, std::string& why) {
+Status GridSource::ReadRow(int32_t row, double* values, uint8_t* valid) {
     const std::size_t w = static_cast<std::size_t>(Width);
-    if (row < 0 || row >= Height || Values.size() < w * static_cast<std::size_t>(Height)) {
-        why = "row " + std::to_string(row) + " is outside the grid";
-        return false;
-    }
+    if (row < 0 || row >= Height || Values.size() < w * static_cast<std::size_t>(Height))
+        return Status::FileFailure("row " + std::to_string(row) + " is outside the grid");
     const float* v = Values.data() + static_cast<std::size_t>(row) * w;
     for (std::size_t c = 0; c < w; ++c) values[c] = v[c];
     if (!Valid.empty()) std::copy_n(Valid.data() + static_cast<std::size_t>(row) * w, w, valid);
-    return true;
+    return {};
 }
 
 std::vector<std::string> HeightImportReport::Lines() const {
@@ -243,29 +239,24 @@ void DefaultPoints(int32_t width, int32_t height, int32_t& pointsX, int32_t& poi
     pointsZ = side(height);
 }
 
-SourceResult ImportHeightData(HeightSource& source, const HeightImportOptions& options, Terrain& terrain,
-                              HeightImportReport& report, std::string& why) {
+Status ImportHeightData(HeightSource& source, const HeightImportOptions& options, Terrain& terrain,
+                        HeightImportReport& report) {
     HeightsChoice h = options.Heights;
     if (h.Mode == HeightsMode::Default) h.Mode = source.HasUnits ? HeightsMode::Metres : HeightsMode::Range;
-    if (h.Mode == HeightsMode::Range && !source.HasRange) {
-        why = "a " + source.Kind + " has no fixed value range; give --heights fit:MIN,MAX or metres";
-        return SourceResult::NotApplicable;
-    }
-    if (h.Mode == HeightsMode::Metres && !source.HasUnits) {
-        why = "a " + source.Kind + " has no height units; give --heights range:MIN,MAX or fit:MIN,MAX";
-        return SourceResult::NotApplicable;
-    }
-    if (source.Width < 1 || source.Height < 1) {
-        why = "it holds no heights";
-        return SourceResult::Failed;
-    }
+    if (h.Mode == HeightsMode::Range && !source.HasRange)
+        return Status::UsageMistake("a " + source.Kind +
+                                    " has no fixed value range; give --heights fit:MIN,MAX or metres");
+    if (h.Mode == HeightsMode::Metres && !source.HasUnits)
+        return Status::UsageMistake("a " + source.Kind +
+                                    " has no height units; give --heights range:MIN,MAX or fit:MIN,MAX");
+    if (source.Width < 1 || source.Height < 1) return Status::FileFailure("it holds no heights");
 
     int32_t X = options.PointsX, Z = options.PointsZ;
     if (X < 2 || Z < 2) DefaultPoints(source.Width, source.Height, X, Z);
     X = std::min(X, kMaxPointsPerSide);
     Z = std::min(Z, kMaxPointsPerSide);
     Grid grid;
-    if (!Resample(source, X, Z, options.Resample, grid, why)) return SourceResult::Failed;
+    if (Status resampled = Resample(source, X, Z, options.Resample, grid); !resampled) return resampled;
 
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (std::size_t i = 0; i < grid.values.size(); ++i)
@@ -273,10 +264,7 @@ SourceResult ImportHeightData(HeightSource& source, const HeightImportOptions& o
             lo = std::min(lo, grid.values[i]);
             hi = std::max(hi, grid.values[i]);
         }
-    if (!(lo <= hi)) {
-        why = "it holds no valid heights (every point is nodata)";
-        return SourceResult::Failed;
-    }
+    if (!(lo <= hi)) return Status::FileFailure("it holds no valid heights (every point is nodata)");
 
     // Each rule is a line a * value + b in double precision; metres are
     // shifted after their own conversion so the base is exact.
@@ -349,7 +337,7 @@ SourceResult ImportHeightData(HeightSource& source, const HeightImportOptions& o
     }
     report.NoDataHeight = lowest;
     terrain.WaterEnabled = below;
-    return SourceResult::Ok;
+    return {};
 }
 
 bool FitImportGrid(ImportGrid& grid) {
@@ -365,8 +353,7 @@ bool FitImportGrid(ImportGrid& grid) {
     int32_t X = 0, Z = 0;
     DefaultPoints(W, H, X, Z);
     Grid out;
-    std::string why;
-    if (!Resample(source, X, Z, Resampling::Bilinear, out, why)) return false;
+    if (!Resample(source, X, Z, Resampling::Bilinear, out)) return false;
     ImportGrid fitted;
     fitted.ImportPointsX = X;
     fitted.ImportPointsZ = Z;

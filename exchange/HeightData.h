@@ -14,6 +14,7 @@
 #include "exchange/ImportGrid.h"
 #include "platform/platform.h"
 #include "scene/SceneModel.h"
+#include "scene/Status.h"
 
 namespace zq {
 
@@ -77,9 +78,9 @@ public:
     double MetresScale = 1.0, MetresOffset = 0.0;
 
     // One row of raw values; valid[c] is 0 where the source holds no data
-    // (its nodata value, or a value that is not a finite number). False with
-    // `why` when the row cannot be read.
-    virtual bool ReadRow(int32_t row, double* values, uint8_t* valid, std::string& why) = 0;
+    // (its nodata value, or a value that is not a finite number). A failure
+    // when the row cannot be read.
+    virtual Status ReadRow(int32_t row, double* values, uint8_t* valid) = 0;
 };
 
 // Values held in memory (the readers of small formats fill them).
@@ -87,13 +88,7 @@ class GridSource final : public HeightSource {
 public:
     std::vector<float> Values;  // Width x Height, row by row
     std::vector<uint8_t> Valid;  // empty: every value is valid (unless not finite)
-    bool ReadRow(int32_t row, double* values, uint8_t* valid, std::string& why) override;
-};
-
-enum class SourceResult {
-    Ok,
-    NotApplicable,  // an option does not apply to this source (a usage mistake)
-    Failed          // the file cannot be read or is not what it claims
+    Status ReadRow(int32_t row, double* values, uint8_t* valid) override;
 };
 
 struct SourceRequest {
@@ -103,9 +98,10 @@ struct SourceRequest {
 
 // Opens `path` by its extension: .png (libpng), .r16/.raw, .tga/.bmp (grey
 // level of each pixel), .ter (Terragen) and the GIS rasters of
-// HeightDataGisExtensions (GDAL). `why` says what is wrong otherwise.
-SourceResult OpenHeightSource(const std::string& path, const SourceRequest& request,
-                              std::unique_ptr<HeightSource>& out, std::string& why);
+// HeightDataGisExtensions (GDAL). Otherwise a Usage failure when an option
+// does not apply to this source (or no height data is read from its kind), a
+// File failure when the file cannot be read or is not what it claims.
+Result<std::unique_ptr<HeightSource>> OpenHeightSource(const std::string& path, const SourceRequest& request);
 
 // The extensions read through GDAL, and every extension OpenHeightSource reads.
 const std::vector<std::string>& HeightDataGisExtensions();
@@ -113,11 +109,11 @@ const std::vector<std::string>& HeightDataExtensions();
 
 // Parses a PNG in memory (grey or colour, 1..16 bits; colour as the mean of
 // its channels, alpha ignored). Exposed for the tests and the fuzz target.
-bool ReadPngHeights(const std::vector<uint8_t>& bytes, GridSource& out, std::string& why);
+Status ReadPngHeights(const std::vector<uint8_t>& bytes, GridSource& out);
 
 // Parses a grey Targa (type 3, or 11 run-length, 8 bits a pixel), which the
 // picture loader leaves to the colour types.
-bool ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out, std::string& why);
+Status ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out);
 
 // ------------------------------------------------------------ the import
 
@@ -145,11 +141,11 @@ void DefaultPoints(int32_t width, int32_t height, int32_t& pointsX, int32_t& poi
 // The source resampled to the options' points, turned into heights and
 // clamped: counts, spacings (the terrain fills the world's square),
 // heights and WaterEnabled (some height below 0) of `terrain`; its texture
-// fields are left to the caller. NotApplicable when the mode needs what the
-// source has not (Range without a fixed value range, Metres without units);
-// Failed when a row cannot be read or no point holds data.
-SourceResult ImportHeightData(HeightSource& source, const HeightImportOptions& options, Terrain& terrain,
-                              HeightImportReport& report, std::string& why);
+// fields are left to the caller. A Usage failure when the mode needs what the
+// source has not (Range without a fixed value range, Metres without units); a
+// File failure when a row cannot be read or no point holds data.
+Status ImportHeightData(HeightSource& source, const HeightImportOptions& options, Terrain& terrain,
+                        HeightImportReport& report);
 
 // A raw Terragen grid (or any import grid) larger than 512 on a side,
 // resampled bilinearly so its longer side is 512; smaller grids are left

@@ -21,14 +21,17 @@ constexpr double kSampleSpan = static_cast<double>(kHeightCeiling) - kHeightFloo
 
 float Finite(float h) { return std::isfinite(h) ? h : 0.0f; }
 
-bool Fail(std::string* why, std::string text) {
-    if (why) *why = std::move(text);
-    return false;
+Status Fail(const std::string& path, std::string text) { return Status::FileFailure(std::move(text), path); }
+
+Status HasGrid(const std::string& path, const Terrain& t) {
+    if (t.PointsX < 2 || t.PointsZ < 2 || !GridCoversCounts(t)) return Fail(path, "the terrain has no grid to write");
+    return {};
 }
 
-bool HasGrid(const Terrain& t, std::string* why) {
-    if (t.PointsX < 2 || t.PointsZ < 2 || !GridCoversCounts(t)) return Fail(why, "the terrain has no grid to write");
-    return true;
+Status WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string why;
+    if (!WriteFileAtomic(path, bytes, &why)) return Fail(path, why);
+    return {};
 }
 
 }  // namespace
@@ -81,18 +84,18 @@ std::vector<uint16_t> HeightSamples16(const Terrain& terrain) {
     return out;
 }
 
-bool WriteHeightPng(const std::string& path, const Terrain& terrain, std::string* why) {
-    if (!HasGrid(terrain, why)) return false;
+Status WriteHeightPng(const std::string& path, const Terrain& terrain) {
+    if (Status grid = HasGrid(path, terrain); !grid) return grid;
     const std::vector<uint16_t> samples = HeightSamples16(terrain);
-    return WritePng(path, PngPicture::Grey16(terrain.PointsX, terrain.PointsZ, samples), why);
+    return WritePng(path, PngPicture::Grey16(terrain.PointsX, terrain.PointsZ, samples));
 }
 
-bool WriteRaw16(const std::string& path, const Terrain& terrain, std::string* why) {
-    if (!HasGrid(terrain, why)) return false;
+Status WriteRaw16(const std::string& path, const Terrain& terrain) {
+    if (Status grid = HasGrid(path, terrain); !grid) return grid;
     std::vector<uint8_t> bytes;
     LittleEndianWriter w(bytes);
     for (uint16_t s : HeightSamples16(terrain)) w.U16(s);
-    return WriteFileAtomic(path, bytes, why);
+    return WriteAtomically(path, bytes);
 }
 
 // ------------------------------------------------------------ Terragen
@@ -153,20 +156,20 @@ std::vector<uint8_t> TerragenBytes(const Terrain& terrain) {
     return bytes;
 }
 
-bool WriteTerragen(const std::string& path, const Terrain& terrain, std::string* why) {
-    if (!HasGrid(terrain, why)) return false;
-    if (terrain.PointsX > 32767 || terrain.PointsZ > 32767) return Fail(why, "the terrain is too large for Terragen");
-    return WriteFileAtomic(path, TerragenBytes(terrain), why);
+Status WriteTerragen(const std::string& path, const Terrain& terrain) {
+    if (Status grid = HasGrid(path, terrain); !grid) return grid;
+    if (terrain.PointsX > 32767 || terrain.PointsZ > 32767) return Fail(path, "the terrain is too large for Terragen");
+    return WriteAtomically(path, TerragenBytes(terrain));
 }
 
 // ------------------------------------------------------------ GeoTIFF
 
-bool WriteGeoTiff(const std::string& path, const Terrain& terrain, std::string* why) {
-    if (!HasGrid(terrain, why)) return false;
+Status WriteGeoTiff(const std::string& path, const Terrain& terrain) {
+    if (Status grid = HasGrid(path, terrain); !grid) return grid;
     static std::once_flag registered;
     std::call_once(registered, [] { GDALAllRegister(); });
     GDALDriverH driver = GDALGetDriverByName("GTiff");
-    if (!driver) return Fail(why, "GDAL has no GeoTIFF driver");
+    if (!driver) return Fail(path, "GDAL has no GeoTIFF driver");
 
     // GDAL writes into memory; the file itself is then written atomically
     // like every other file the editor writes.
@@ -181,7 +184,7 @@ bool WriteGeoTiff(const std::string& path, const Terrain& terrain, std::string* 
     if (!ds) {
         const std::string gdalWhy = CPLGetLastErrorMsg();
         CPLPopErrorHandler();
-        return Fail(why, "GDAL could not create the GeoTIFF: " + gdalWhy);
+        return Fail(path, "GDAL could not create the GeoTIFF: " + gdalWhy);
     }
 
     // Pixel centres on the control points: the grid is centred on 0,0 with
@@ -207,8 +210,8 @@ bool WriteGeoTiff(const std::string& path, const Terrain& terrain, std::string* 
     std::vector<uint8_t> bytes;
     if (ok && data) bytes.assign(data, data + length);
     VSIUnlink(scratch.c_str());
-    if (!ok || bytes.empty()) return Fail(why, "GDAL could not write the GeoTIFF: " + gdalWhy);
-    return WriteFileAtomic(path, bytes, why);
+    if (!ok || bytes.empty()) return Fail(path, "GDAL could not write the GeoTIFF: " + gdalWhy);
+    return WriteAtomically(path, bytes);
 }
 
 }  // namespace zq

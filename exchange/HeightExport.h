@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scene/SceneModel.h"
+#include "scene/Status.h"
 
 namespace zq {
 
@@ -34,11 +35,11 @@ double Sample16ToHeight(uint16_t sample);
 // PointsX x PointsZ samples, row 0 first.
 std::vector<uint16_t> HeightSamples16(const Terrain& terrain);
 
-// Each writes atomically; false with the reason in `why`.
-bool WriteHeightPng(const std::string& path, const Terrain& terrain, std::string* why = nullptr);
-bool WriteRaw16(const std::string& path, const Terrain& terrain, std::string* why = nullptr);
-bool WriteGeoTiff(const std::string& path, const Terrain& terrain, std::string* why = nullptr);
-bool WriteTerragen(const std::string& path, const Terrain& terrain, std::string* why = nullptr);
+// Each writes atomically; a failure names `path`.
+Status WriteHeightPng(const std::string& path, const Terrain& terrain);
+Status WriteRaw16(const std::string& path, const Terrain& terrain);
+Status WriteGeoTiff(const std::string& path, const Terrain& terrain);
+Status WriteTerragen(const std::string& path, const Terrain& terrain);
 
 // The whole Terragen file: SIZE, XPTS, YPTS, SCAL (the grid spacing in
 // metres on each axis), ALTW with the height scale and base chosen to cover

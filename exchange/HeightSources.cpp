@@ -23,11 +23,12 @@ namespace {
 // four bytes each, decoded whole before resampling.
 constexpr uint64_t kMaxGridSamples = uint64_t{1} << 26;
 
-bool TooManySamples(uint64_t w, uint64_t h, std::string& why) {
-    if (w * h <= kMaxGridSamples) return false;
-    why = std::to_string(w) + " x " + std::to_string(h) + " is more than this import holds in memory (" +
-          std::to_string(kMaxGridSamples) + " samples)";
-    return true;
+// Ok when a grid of w x h samples fits in memory.
+Status FitsInMemory(uint64_t w, uint64_t h) {
+    if (w * h <= kMaxGridSamples) return {};
+    return Status::FileFailure(std::to_string(w) + " x " + std::to_string(h) +
+                               " is more than this import holds in memory (" + std::to_string(kMaxGridSamples) +
+                               " samples)");
 }
 
 void SetRange(HeightSource& s, double lo, double hi) {
@@ -111,28 +112,27 @@ bool DecodePng(PngInput& in, PngShape& shape, std::vector<uint8_t>& pixels, std:
 
 // ------------------------------------------------------------ raw grids
 
-bool ReadRawGrid(const std::vector<uint8_t>& bytes, const RawLayout* given, GridSource& out, std::string& why) {
+Status ReadRawGrid(const std::vector<uint8_t>& bytes, const RawLayout* given, GridSource& out) {
     RawLayout layout;
     if (given) {
         layout = *given;
     } else {
         // Without --raw a raw grid is square and 16-bit, as terrain tools write it.
         const auto side = static_cast<int64_t>(std::llround(std::sqrt(static_cast<double>(bytes.size() / 2))));
-        if (side < 2 || static_cast<uint64_t>(side * side * 2) != bytes.size()) {
-            why = "its " + std::to_string(bytes.size()) + " bytes are not a square grid of 16-bit samples";
-            return false;
-        }
+        if (side < 2 || static_cast<uint64_t>(side * side * 2) != bytes.size())
+            return Status::FileFailure("its " + std::to_string(bytes.size()) +
+                                       " bytes are not a square grid of 16-bit samples");
         layout.Width = layout.Height = static_cast<int32_t>(side);
     }
     const uint64_t count = static_cast<uint64_t>(layout.Width) * static_cast<uint64_t>(layout.Height);
     const uint64_t size = layout.Sample == RawSample::U16LE ? 2 : 4;
-    if (count * size != bytes.size()) {
-        why = "it holds " + std::to_string(bytes.size()) + " bytes, not the " + std::to_string(count * size) +
-              " of " + std::to_string(layout.Width) + " x " + std::to_string(layout.Height) +
-              (layout.Sample == RawSample::U16LE ? " 16-bit" : " 32-bit float") + " samples";
-        return false;
-    }
-    if (TooManySamples(static_cast<uint64_t>(layout.Width), static_cast<uint64_t>(layout.Height), why)) return false;
+    if (count * size != bytes.size())
+        return Status::FileFailure("it holds " + std::to_string(bytes.size()) + " bytes, not the " +
+                                   std::to_string(count * size) + " of " + std::to_string(layout.Width) + " x " +
+                                   std::to_string(layout.Height) +
+                                   (layout.Sample == RawSample::U16LE ? " 16-bit" : " 32-bit float") + " samples");
+    if (Status fits = FitsInMemory(static_cast<uint64_t>(layout.Width), static_cast<uint64_t>(layout.Height)); !fits)
+        return fits;
     out.Width = layout.Width;
     out.Height = layout.Height;
     out.Values.resize(count);
@@ -146,14 +146,14 @@ bool ReadRawGrid(const std::vector<uint8_t>& bytes, const RawLayout* given, Grid
         out.Kind = "raw float grid";
         out.HasUnits = true;
     }
-    return true;
+    return {};
 }
 
 // ------------------------------------------------------------ pictures
 
 }  // namespace
 
-bool ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out, std::string& why) {
+Status ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out) {
     LittleEndianReader r(bytes);
     const uint8_t idLength = r.U8();
     r.Skip(1);
@@ -162,16 +162,13 @@ bool ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out, std::stri
     const int32_t width = r.U16(), height = r.U16();
     const uint8_t bits = r.U8(), descriptor = r.U8();
     r.Skip(idLength);
-    if (!r.Ok() || width < 1 || height < 1 || bits != 8) {
-        why = "it is not a grey Targa picture of 8 bits per pixel";
-        return false;
-    }
+    if (!r.Ok() || width < 1 || height < 1 || bits != 8)
+        return Status::FileFailure("it is not a grey Targa picture of 8 bits per pixel");
+    const std::string cut = "it ends before its " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     // A run-length packet yields at most 128 pixels from 2 bytes.
-    if (!r.CanHold(static_cast<int64_t>(type == 3 ? count : (count + 127) / 128 * 2), 1)) {
-        why = "it ends before its " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-        return false;
-    }
+    if (!r.CanHold(static_cast<int64_t>(type == 3 ? count : (count + 127) / 128 * 2), 1))
+        return Status::FileFailure(cut);
     std::vector<uint8_t> grey(count);
     if (type == 3) {
         for (uint8_t& g : grey) g = r.U8();
@@ -188,10 +185,7 @@ bool ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out, std::stri
             i += n;
         }
     }
-    if (!r.Ok()) {
-        why = "it ends before its " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-        return false;
-    }
+    if (!r.Ok()) return Status::FileFailure(cut);
     const bool topFirst = (descriptor & 0x20) != 0;
     out.Width = width;
     out.Height = height;
@@ -204,22 +198,19 @@ bool ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out, std::stri
     }
     out.Kind = "grey Targa picture";
     SetRange(out, 0, 255);
-    return true;
+    return {};
 }
 
 namespace {
 
-bool ReadPictureGrey(const std::string& path, Platform* pictures, GridSource& out, std::string& why) {
+Status ReadPictureGrey(const std::string& path, Platform* pictures, GridSource& out) {
     cDIBSection image;
-    if (!pictures) {
-        why = "no picture decoder is available";
-        return false;
-    }
+    if (!pictures) return Status::FileFailure("no picture decoder is available");
     const LoadImageResult code = LoadImageFile(path, image, *pictures);
     if (code != LoadImageOk) {
-        why = LoadImageFailureText(path, code);
+        std::string why = LoadImageFailureText(path, code);
         if (!why.empty() && why.back() == '.') why.pop_back();
-        return false;
+        return Status::FileFailure(why);
     }
     out.Width = image.Width();
     out.Height = image.Height();
@@ -232,21 +223,20 @@ bool ReadPictureGrey(const std::string& path, Platform* pictures, GridSource& ou
     }
     out.Kind = HasExtension(path, ".bmp") ? "bitmap picture" : "Targa picture";
     SetRange(out, 0, 255);
-    return true;
+    return {};
 }
 
 // ------------------------------------------------------------ Terragen
 
-bool ReadTerragenHeights(const std::vector<uint8_t>& bytes, GridSource& out, std::string& why) {
+Status ReadTerragenHeights(const std::vector<uint8_t>& bytes, GridSource& out) {
     ImportGrid grid;
     TerragenUnits units;
-    std::string error;
-    if (!ReadTerragenBytes(bytes, grid, &error, &units)) {
-        why = kTerragenNotValid + ": " + error;
-        return false;
-    }
-    if (TooManySamples(static_cast<uint64_t>(grid.ImportPointsX), static_cast<uint64_t>(grid.ImportPointsZ), why))
-        return false;
+    if (const Status read = ReadTerragenBytes(bytes, grid, &units); !read)
+        return Status::FileFailure(kTerragenNotValid + ": " + read.Message());
+    if (Status fits =
+            FitsInMemory(static_cast<uint64_t>(grid.ImportPointsX), static_cast<uint64_t>(grid.ImportPointsZ));
+        !fits)
+        return fits;
     out.Width = grid.ImportPointsX;
     out.Height = grid.ImportPointsZ;
     out.Values.resize(static_cast<std::size_t>(out.Width) * out.Height);
@@ -264,7 +254,7 @@ bool ReadTerragenHeights(const std::vector<uint8_t>& bytes, GridSource& out, std
         out.MetresScale = units.ScaleZ * units.HeightScale / 65536.0;
         out.MetresOffset = units.ScaleZ * units.BaseHeight;
     }
-    return true;
+    return {};
 }
 
 bool IsOneOf(const std::string& path, const std::vector<std::string>& extensions) {
@@ -274,22 +264,17 @@ bool IsOneOf(const std::string& path, const std::vector<std::string>& extensions
 
 }  // namespace
 
-bool ReadPngHeights(const std::vector<uint8_t>& bytes, GridSource& out, std::string& why) {
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
-        why = "it is not a PNG picture";
-        return false;
-    }
+Status ReadPngHeights(const std::vector<uint8_t>& bytes, GridSource& out) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return Status::FileFailure("it is not a PNG picture");
     PngInput in;
     in.bytes = &bytes;
     PngShape shape;
     std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
-    if (!DecodePng(in, shape, pixels, rows)) {
-        why = std::strcmp(in.error, "too large") == 0
-                  ? "the picture has more pixels than this import holds in memory"
-                  : std::string("it is not a readable PNG picture (") + in.error + ")";
-        return false;
-    }
+    if (!DecodePng(in, shape, pixels, rows))
+        return Status::FileFailure(std::strcmp(in.error, "too large") == 0
+                                       ? "the picture has more pixels than this import holds in memory"
+                                       : std::string("it is not a readable PNG picture (") + in.error + ")");
     out.Width = static_cast<int32_t>(shape.width);
     out.Height = static_cast<int32_t>(shape.height);
     out.Values.resize(static_cast<std::size_t>(shape.width) * shape.height);
@@ -311,7 +296,7 @@ bool ReadPngHeights(const std::vector<uint8_t>& bytes, GridSource& out, std::str
     }
     out.Kind = std::string(wide ? "16-bit" : "8-bit") + (shape.colour ? " colour PNG" : " grey PNG");
     SetRange(out, 0, wide ? 65535 : 255);
-    return true;
+    return {};
 }
 
 const std::vector<std::string>& HeightDataGisExtensions() {
@@ -330,40 +315,33 @@ const std::vector<std::string>& HeightDataExtensions() {
     return extensions;
 }
 
-SourceResult OpenHeightSource(const std::string& path, const SourceRequest& request,
-                              std::unique_ptr<HeightSource>& out, std::string& why) {
+Result<std::unique_ptr<HeightSource>> OpenHeightSource(const std::string& path, const SourceRequest& request) {
     const bool raw = HasExtension(path, ".r16") || HasExtension(path, ".raw");
-    if (request.Raw && !raw) {
-        why = "--raw describes a .raw or .r16 grid, not this file";
-        return SourceResult::NotApplicable;
-    }
-    if (IsOneOf(path, HeightDataGisExtensions()))
-        return OpenGdalSource(path, out, why) ? SourceResult::Ok : SourceResult::Failed;
-    if (!IsOneOf(path, HeightDataExtensions())) {
-        why = "it is not a kind of file height data is read from";
-        return SourceResult::NotApplicable;
-    }
+    if (request.Raw && !raw) return Status::UsageMistake("--raw describes a .raw or .r16 grid, not this file", path);
+    if (IsOneOf(path, HeightDataGisExtensions())) return OpenGdalSource(path);
+    if (!IsOneOf(path, HeightDataExtensions()))
+        return Status::UsageMistake("it is not a kind of file height data is read from", path);
     auto grid = std::make_unique<GridSource>();
-    bool read = false;
+    Status read;
     if (HasExtension(path, ".bmp")) {
-        read = ReadPictureGrey(path, request.Pictures, *grid, why);
+        read = ReadPictureGrey(path, request.Pictures, *grid);
     } else {
         std::vector<uint8_t> bytes;
-        if (!ReadWholeFile(path, bytes, &why)) return SourceResult::Failed;
+        std::string why;
+        if (!ReadWholeFile(path, bytes, &why)) return Status::FileFailure(why, path);
         if (HasExtension(path, ".png"))
-            read = ReadPngHeights(bytes, *grid, why);
+            read = ReadPngHeights(bytes, *grid);
         else if (raw)
-            read = ReadRawGrid(bytes, request.Raw, *grid, why);
+            read = ReadRawGrid(bytes, request.Raw, *grid);
         else if (HasExtension(path, ".ter"))
-            read = ReadTerragenHeights(bytes, *grid, why);
+            read = ReadTerragenHeights(bytes, *grid);
         else if (bytes.size() > 2 && (bytes[2] == 3 || bytes[2] == 11))
-            read = ReadGreyTarga(bytes, *grid, why);
+            read = ReadGreyTarga(bytes, *grid);
         else
-            read = ReadPictureGrey(path, request.Pictures, *grid, why);
+            read = ReadPictureGrey(path, request.Pictures, *grid);
     }
-    if (!read) return SourceResult::Failed;
-    out = std::move(grid);
-    return SourceResult::Ok;
+    if (!read) return std::move(read).About(path);
+    return std::unique_ptr<HeightSource>(std::move(grid));
 }
 
 }  // namespace zq

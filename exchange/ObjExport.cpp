@@ -181,9 +181,12 @@ bool WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, cons
         if (failedPath) *failedPath = p;
         return false;
     };
-    std::vector<uint8_t> png;
-    if (!GroundTexturePng(terrain, appFolder, pictures, png, error)) return failAt(path);
-    if (!WriteFileAtomic(folder + material.TextureFile, png, error)) return failAt(folder + material.TextureFile);
+    const Result<std::vector<uint8_t>> png = GroundTexturePng(terrain, appFolder, pictures);
+    if (!png) {
+        if (error) *error = png.Error().Message();
+        return failAt(path);
+    }
+    if (!WriteFileAtomic(folder + material.TextureFile, *png, error)) return failAt(folder + material.TextureFile);
     const std::string mtl = MtlText(material);
     if (!WriteFileAtomic(folder + material.MtlFile, std::vector<uint8_t>(mtl.begin(), mtl.end()), error))
         return failAt(folder + material.MtlFile);
@@ -204,7 +207,7 @@ bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentSt
     if (path.empty()) return false;
     std::string why;
     if (WriteObjFile(path, terrain, mesh, thousandsSeparator, &why)) return true;
-    ReportWriteFailure(platform, path, why);
+    ReportWriteFailure(platform, Status::FileFailure(why, path));
     return false;
 }
 

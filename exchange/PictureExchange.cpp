@@ -198,7 +198,7 @@ bool RunPictureExport(const Terrain& terrain, const DocumentState& doc, cDIBSect
             ShowExchangeError(platform, kImageHandleErrorText);
             return false;
         case PictureExportResult::WriteFailed:
-            ReportWriteFailure(platform, path, why);
+            ReportWriteFailure(platform, Status::FileFailure(why, path));
             return false;
     }
     return false;
@@ -245,7 +245,8 @@ std::string AskImportPicture(PictureImportKind kind, Platform& platform) {
 bool LoadImportPicture(const std::string& path, cDIBSection& image, Platform& platform) {
     const LoadImageResult code = LoadImageFile(path, image, platform);
     if (code >= 0) return true;
-    ShowExchangeError(platform, ReadFailureText("Error Loading Picture File.", path, LoadImageFailureText(path, code)));
+    ShowExchangeError(platform, ReadFailureText("Error Loading Picture File.",
+                                                Status::FileFailure(LoadImageFailureText(path, code), path)));
     return false;
 }
 

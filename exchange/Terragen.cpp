@@ -17,10 +17,7 @@ namespace {
 
 bool Is(const char tag[4], const char* name) { return std::memcmp(tag, name, 4) == 0; }
 
-bool Fail(std::string* why, const std::string& text) {
-    if (why) *why = text;
-    return false;
-}
+Status Fail(std::string text) { return Status::FileFailure(std::move(text)); }
 
 // A chunk tag as it may be shown: anything unprintable as '?'.
 std::string Printable(const char tag[4]) {
@@ -31,11 +28,11 @@ std::string Printable(const char tag[4]) {
 
 }  // namespace
 
-bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std::string* why, TerragenUnits* units) {
+Status ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, TerragenUnits* units) {
     LittleEndianReader r(bytes);
     const uint8_t* header = r.Take(16);
     if (!header || std::memcmp(header, "TERRAGENTERRAIN", 15) != 0)
-        return Fail(why, "it does not begin with TERRAGENTERRAIN");
+        return Fail("it does not begin with TERRAGENTERRAIN");
 
     // The published format fixes only SIZE and the final ALTW; the point
     // counts default to a square of SIZE + 1, and the planet chunks are often
@@ -45,7 +42,7 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std:
     TerragenUnits scale;
     for (;;) {
         const uint8_t* p = r.Take(4);
-        if (!p) return Fail(why, "it ends before its ALTW chunk");
+        if (!p) return Fail("it ends before its ALTW chunk");
         char tag[4];
         std::memcpy(tag, p, 4);
         if (Is(tag, "ALTW")) break;
@@ -65,13 +62,13 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std:
             r.Skip(4);
         } else {
             // An unknown chunk has no length to skip by (EOF included).
-            return Fail(why, "it has a chunk this reader does not know (\"" + Printable(tag) + "\")");
+            return Fail("it has a chunk this reader does not know (\"" + Printable(tag) + "\")");
         }
-        if (!r.Ok()) return Fail(why, "it ends inside its " + Printable(tag) + " chunk");
+        if (!r.Ok()) return Fail("it ends inside its " + Printable(tag) + " chunk");
     }
     if (!haveX) pointsX = size + 1;
     if (!haveZ) pointsZ = size + 1;
-    if (pointsX < 1 || pointsZ < 1) return Fail(why, "its grid has no points");
+    if (pointsX < 1 || pointsZ < 1) return Fail("its grid has no points");
 
     // The raw grid keeps Terragen units; the height scale and base height
     // say what they are in metres.
@@ -80,7 +77,7 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std:
     const int64_t samples = static_cast<int64_t>(pointsX) * pointsZ;
     const std::string heights =
         "it ends before its " + std::to_string(pointsX) + " x " + std::to_string(pointsZ) + " heights";
-    if (!r.CanHold(samples, 2)) return Fail(why, heights);
+    if (!r.CanHold(samples, 2)) return Fail(heights);
 
     ImportGrid read;
     read.ImportPointsX = pointsX;
@@ -91,21 +88,21 @@ bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std:
         float* out = read.ImportHeights.Row(static_cast<std::size_t>(row));
         for (int32_t col = 0; col < pointsX; ++col) out[col] = static_cast<float>(r.I16() / 256.0 + 128.0);
     }
-    if (!r.Ok()) return Fail(why, heights);
+    if (!r.Ok()) return Fail(heights);
     grid = std::move(read);
     if (units) *units = scale;
-    return true;
+    return {};
 }
 
-bool ReadTerragenFile(const std::string& path, ImportGrid& grid, std::string* why) {
+Status ReadTerragenFile(const std::string& path, ImportGrid& grid) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadWholeFile(path, bytes, &error)) return Fail(why, "The file cannot be read (" + error + ").");
-    if (ReadTerragenBytes(bytes, grid, &error)) {
-        FitImportGrid(grid);
-        return true;
-    }
-    return Fail(why, kTerragenNotValid + (": " + error + "."));
+    if (!ReadWholeFile(path, bytes, &error))
+        return Status::FileFailure("The file cannot be read (" + error + ").", path);
+    const Status read = ReadTerragenBytes(bytes, grid);
+    if (!read) return Status::FileFailure(kTerragenNotValid + (": " + read.Message() + "."), path);
+    FitImportGrid(grid);
+    return {};
 }
 
 bool AskAndReadTerragen(ImportGrid& grid, Platform& platform) {
@@ -116,9 +113,9 @@ bool AskAndReadTerragen(ImportGrid& grid, Platform& platform) {
     o.fileMustExist = true;
     const std::string path = platform.ShowOpenDialog(o);
     if (path.empty()) return false;
-    std::string why;
-    if (ReadTerragenFile(path, grid, &why)) return true;
-    ShowExchangeError(platform, ReadFailureText("Error Loading Terragen File.", path, why));
+    const Status read = ReadTerragenFile(path, grid);
+    if (read) return true;
+    ShowExchangeError(platform, ReadFailureText("Error Loading Terragen File.", read));
     return false;
 }
 

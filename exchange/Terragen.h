@@ -10,6 +10,7 @@
 #include "exchange/ImportGrid.h"
 #include "platform/platform.h"
 #include "scene/SceneModel.h"
+#include "scene/Status.h"
 
 namespace zq {
 
@@ -21,11 +22,10 @@ extern const std::string kTerragenNotValid;
 // their tags (SIZE, XPTS, YPTS, SCAL, CRAD, CRVM in any order, the optional ones
 // may be absent) up to ALTW, whose samples are read; without XPTS/YPTS the grid
 // is a square of SIZE + 1 points. Each sample becomes elevation / 256 + 128.
-// False, leaving `grid` untouched, when the header is wrong, a chunk is unknown
-// or cut short, no ALTW chunk is found, or the samples are fewer than X x Y.
-// `why`, when given, says what is wrong ("it ends before its 5 x 5 heights").
-bool ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, std::string* why = nullptr,
-                       struct TerragenUnits* units = nullptr);
+// A failure, leaving `grid` untouched, when the header is wrong, a chunk is
+// unknown or cut short, no ALTW chunk is found, or the samples are fewer than
+// X x Y; it says what is wrong ("it ends before its 5 x 5 heights").
+Status ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, struct TerragenUnits* units = nullptr);
 
 // What a Terragen file's samples mean in metres: metres = ScaleZ x
 // (BaseHeight + sample x HeightScale / 65536), ScaleZ from SCAL (30 m per
@@ -36,10 +36,10 @@ struct TerragenUnits {
     int32_t BaseHeight = 0;
 };
 
-// Reads the file at `path` (false when it cannot be read or is not valid,
-// `why` then a sentence saying which). A grid larger than 512 points on a
-// side is resampled so its longer side is 512 (FitImportGrid).
-bool ReadTerragenFile(const std::string& path, ImportGrid& grid, std::string* why = nullptr);
+// Reads the file at `path` (a failure, a sentence saying which, when it
+// cannot be read or is not valid). A grid larger than 512 points on a side is
+// resampled so its longer side is 512 (FitImportGrid).
+Status ReadTerragenFile(const std::string& path, ImportGrid& grid);
 
 // Import > "From Terragen..." up to the dialog (the caller has confirmed the
 // overwrite): asks for the file and reads it, showing the error box naming

@@ -24,29 +24,24 @@ Vector3D PointNormal(const TerrainMesh& mesh, int32_t col, int32_t row) {
     return {static_cast<float>(nx / length), static_cast<float>(ny / length), static_cast<float>(nz / length)};
 }
 
-bool GroundTexturePng(const Terrain& terrain, const std::string& appFolder, Platform& pictures,
-                      std::vector<uint8_t>& png, std::string* why) {
+Result<std::vector<uint8_t>> GroundTexturePng(const Terrain& terrain, const std::string& appFolder,
+                                              Platform& pictures) {
     const std::string stored = terrain.GroundTexture;
     const std::string path = ResolveAppFile(appFolder, stored);
-    if (path.empty()) {
-        if (why) *why = stored.empty() ? "the terrain names no ground texture" : "the ground texture " + stored +
-                                                                                     " is not inside the application folder";
-        return false;
-    }
+    if (path.empty())
+        return Status::FileFailure(stored.empty()
+                                       ? "the terrain names no ground texture"
+                                       : "the ground texture " + stored + " is not inside the application folder");
     cDIBSection image;
     const LoadImageResult r = LoadImageFile(path, image, pictures);
     if (r != LoadImageOk) {
-        if (why) {
-            std::string reason = LoadImageFailureText(path, r);
-            if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-            while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n')) reason.pop_back();
-            *why = "the ground texture " + stored + " cannot be read: " + reason;
-        }
-        return false;
+        std::string reason = LoadImageFailureText(path, r);
+        if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+        while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n')) reason.pop_back();
+        return Status::FileFailure("the ground texture " + stored + " cannot be read: " + reason);
     }
     const DecodedPicture picture = image.ToPicture();
-    png = EncodePng(PngPicture::Rgb8(picture.width, picture.height, picture.rgb), why);
-    return !png.empty();
+    return EncodePng(PngPicture::Rgb8(picture.width, picture.height, picture.rgb));
 }
 
 }  // namespace zq

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "mesh/TerrainMesh.h"
+#include "platform/platform.h"
 #include "scene/SceneModel.h"
+#include "scene/Status.h"
 
 namespace zq {
 
@@ -19,9 +20,8 @@ namespace zq {
 Vector3D PointNormal(const TerrainMesh& mesh, int32_t col, int32_t row);
 
 // The terrain's ground texture (its stored name under `appFolder`) encoded as
-// an RGB PNG, top row first. False, with the reason, when the terrain names
-// no texture or it cannot be read.
-bool GroundTexturePng(const Terrain& terrain, const std::string& appFolder, Platform& pictures,
-                      std::vector<uint8_t>& png, std::string* why = nullptr);
+// an RGB PNG, top row first. A failure when the terrain names no texture or
+// it cannot be read.
+Result<std::vector<uint8_t>> GroundTexturePng(const Terrain& terrain, const std::string& appFolder, Platform& pictures);
 
 }  // namespace zq

@@ -15,10 +15,9 @@ void Import(zq::GridSource& source) {
                       "one value a sample");
     zq::Terrain terrain;
     zq::HeightImportReport report;
-    std::string why;
     zq::HeightImportOptions options;
     options.PointsX = options.PointsZ = 17;  // small: the readers are what is fuzzed
-    if (zq::ImportHeightData(source, options, terrain, report, why) != zq::SourceResult::Ok) return;
+    if (!zq::ImportHeightData(source, options, terrain, report)) return;
     for (int32_t r = 0; r < terrain.PointsZ; ++r)
         for (int32_t c = 0; c < terrain.PointsX; ++c) {
             const float h = terrain.Heights(static_cast<std::size_t>(r), static_cast<std::size_t>(c));
@@ -31,10 +30,9 @@ void Import(zq::GridSource& source) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
-    std::string why;
     zq::GridSource png;
-    if (zq::ReadPngHeights(bytes, png, why)) Import(png);
+    if (zq::ReadPngHeights(bytes, png)) Import(png);
     zq::GridSource targa;
-    if (zq::ReadGreyTarga(bytes, targa, why)) Import(targa);
+    if (zq::ReadGreyTarga(bytes, targa)) Import(targa);
     return 0;
 }

@@ -60,12 +60,8 @@ bool Encode(int32_t width, int32_t height, const uint8_t* rgb, int quality, unsi
 
 }  // namespace
 
-std::vector<uint8_t> EncodeJpeg(int32_t width, int32_t height, std::span<const uint8_t> rgb, int quality,
-                                std::string* why) {
-    auto fail = [why](const std::string& reason) {
-        if (why) *why = reason;
-        return std::vector<uint8_t>{};
-    };
+Result<std::vector<uint8_t>> EncodeJpeg(int32_t width, int32_t height, std::span<const uint8_t> rgb, int quality) {
+    auto fail = [](std::string reason) { return Status::FileFailure(std::move(reason)); };
     if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide)
         return fail("a JPEG picture is 1 to 65500 pixels on each side");
     if (rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)

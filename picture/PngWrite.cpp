@@ -81,11 +81,8 @@ bool Encode(const PngPicture& p, png_bytepp rows, Encoding& e) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const PngPicture& p, std::string* why) {
-    auto fail = [why](const std::string& reason) {
-        if (why) *why = reason;
-        return std::vector<uint8_t>{};
-    };
+Result<std::vector<uint8_t>> EncodePng(const PngPicture& p) {
+    auto fail = [](std::string reason) { return Status::FileFailure(std::move(reason)); };
     if (p.width < 1 || p.height < 1 || p.width > kLargestSide || p.height > kLargestSide)
         return fail("a PNG picture is 1 to 65535 pixels on each side");
     const std::size_t w = static_cast<std::size_t>(p.width), h = static_cast<std::size_t>(p.height);
@@ -107,12 +104,16 @@ std::vector<uint8_t> EncodePng(const PngPicture& p, std::string* why) {
 }
 
 std::vector<uint8_t> EncodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
-    return EncodePng(PngPicture::Rgb8(width, height, rgb));
+    Result<std::vector<uint8_t>> png = EncodePng(PngPicture::Rgb8(width, height, rgb));
+    return png ? std::move(png).Value() : std::vector<uint8_t>{};
 }
 
-bool WritePng(const std::string& path, const PngPicture& picture, std::string* why) {
-    const std::vector<uint8_t> bytes = EncodePng(picture, why);
-    return !bytes.empty() && WriteFileAtomic(path, bytes, why);
+Status WritePng(const std::string& path, const PngPicture& picture) {
+    const Result<std::vector<uint8_t>> bytes = EncodePng(picture);
+    if (!bytes) return Status(bytes.Error()).About(path);
+    std::string why;
+    if (!WriteFileAtomic(path, *bytes, &why)) return Status::FileFailure(why, path);
+    return {};
 }
 
 }  // namespace zq

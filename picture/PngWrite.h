@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/Status.h"
+
 namespace zq {
 
 enum class PngFormat { Grey8, Grey16, Rgb8, Rgba8 };
@@ -35,14 +37,15 @@ struct PngPicture {
     }
 };
 
-// The PNG bytes of `picture`; empty, with the reason in `why`, when its size
-// is not 1..65535 on each side or the pixels do not fill it exactly.
-std::vector<uint8_t> EncodePng(const PngPicture& picture, std::string* why = nullptr);
+// The PNG bytes of `picture`; a failure when its size is not 1..65535 on
+// each side or the pixels do not fill it exactly.
+Result<std::vector<uint8_t>> EncodePng(const PngPicture& picture);
 
-// An 8-bit RGB frame, as the renderer reads it back.
+// An 8-bit RGB frame, as the renderer reads it back; empty when the frame
+// could not be encoded.
 std::vector<uint8_t> EncodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgb);
 
-// Encodes `picture` and writes it atomically; false with the reason.
-bool WritePng(const std::string& path, const PngPicture& picture, std::string* why = nullptr);
+// Encodes `picture` and writes it atomically.
+Status WritePng(const std::string& path, const PngPicture& picture);
 
 }  // namespace zq

@@ -39,9 +39,12 @@ bool AskHeightDataSource(Platform& platform, std::unique_ptr<HeightSource>& sour
     if (path.empty()) return false;
     SourceRequest request;
     request.Pictures = &platform;
-    std::string why;
-    if (OpenHeightSource(path, request, source, why) == SourceResult::Ok) return true;
-    ShowExchangeError(platform, ReadFailureText(kHeightDataError, path, why));
+    Result<std::unique_ptr<HeightSource>> opened = OpenHeightSource(path, request);
+    if (opened) {
+        source = std::move(opened).Value();
+        return true;
+    }
+    ShowExchangeError(platform, ReadFailureText(kHeightDataError, Status(opened.Error()).About(path)));
     return false;
 }
 
@@ -79,14 +82,15 @@ bool HeightOptionsFromDialog(const HeightDialogInput& input, HeightImportOptions
 bool ImportHeightDataIntoTerrain(const DocumentDoor& door, HeightSource& source, const HeightImportOptions& options,
                                  const std::string& path, Platform& platform) {
     HeightImportReport report;
-    std::string why;
+    Status imported;
     const bool done = ReplaceTerrain(door, [&](Terrain& terrain) {
-        if (ImportHeightData(source, options, terrain, report, why) != SourceResult::Ok) return false;
+        imported = ImportHeightData(source, options, terrain, report);
+        if (!imported) return false;
         ApplyDefaultTextures(terrain);
         return true;
     });
     if (!done) {
-        ShowExchangeError(platform, ReadFailureText(kHeightDataError, path, why));
+        ShowExchangeError(platform, ReadFailureText(kHeightDataError, imported.About(path)));
         return false;
     }
     std::string text;

@@ -70,7 +70,7 @@ bool Read(Reader reader, const Bytes& bytes) {
         }
         case Reader::Terragen: {
             ImportGrid grid;
-            return ReadTerragenBytes(bytes, grid);
+            return ReadTerragenBytes(bytes, grid).IsOk();
         }
         case Reader::Targa: {
             cDIBSection image;

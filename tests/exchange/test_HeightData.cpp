@@ -35,7 +35,7 @@ void Levels16(HeightSource& s) {
 }
 
 struct Imported {
-    SourceResult result;
+    StatusCode result = StatusCode::Ok;
     Terrain terrain;
     HeightImportReport report;
     std::string why;
@@ -43,7 +43,9 @@ struct Imported {
 
 Imported Import(HeightSource& s, const HeightImportOptions& o) {
     Imported i;
-    i.result = ImportHeightData(s, o, i.terrain, i.report, i.why);
+    const Status imported = ImportHeightData(s, o, i.terrain, i.report);
+    i.result = imported.Code();
+    i.why = imported.Message();
     return i;
 }
 
@@ -132,7 +134,7 @@ TEST(HeightResample, BilinearReachesTheFarEdgesAndKeepsAPlane) {
     auto s = Source(1030, 880, [&](int32_t x, int32_t y) { return plane(x, y); });
     Levels16(*s);
     const Imported i = Import(*s, Options("fit:0,100"));
-    ASSERT_EQ(i.result, SourceResult::Ok) << i.why;
+    ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
     ASSERT_EQ(i.terrain.PointsX, 512);
     ASSERT_EQ(i.terrain.PointsZ, 437);
     EXPECT_FLOAT_EQ(i.terrain.SpacingX, 2.0f);
@@ -156,7 +158,7 @@ TEST(HeightResample, NearestTakesOnlySourceSamplesAndAChosenSize) {
     HeightImportOptions o = Options("range:0,65535", 4, 3);
     o.Resample = Resampling::Nearest;
     const Imported i = Import(*s, o);
-    ASSERT_EQ(i.result, SourceResult::Ok) << i.why;
+    ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
     ASSERT_EQ(i.terrain.PointsX, 4);
     ASSERT_EQ(i.terrain.PointsZ, 3);
     // Columns at 0, 2, 4, 6 and rows at 0, 2, 4 of the source.
@@ -168,7 +170,7 @@ TEST(HeightRules, RangeFitAndMetresMapAsWritten) {
     auto s = Source(3, 1, [](int32_t x, int32_t) { return x == 0 ? 0 : x == 1 ? 32768 : 65535; });
     Levels16(*s);
     Imported i = Import(*s, Options(nullptr));  // unit-less: range -10..150
-    ASSERT_EQ(i.result, SourceResult::Ok) << i.why;
+    ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
     ASSERT_EQ(i.terrain.PointsZ, 2);  // a single line becomes two rows
     EXPECT_FLOAT_EQ(i.terrain.Heights(0, 0), -10.0f);
     EXPECT_NEAR(i.terrain.Heights(0, 1), -10 + 32768 * 160.0 / 65535, 1e-5);
@@ -203,13 +205,13 @@ TEST(HeightRules, ARuleTheSourceCannotServeIsNotApplicable) {
     auto levels = Source(2, 2, [](int32_t, int32_t) { return 1; });
     Levels16(*levels);
     Imported i = Import(*levels, Options("metres"));
-    EXPECT_EQ(i.result, SourceResult::NotApplicable);
+    EXPECT_EQ(i.result, StatusCode::Usage);
     EXPECT_NE(i.why.find("no height units"), std::string::npos) << i.why;
 
     auto floats = Source(2, 2, [](int32_t, int32_t) { return 1.5; });
     floats->HasUnits = true;
     i = Import(*floats, Options("range:0,10"));
-    EXPECT_EQ(i.result, SourceResult::NotApplicable);
+    EXPECT_EQ(i.result, StatusCode::Usage);
     EXPECT_NE(i.why.find("no fixed value range"), std::string::npos) << i.why;
 }
 
@@ -217,7 +219,7 @@ TEST(HeightRules, HeightsBeyondTheWorldAreClampedAndCounted) {
     auto s = Source(4, 2, [](int32_t x, int32_t y) { return y == 0 ? x * 100.0 : -50.0 + x; });
     s->HasUnits = true;
     Imported i = Import(*s, Options("metres:-60"));  // -60 .. 290
-    ASSERT_EQ(i.result, SourceResult::Ok) << i.why;
+    ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
     // Heights are value - 10: 190 and 290 above the ceiling, -60..-57 below the floor.
     EXPECT_EQ(i.report.ClampedHigh, 2);
     EXPECT_EQ(i.report.ClampedLow, 4);
@@ -237,7 +239,7 @@ TEST(HeightRules, NodataTakesTheLowestValidHeightAndIsReported) {
     s->Valid[8] = 0;               // the nodata value
     s->Values[0] = 5;              // the lowest valid, before the shift
     Imported i = Import(*s, Options("metres:2"));
-    ASSERT_EQ(i.result, SourceResult::Ok) << i.why;
+    ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
     EXPECT_EQ(i.report.NoData, 2);
     EXPECT_FLOAT_EQ(i.terrain.Heights(1, 1), 2.0f);
     EXPECT_FLOAT_EQ(i.terrain.Heights(2, 2), 2.0f);
@@ -246,13 +248,13 @@ TEST(HeightRules, NodataTakesTheLowestValidHeightAndIsReported) {
 
     // Resampled, a point between samples leaves the one without data out.
     i = Import(*s, Options("metres", 5, 5));
-    ASSERT_EQ(i.result, SourceResult::Ok);
+    ASSERT_EQ(i.result, StatusCode::Ok);
     EXPECT_EQ(i.report.NoData, 2);  // on the two missing samples exactly
     EXPECT_FLOAT_EQ(i.terrain.Heights(2, 1), 5.0f);  // between (0,1)=10 and (1,1)=nodata: 10 - 5
 
     s->Valid.assign(9, 0);
     i = Import(*s, Options("metres"));
-    EXPECT_EQ(i.result, SourceResult::Failed);
+    EXPECT_EQ(i.result, StatusCode::File);
     EXPECT_NE(i.why.find("no valid heights"), std::string::npos);
 }
 
@@ -261,8 +263,8 @@ TEST(HeightRules, NodataTakesTheLowestValidHeightAndIsReported) {
 TEST(HeightReaders, PngOf16And8BitsKeepsItsSamplesTopLineFirst) {
     const std::vector<uint16_t> wide = {0, 1, 65535, 40000, 2, 3};
     GridSource s;
-    std::string why;
-    ASSERT_TRUE(ReadPngHeights(EncodePng(PngPicture::Grey16(3, 2, wide)), s, why)) << why;
+    Status read = ReadPngHeights(*EncodePng(PngPicture::Grey16(3, 2, wide)), s);
+    ASSERT_TRUE(read) << read.Message();
     EXPECT_EQ(s.Width, 3);
     EXPECT_EQ(s.Height, 2);
     EXPECT_EQ(s.RangeMax, 65535);
@@ -270,21 +272,23 @@ TEST(HeightReaders, PngOf16And8BitsKeepsItsSamplesTopLineFirst) {
     EXPECT_EQ(s.Values, (std::vector<float>{0, 1, 65535, 40000, 2, 3}));
 
     const std::vector<uint8_t> rgb = {30, 60, 90, 255, 255, 255};
-    ASSERT_TRUE(ReadPngHeights(EncodePng(PngPicture::Rgb8(2, 1, rgb)), s, why)) << why;
+    read = ReadPngHeights(*EncodePng(PngPicture::Rgb8(2, 1, rgb)), s);
+    ASSERT_TRUE(read) << read.Message();
     EXPECT_EQ(s.RangeMax, 255);
     EXPECT_EQ(s.Values, (std::vector<float>{60, 255}));
 
-    std::vector<uint8_t> cut = EncodePng(PngPicture::Grey16(3, 2, wide));
+    std::vector<uint8_t> cut = *EncodePng(PngPicture::Grey16(3, 2, wide));
     cut.resize(cut.size() - 20);
-    EXPECT_FALSE(ReadPngHeights(cut, s, why));
-    EXPECT_FALSE(ReadPngHeights({1, 2, 3}, s, why));
-    EXPECT_NE(why.find("not a PNG"), std::string::npos);
+    EXPECT_FALSE(ReadPngHeights(cut, s));
+    read = ReadPngHeights({1, 2, 3}, s);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.Message(), "it is not a PNG picture");
 }
 
 struct Written {
     std::string path;
     std::unique_ptr<HeightSource> source;
-    SourceResult result;
+    StatusCode result = StatusCode::Ok;
     std::string why;
 };
 
@@ -293,15 +297,18 @@ Written Open(const std::string& name, const std::vector<uint8_t>& bytes, const R
     w.path = fixture::WriteFile(fixture::TempDir("height-readers") + "/" + name, bytes);
     SourceRequest request;
     request.Raw = raw;
-    w.result = OpenHeightSource(w.path, request, w.source, w.why);
+    Result<std::unique_ptr<HeightSource>> opened = OpenHeightSource(w.path, request);
+    w.result = opened.Error().Code();
+    w.why = opened.Error().Message();
+    if (opened) w.source = std::move(opened).Value();
     return w;
 }
 
 std::vector<double> Row(HeightSource& s, int32_t row) {
     std::vector<double> v(static_cast<std::size_t>(s.Width));
     std::vector<uint8_t> ok(v.size(), 1);
-    std::string why;
-    EXPECT_TRUE(s.ReadRow(row, v.data(), ok.data(), why)) << why;
+    const Status read = s.ReadRow(row, v.data(), ok.data());
+    EXPECT_TRUE(read) << read.Message();
     return v;
 }
 
@@ -309,7 +316,7 @@ TEST(HeightReaders, RawGridsAreSquare16BitUnlessTheirLayoutIsGiven) {
     LeBytes b;
     for (uint16_t v : {1, 2, 3, 65535}) b.u16(v);
     Written w = Open("a.r16", b.b);
-    ASSERT_EQ(w.result, SourceResult::Ok) << w.why;
+    ASSERT_EQ(w.result, StatusCode::Ok) << w.why;
     EXPECT_EQ(w.source->Width, 2);
     EXPECT_EQ(Row(*w.source, 1), (std::vector<double>{3, 65535}));
     EXPECT_TRUE(w.source->HasRange);
@@ -318,20 +325,20 @@ TEST(HeightReaders, RawGridsAreSquare16BitUnlessTheirLayoutIsGiven) {
     for (float v : {1.5f, -2.25f, 1000.125f}) f.f32(v);
     RawLayout layout{3, 1, RawSample::F32LE};
     w = Open("f.raw", f.b, &layout);
-    ASSERT_EQ(w.result, SourceResult::Ok) << w.why;
+    ASSERT_EQ(w.result, StatusCode::Ok) << w.why;
     EXPECT_EQ(Row(*w.source, 0), (std::vector<double>{1.5, -2.25, 1000.125}));
     EXPECT_TRUE(w.source->HasUnits);
     EXPECT_FALSE(w.source->HasRange);
 
     w = Open("odd.raw", f.b);  // 12 bytes: not a square 16-bit grid
-    EXPECT_EQ(w.result, SourceResult::Failed);
+    EXPECT_EQ(w.result, StatusCode::File);
     EXPECT_NE(w.why.find("not a square grid of 16-bit samples"), std::string::npos) << w.why;
     RawLayout wrong{2, 2, RawSample::F32LE};
     w = Open("short.raw", f.b, &wrong);
-    EXPECT_EQ(w.result, SourceResult::Failed);
+    EXPECT_EQ(w.result, StatusCode::File);
     EXPECT_NE(w.why.find("not the 16"), std::string::npos) << w.why;
-    w = Open("p.png", EncodePng(PngPicture::Grey8(1, 1, std::vector<uint8_t>{1})), &wrong);
-    EXPECT_EQ(w.result, SourceResult::NotApplicable);
+    w = Open("p.png", *EncodePng(PngPicture::Grey8(1, 1, std::vector<uint8_t>{1})), &wrong);
+    EXPECT_EQ(w.result, StatusCode::Usage);
 }
 
 TEST(HeightReaders, GreyTargaPlainAndRunLengthBothWays) {
@@ -345,16 +352,16 @@ TEST(HeightReaders, GreyTargaPlainAndRunLengthBothWays) {
     };
     // Bottom line first (descriptor 0): rows come out top line first.
     Written w = Open("g.tga", targa(3, 0, {1, 2, 3, 4, 5, 6}));
-    ASSERT_EQ(w.result, SourceResult::Ok) << w.why;
+    ASSERT_EQ(w.result, StatusCode::Ok) << w.why;
     EXPECT_EQ(Row(*w.source, 0), (std::vector<double>{4, 5, 6}));
     EXPECT_EQ(Row(*w.source, 1), (std::vector<double>{1, 2, 3}));
     // Run-length, top line first: a run of three 9s, then three raw bytes.
     w = Open("r.tga", targa(11, 0x20, {0x82, 9, 0x02, 7, 8, 250}));
-    ASSERT_EQ(w.result, SourceResult::Ok) << w.why;
+    ASSERT_EQ(w.result, StatusCode::Ok) << w.why;
     EXPECT_EQ(Row(*w.source, 0), (std::vector<double>{9, 9, 9}));
     EXPECT_EQ(Row(*w.source, 1), (std::vector<double>{7, 8, 250}));
     w = Open("cut.tga", targa(3, 0, {1, 2, 3}));
-    EXPECT_EQ(w.result, SourceResult::Failed);
+    EXPECT_EQ(w.result, StatusCode::File);
 }
 
 TEST(HeightReaders, TerragenMetresFollowItsScaleHeightScaleAndBaseHeight) {
@@ -364,14 +371,14 @@ TEST(HeightReaders, TerragenMetresFollowItsScaleHeightScaleAndBaseHeight) {
     for (int16_t e : {-32768, -32000, -31000, 32767}) b.i16(e);
     b.chars("EOF ");
     Written w = Open("t.ter", b.b);
-    ASSERT_EQ(w.result, SourceResult::Ok) << w.why;
+    ASSERT_EQ(w.result, StatusCode::Ok) << w.why;
     ASSERT_EQ(w.source->Width, 2);
     // Samples of the first row are the grid's last row.
     EXPECT_EQ(Row(*w.source, 1), (std::vector<double>{-32768, -32000}));
     Terrain t;
     HeightImportReport report;
-    std::string why;
-    ASSERT_EQ(ImportHeightData(*w.source, Options("metres:0"), t, report, why), SourceResult::Ok) << why;
+    const Status imported = ImportHeightData(*w.source, Options("metres:0"), t, report);
+    ASSERT_TRUE(imported) << imported.Message();
     // metres = 20 x (-3 + sample x 16 / 65536): -220, -216.25, -211.37, 99.995.
     EXPECT_FLOAT_EQ(t.Heights(1, 0), 0.0f);
     EXPECT_FLOAT_EQ(t.Heights(1, 1), 3.75f);
@@ -390,8 +397,8 @@ TEST(HeightReaders, ATerragenFileLargerThan512IsResampledForTheDesignedImport) {
         for (int32_t x = 0; x < 1025; ++x) b.i16(static_cast<int16_t>(x * 16));
     const std::string path = fixture::WriteFile(fixture::TempDir("height-readers") + "/big.ter", b.b);
     ImportGrid g;
-    std::string why;
-    ASSERT_TRUE(ReadTerragenFile(path, g, &why)) << why;
+    const Status read = ReadTerragenFile(path, g);
+    ASSERT_TRUE(read) << read.Text();
     EXPECT_EQ(g.ImportPointsX, 512);
     EXPECT_EQ(g.ImportPointsZ, 300);
     // Raw height x / 16 + 128 along the source; column c of 512 sits at

@@ -175,9 +175,9 @@ TEST(ReadTerragen, ARefusedFileSaysWhatIsWrong) {
     };
     for (const auto& c : cases) {
         ImportGrid g;
-        std::string why;
-        EXPECT_FALSE(ReadTerragenBytes(c.bytes, g, &why)) << c.why;
-        EXPECT_EQ(why, c.why);
+        const Status read = ReadTerragenBytes(c.bytes, g);
+        EXPECT_FALSE(read) << c.why;
+        EXPECT_EQ(read.Message(), c.why);
     }
 }
 
@@ -213,7 +213,7 @@ TEST(ReadTerragen, EveryTruncationIsRefused) {
     for (std::size_t n = 0; n < whole.size(); ++n) {
         ImportGrid g;
         const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(n));
-        EXPECT_EQ(ReadTerragenBytes(cut, g), n >= samplesEnd) << n;
+        EXPECT_EQ(ReadTerragenBytes(cut, g).IsOk(), n >= samplesEnd) << n;
     }
 }
 

@@ -77,17 +77,19 @@ TEST(PngWrite, EveryFormatDecodesToTheSamePixels) {
                                    : c.format == PngFormat::Grey8 ? PngPicture::Grey8(w, h, bytes8)
                                    : c.format == PngFormat::Rgb8  ? PngPicture::Rgb8(w, h, bytes8)
                                                                   : PngPicture::Rgba8(w, h, bytes8);
-        std::string why;
-        const Bytes png = EncodePng(picture, &why);
-        ASSERT_GT(png.size(), 33u) << why;
+        const Result<Bytes> encoded = EncodePng(picture);
+        ASSERT_TRUE(encoded) << encoded.Error().Text();
+        const Bytes& png = *encoded;
+        ASSERT_GT(png.size(), 33u);
         EXPECT_EQ(Be32(png, 16), static_cast<uint32_t>(w));
         EXPECT_EQ(Be32(png, 20), static_cast<uint32_t>(h));
         EXPECT_EQ(png[24], c.depth);
         EXPECT_EQ(png[25], c.colourType);
-        EXPECT_EQ(EncodePng(picture), png) << "the same bytes every time";
+        EXPECT_EQ(*EncodePng(picture), png) << "the same bytes every time";
 
         const std::string path = dir + "/p.png";
-        ASSERT_TRUE(WritePng(path, picture, &why)) << why;
+        const Status written = WritePng(path, picture);
+        ASSERT_TRUE(written) << written.Text();
         EXPECT_EQ(fixture::ReadFile(path), png);
         const std::string seen = ReadByPil(path);
         if (seen.empty()) GTEST_SKIP() << "no PIL to read the picture";
@@ -131,12 +133,14 @@ TEST(PngWrite, PixelsThatDoNotFillThePictureAreRefused) {
         {"too wide", PngPicture::Grey8(70000, 1, {})},
     };
     for (const auto& c : cases) {
-        std::string why;
-        EXPECT_TRUE(EncodePng(c.picture, &why).empty()) << c.what;
-        EXPECT_FALSE(why.empty()) << c.what;
+        const Result<Bytes> png = EncodePng(c.picture);
+        EXPECT_FALSE(png) << c.what;
+        EXPECT_FALSE(png.Error().Message().empty()) << c.what;
     }
     const std::string dir = fixture::TempDir("picture-png-refused");
-    EXPECT_FALSE(WritePng(dir + "/x.png", cases[0].picture));
+    const Status refused = WritePng(dir + "/x.png", cases[0].picture);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.Text(), dir + "/x.png: the pixels do not fill the picture");
     EXPECT_FALSE(std::filesystem::exists(dir + "/x.png"));
 }
 
@@ -146,9 +150,10 @@ TEST(JpegWrite, DecodesToAPictureCloseToTheFrame) {
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
             rgb.insert(rgb.end(), {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5), 128});
-    std::string why;
-    const Bytes jpeg = EncodeJpeg(w, h, rgb, kJpegQuality, &why);
-    ASSERT_GT(jpeg.size(), 4u) << why;
+    const Result<Bytes> encoded = EncodeJpeg(w, h, rgb, kJpegQuality);
+    ASSERT_TRUE(encoded) << encoded.Error().Text();
+    const Bytes& jpeg = *encoded;
+    ASSERT_GT(jpeg.size(), 4u);
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8);
     EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
@@ -165,8 +170,9 @@ TEST(JpegWrite, DecodesToAPictureCloseToTheFrame) {
     EXPECT_EQ(n, int64_t{w} * h * 3);
     EXPECT_LE(worst, 12) << "a smooth picture survives the compression closely";
 
-    EXPECT_TRUE(EncodeJpeg(w, h, std::span<const uint8_t>(rgb).first(10), kJpegQuality, &why).empty());
-    EXPECT_TRUE(EncodeJpeg(0, h, {}, kJpegQuality, &why).empty());
+    EXPECT_EQ(EncodeJpeg(w, h, std::span<const uint8_t>(rgb).first(10), kJpegQuality).Error().Message(),
+              "the pixels do not fill the picture");
+    EXPECT_EQ(EncodeJpeg(0, h, {}, kJpegQuality).Error().Message(), "a JPEG picture is 1 to 65500 pixels on each side");
 }
 
 }  // namespace
