@@ -13,6 +13,9 @@ namespace zq {
 namespace {
 
 constexpr float kNone = std::numeric_limits<float>::infinity();
+// Sweeps of the embankment's settling along the track: past a few dozen the
+// ground under the demo track moves by millimetres.
+constexpr int kEmbankSweeps = 32;
 
 // What the corridor asks of one control point: the nearest trace point's
 // target height and distance², and the bound set by the trace points whose
@@ -30,6 +33,10 @@ struct Box {
     int32_t Left = 0, Right = -1, Top = 0, Bottom = -1;
     int32_t Width() const { return Right - Left + 1; }
     bool Contains(int32_t col, int32_t row) const { return col >= Left && col <= Right && row >= Top && row <= Bottom; }
+    std::size_t Index(int32_t col, int32_t row) const {
+        return static_cast<std::size_t>(row - Top) * static_cast<std::size_t>(Width()) +
+               static_cast<std::size_t>(col - Left);
+    }
 };
 
 class Corridor {
@@ -42,17 +49,18 @@ public:
           z0_((1.0 - terrain.PointsZ) * terrain.SpacingZ / 2.0),
           needs_(static_cast<std::size_t>(box.Width()) * static_cast<std::size_t>(box.Bottom - box.Top + 1)) {}
 
-    PointNeed& At(int32_t col, int32_t row) {
-        return needs_[static_cast<std::size_t>(row - box_.Top) * static_cast<std::size_t>(box_.Width()) +
-                      static_cast<std::size_t>(col - box_.Left)];
-    }
+    PointNeed& At(int32_t col, int32_t row) { return needs_[box_.Index(col, row)]; }
 
     // Offers trace point `p` (target height `target`) to every control point within `reach`.
     void Offer(const Vector3D& p, float target, bool tunnel, double reach) {
-        const int32_t c0 = std::max(box_.Left, static_cast<int32_t>(std::max(std::ceil((p.x - reach - x0_) / sx_), -1.0)));
-        const int32_t c1 = std::min(box_.Right, static_cast<int32_t>(std::min(std::floor((p.x + reach - x0_) / sx_), 1e9)));
-        const int32_t r0 = std::max(box_.Top, static_cast<int32_t>(std::max(std::ceil((p.z - reach - z0_) / sz_), -1.0)));
-        const int32_t r1 = std::min(box_.Bottom, static_cast<int32_t>(std::min(std::floor((p.z + reach - z0_) / sz_), 1e9)));
+        const int32_t c0 =
+            std::max(box_.Left, static_cast<int32_t>(std::max(std::ceil((p.x - reach - x0_) / sx_), -1.0)));
+        const int32_t c1 =
+            std::min(box_.Right, static_cast<int32_t>(std::min(std::floor((p.x + reach - x0_) / sx_), 1e9)));
+        const int32_t r0 =
+            std::max(box_.Top, static_cast<int32_t>(std::max(std::ceil((p.z - reach - z0_) / sz_), -1.0)));
+        const int32_t r1 =
+            std::min(box_.Bottom, static_cast<int32_t>(std::min(std::floor((p.z + reach - z0_) / sz_), 1e9)));
         const double reach2 = reach * reach;
         for (int32_t row = r0; row <= r1; ++row) {
             const double dz = z0_ + sz_ * row - p.z;
@@ -105,13 +113,170 @@ double Shaped(double h, const PointNeed& n, const FitSettings& s) {
         double w = 1.0;
         if (d > s.HalfWidth) w = s.BankWidth > 0.0f ? 1.0 - (d - s.HalfWidth) / s.BankWidth : 0.0;
         w = std::clamp(w, 0.0, 1.0);
-        const double full = carve ? std::min(h, static_cast<double>(n.Target)) : std::max(h, static_cast<double>(n.Target));
+        const double full =
+            carve ? std::min(h, static_cast<double>(n.Target)) : std::max(h, static_cast<double>(n.Target));
         v = h + (full - h) * w;
     }
-    if (n.Forced) v = carve ? std::min(v, static_cast<double>(n.ForcedTarget)) : std::max(v, static_cast<double>(n.ForcedTarget));
+    if (n.Forced)
+        v = carve ? std::min(v, static_cast<double>(n.ForcedTarget)) : std::max(v, static_cast<double>(n.ForcedTarget));
     // The limits stop the change; they never move a point the other way.
     if (carve) return std::max(v, std::min(h, static_cast<double>(kFitFloor)));
     return std::min(v, std::max(h, static_cast<double>(kFitCeiling)));
+}
+
+// One trace point's say over the embankment: the ground under it is the
+// bilinear blend of up to four control points and must stay at or below Limit.
+struct Footprint {
+    int32_t Count = 0;
+    std::size_t Point[4] = {};  // box indices of the corners the work may raise
+    double Weight[4] = {};
+    double Fixed = 0.0;  // the part of the ground the work does not change
+    double Limit = 0.0;
+};
+
+// The corners and bilinear weights of the ground under world (x, z), laid out
+// exactly as the clearance measure reads them (the last cell takes the far
+// edge); false off the grid.
+bool GroundCorners(const Terrain& terrain, double x, double z, int32_t col[2], int32_t row[2], double& fx, double& fz) {
+    const auto axis = [](double world, float spacing, int32_t count, int32_t cell[2], double& frac) {
+        const double u = world / spacing + (count - 1) / 2.0;
+        if (!(u >= 0.0 && u <= count - 1)) return false;
+        cell[0] = std::min(static_cast<int32_t>(std::floor(u)), std::max(count - 2, 0));
+        cell[1] = std::min(cell[0] + 1, count - 1);
+        frac = u - cell[0];
+        return true;
+    };
+    return axis(x, terrain.SpacingX, terrain.PointsX, col, fx) && axis(z, terrain.SpacingZ, terrain.PointsZ, row, fz);
+}
+
+// An embankment raises each point toward its nearest trace point, but on a
+// slope a point is also a corner under lower trace points, and the ground
+// between the corners is what the rider passes over. So every open trace
+// point (not in a tunnel) bounds the bilinear ground under it by the higher
+// of its target and the ground it had, and the corners under trace points are
+// settled together:
+// - each starts capped by the lowest bound of the trace points it lies under;
+// - sweeps along the track then move the corners of each trace point toward
+//   the height that puts it exactly at its bound (each corner by its weight),
+//   kept between the ground it had and its shaped height; this is what lets a
+//   slope's corners share the work instead of the first one taking it all;
+// - trace point by trace point, the raises under one still too high are
+//   scaled down together (which only ever lowers the ground elsewhere);
+// - last, each corner takes what room its trace points have left, up to its
+//   shaped height.
+// Nothing ends below where it was, and no open trace point above its bound.
+void HoldUnderTrack(const Terrain& terrain, const Box& box, const TrackTrace& trace, const FitSettings& settings,
+                    std::vector<double>& next) {
+    const auto height = [&](int32_t col, int32_t row) {
+        return static_cast<double>(terrain.Heights(static_cast<std::size_t>(row), static_cast<std::size_t>(col)));
+    };
+    std::vector<Footprint> feet;
+    for (const TracedSegment& seg : trace.Segments)
+        for (const TracePoint& tp : seg.Points) {
+            if (!Finite(tp.Position)) continue;
+            int32_t col[2], row[2];
+            double fx = 0.0, fz = 0.0;
+            if (!GroundCorners(terrain, tp.Position.x, tp.Position.z, col, row, fx, fz)) continue;
+            Footprint f;
+            double before = 0.0;
+            const auto corner = [&](int32_t c, int32_t r, double w) {
+                before += w * height(c, r);
+                if (!box.Contains(c, r)) {
+                    f.Fixed += w * height(c, r);
+                    return;
+                }
+                const std::size_t at = box.Index(c, r);
+                for (int32_t k = 0; k < f.Count; ++k)
+                    if (f.Point[k] == at) {
+                        f.Weight[k] += w;
+                        return;
+                    }
+                f.Point[f.Count] = at;
+                f.Weight[f.Count] = w;
+                ++f.Count;
+            };
+            corner(col[0], row[0], (1.0 - fx) * (1.0 - fz));
+            corner(col[1], row[0], fx * (1.0 - fz));
+            corner(col[0], row[1], (1.0 - fx) * fz);
+            corner(col[1], row[1], fx * fz);
+            if (tp.Position.y - before < 0.0) continue;  // a tunnel: the ground over it is not the rider's
+            f.Limit = std::max(static_cast<double>(tp.Position.y) - settings.Clearance, before);
+            if (f.Count > 0) feet.push_back(f);
+        }
+    if (feet.empty()) return;
+
+    const auto original = [&](std::size_t at) {
+        const auto w = static_cast<std::size_t>(box.Width());
+        return height(box.Left + static_cast<int32_t>(at % w), box.Top + static_cast<int32_t>(at / w));
+    };
+    // Which trace points each corner lies under, grouped by corner.
+    struct Use {
+        std::size_t Point;
+        std::size_t Foot;
+        double Weight;
+    };
+    std::vector<Use> uses;
+    for (std::size_t i = 0; i < feet.size(); ++i)
+        for (int32_t k = 0; k < feet[i].Count; ++k)
+            if (feet[i].Weight[k] > 0.0) uses.push_back({feet[i].Point[k], i, feet[i].Weight[k]});
+    std::sort(uses.begin(), uses.end(),
+              [](const Use& a, const Use& b) { return a.Point != b.Point ? a.Point < b.Point : a.Foot < b.Foot; });
+
+    // The shaped height stays the most a corner may reach.
+    std::vector<double> highest(next.size(), kNone);
+    for (std::size_t u = 0; u < uses.size();) {
+        const std::size_t at = uses[u].Point;
+        double cap = kNone;
+        for (; u < uses.size() && uses[u].Point == at; ++u) cap = std::min(cap, feet[uses[u].Foot].Limit);
+        highest[at] = next[at];
+        next[at] = std::max(original(at), std::min(next[at], cap));
+    }
+
+    const auto ground = [&](const Footprint& f) {
+        double g = f.Fixed;
+        for (int32_t k = 0; k < f.Count; ++k) g += f.Weight[k] * next[f.Point[k]];
+        return g;
+    };
+    for (int sweep = 0; sweep < kEmbankSweeps; ++sweep)
+        for (const Footprint& f : feet) {
+            double w2 = 0.0;
+            for (int32_t k = 0; k < f.Count; ++k) w2 += f.Weight[k] * f.Weight[k];
+            if (!(w2 > 0.0)) continue;
+            const double step = (f.Limit - ground(f)) / w2;
+            for (int32_t k = 0; k < f.Count; ++k) {
+                const std::size_t at = f.Point[k];
+                const double h = original(at);
+                next[at] = std::clamp(next[at] + step * f.Weight[k], h, std::max(h, highest[at]));
+            }
+        }
+
+    for (const Footprint& f : feet) {
+        const double g = ground(f);
+        if (!(g > f.Limit)) continue;
+        double raised = 0.0;
+        for (int32_t k = 0; k < f.Count; ++k) raised += f.Weight[k] * (next[f.Point[k]] - original(f.Point[k]));
+        const double keep = raised > 0.0 ? std::clamp(1.0 - (g - f.Limit) / raised, 0.0, 1.0) : 0.0;
+        for (int32_t k = 0; k < f.Count; ++k) {
+            const double h = original(f.Point[k]);
+            next[f.Point[k]] = h + (next[f.Point[k]] - h) * keep;
+        }
+    }
+
+    // A corner's room only shrinks as others rise, so one pass fills it all.
+    std::vector<double> under(feet.size());
+    for (std::size_t i = 0; i < feet.size(); ++i) under[i] = ground(feet[i]);
+    for (std::size_t u = 0; u < uses.size();) {
+        const std::size_t at = uses[u].Point;
+        std::size_t end = u;
+        double room = highest[at] - next[at];
+        for (; end < uses.size() && uses[end].Point == at; ++end)
+            room = std::min(room, (feet[uses[end].Foot].Limit - under[uses[end].Foot]) / uses[end].Weight);
+        if (room > 0.0) {
+            next[at] += room;
+            for (std::size_t e = u; e < end; ++e) under[uses[e].Foot] += uses[e].Weight * room;
+        }
+        u = end;
+    }
 }
 
 }  // namespace
@@ -148,9 +313,11 @@ int32_t FitTerrainToTrack(Terrain& terrain, TerrainMesh& mesh, const TrackTrace&
     };
     Box box;
     box.Left = std::max(0, index(std::floor((minX - reach - x0) / terrain.SpacingX), terrain.PointsX));
-    box.Right = std::min(terrain.PointsX - 1, index(std::ceil((maxX + reach - x0) / terrain.SpacingX), terrain.PointsX));
+    box.Right =
+        std::min(terrain.PointsX - 1, index(std::ceil((maxX + reach - x0) / terrain.SpacingX), terrain.PointsX));
     box.Top = std::max(0, index(std::floor((minZ - reach - z0) / terrain.SpacingZ), terrain.PointsZ));
-    box.Bottom = std::min(terrain.PointsZ - 1, index(std::ceil((maxZ + reach - z0) / terrain.SpacingZ), terrain.PointsZ));
+    box.Bottom =
+        std::min(terrain.PointsZ - 1, index(std::ceil((maxZ + reach - z0) / terrain.SpacingZ), terrain.PointsZ));
     if (limit) {
         box.Left = std::max(box.Left, limit->Left);
         box.Right = std::min(box.Right, limit->Right);
@@ -165,11 +332,25 @@ int32_t FitTerrainToTrack(Terrain& terrain, TerrainMesh& mesh, const TrackTrace&
             if (!Finite(tp.Position)) continue;
             const float target = static_cast<float>(static_cast<double>(tp.Position.y) - settings.Clearance);
             double ground = 0.0;
-            const bool tunnel = !carve && GroundHeightAt(terrain, tp.Position.x, tp.Position.z, ground) &&
-                                tp.Position.y - ground < 0.0;
+            const bool tunnel =
+                !carve && GroundHeightAt(terrain, tp.Position.x, tp.Position.z, ground) && tp.Position.y - ground < 0.0;
             corridor.Offer(tp.Position, target, tunnel, reach);
             if (!tunnel) corridor.Bind(terrain, tp.Position, target, carve);
         }
+
+    // The shaped height of every point of the box (unchanged where the
+    // corridor asks nothing).
+    std::vector<double> next(static_cast<std::size_t>(box.Width()) *
+                             static_cast<std::size_t>(box.Bottom - box.Top + 1));
+    for (int32_t row = box.Top; row <= box.Bottom; ++row) {
+        const float* heights = terrain.Heights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = box.Left; col <= box.Right; ++col) {
+            const PointNeed& n = corridor.At(col, row);
+            const double h = heights[col];
+            next[box.Index(col, row)] = n.Dist2 == kNone && !n.Forced ? h : Shaped(h, n, settings);
+        }
+    }
+    if (!carve) HoldUnderTrack(terrain, box, trace, settings, next);
 
     // Every change lands in the grid and the mesh together; each row keeps
     // the span it changed so only the cells around it get new normals.
@@ -177,12 +358,14 @@ int32_t FitTerrainToTrack(Terrain& terrain, TerrainMesh& mesh, const TrackTrace&
     std::vector<int32_t> spanHi(static_cast<std::size_t>(terrain.PointsZ), -1);
     int32_t changed = 0;
     for (int32_t row = box.Top; row <= box.Bottom; ++row) {
-        float* heights = terrain.Heights.Row(static_cast<std::size_t>(row));
+        const float* heights = terrain.Heights.Row(static_cast<std::size_t>(row));
         for (int32_t col = box.Left; col <= box.Right; ++col) {
-            const PointNeed& n = corridor.At(col, row);
-            if (n.Dist2 == kNone && !n.Forced) continue;
             const float h = heights[col];
-            const float v = static_cast<float>(Shaped(h, n, settings));
+            const double want = next[box.Index(col, row)];
+            float v = static_cast<float>(want);
+            // Rounded to a single, a change never overshoots what was asked:
+            // the embankment's bound under the track is met exactly.
+            if (!carve && v != h && (v > want) == (v > h)) v = std::nextafter(v, h);
             if (v == h) continue;
             StoreHeight(terrain, mesh, col, row, v);
             spanLo[static_cast<std::size_t>(row)] = std::min(spanLo[static_cast<std::size_t>(row)], col);

@@ -42,9 +42,13 @@ bool FitSettingsValid(const FitSettings& settings);
 // nearest trace point's y - Clearance (never raised); the four control points
 // around each trace point always are, so afterwards every trace point over the
 // grid clears the ground by Clearance unless the floor -10 stops it.
-// Embank: raised to at least y - Clearance (never lowered, never above 150),
-// the four around each trace point always; points whose nearest trace point is
-// underground (a tunnel) are left alone.
+// Embank: raised toward y - Clearance (never lowered, never above 150), the
+// four around each trace point always; points whose nearest trace point is
+// underground (a tunnel) are left alone. Under the track the ground rises up
+// to Clearance below it and never above: afterwards every trace point over
+// the grid that was not underground clears the ground by at least the lesser
+// of Clearance and what it cleared before (the ground read as GroundHeightAt
+// reads it), and most end within centimetres of Clearance.
 // Only control points inside `limit` change when one is given. Writes the grid
 // and the mesh vertices and refreshes the normals of the cells around every
 // change. Takes no undo level (the caller goes through the document door).

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "TraceFixture.h"
 #include "editing/Clearance.h"
 #include "editing/FitTerrain.h"
+#include "geometry/TrackTrace.h"
+#include "scene/TrackFile.h"
 
 namespace zq {
 namespace {
@@ -42,26 +46,26 @@ TEST_P(FitProfile, FullWithinTheHalfWidthThenFadingOverTheBank) {
     FitTerrainToTrack(t, mesh, TraceOf({{{0.0f, 5.0f, 0.0f}}}), Fit(c.mode, 2.0f, 1.0f, 2.0f));
     EXPECT_FLOAT_EQ(t.Heights(static_cast<std::size_t>(4 + c.row), static_cast<std::size_t>(4 + c.col)),
                     static_cast<float>(c.expected));
-    EXPECT_EQ(mesh.Vertex(4 + c.col, 4 + c.row).y, t.Heights(static_cast<std::size_t>(4 + c.row), static_cast<std::size_t>(4 + c.col)));
+    EXPECT_EQ(mesh.Vertex(4 + c.col, 4 + c.row).y,
+              t.Heights(static_cast<std::size_t>(4 + c.row), static_cast<std::size_t>(4 + c.col)));
 }
 
 const double kRoot2 = std::sqrt(2.0);
 
-INSTANTIATE_TEST_SUITE_P(
-    Corridor, FitProfile,
-    ::testing::Values(
-        ProfileCase{"CarveUnder", FitMode::Carve, 10, 0, 0, 3},
-        ProfileCase{"CarveAtHalfWidth", FitMode::Carve, 10, 1, 0, 3},
-        ProfileCase{"CarveCellCornerAlwaysIncluded", FitMode::Carve, 10, 1, 1, 3},
-        ProfileCase{"CarveDiagonal", FitMode::Carve, 10, -1, -1, 10 - 7 * (1 - (kRoot2 - 1) / 2)},
-        ProfileCase{"CarveMidBank", FitMode::Carve, 10, 0, 2, 6.5},
-        ProfileCase{"CarveBankEnd", FitMode::Carve, 10, 3, 0, 10},
-        ProfileCase{"CarveNeverRaises", FitMode::Carve, 1, 0, 0, 1},
-        ProfileCase{"EmbankUnder", FitMode::Embank, 0, 0, 0, 3},
-        ProfileCase{"EmbankMidBank", FitMode::Embank, 0, -2, 0, 1.5},
-        ProfileCase{"EmbankNeverLowers", FitMode::Embank, 4, 0, 0, 4},
-        ProfileCase{"EmbankBeyond", FitMode::Embank, 0, -3, 1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Corridor, FitProfile,
+                         ::testing::Values(ProfileCase{"CarveUnder", FitMode::Carve, 10, 0, 0, 3},
+                                           ProfileCase{"CarveAtHalfWidth", FitMode::Carve, 10, 1, 0, 3},
+                                           ProfileCase{"CarveCellCornerAlwaysIncluded", FitMode::Carve, 10, 1, 1, 3},
+                                           ProfileCase{"CarveDiagonal", FitMode::Carve, 10, -1, -1,
+                                                       10 - 7 * (1 - (kRoot2 - 1) / 2)},
+                                           ProfileCase{"CarveMidBank", FitMode::Carve, 10, 0, 2, 6.5},
+                                           ProfileCase{"CarveBankEnd", FitMode::Carve, 10, 3, 0, 10},
+                                           ProfileCase{"CarveNeverRaises", FitMode::Carve, 1, 0, 0, 1},
+                                           ProfileCase{"EmbankUnder", FitMode::Embank, 0, 0, 0, 3},
+                                           ProfileCase{"EmbankMidBank", FitMode::Embank, 0, -2, 0, 1.5},
+                                           ProfileCase{"EmbankNeverLowers", FitMode::Embank, 4, 0, 0, 4},
+                                           ProfileCase{"EmbankBeyond", FitMode::Embank, 0, -3, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A rolling terrain 81 x 81 points 1 m apart and a wavy loop over it.
 Terrain Rolling(float base) {
@@ -131,36 +135,165 @@ TEST(FitTerrainToTrack, CarveStopsAtTheFloor) {
     EXPECT_EQ(t.Heights(4, 4), -12.0f);
 }
 
-TEST(FitTerrainToTrack, AfterAnEmbankmentTheTrackRunsCloseOutsideTunnels) {
-    for (float base : {-6.0f, 0.0f, 6.0f}) {
-        Terrain t = Rolling(base);
-        const Terrain before = t;
-        TerrainMesh mesh;
-        BuildTerrainMesh(t, mesh);
-        const TrackTrace trace = Loop();
-        const ClearanceReport was = MeasureClearance(t, trace, 2.0f);
-        FitTerrainToTrack(t, mesh, trace, Fit(FitMode::Embank, 2, 4, 6));
-        const ClearanceReport now = MeasureClearance(t, trace, 2.0f);
-        ASSERT_EQ(was.Samples.size(), now.Samples.size());
-        int tunnels = 0;
-        for (std::size_t i = 0; i < now.Samples.size(); ++i) {
-            if (was.Samples[i].Clearance < 0.0f) {
-                ++tunnels;
-                continue;
-            }
-            EXPECT_LE(now.Samples[i].Clearance, 2.0f + 0.001f) << "point " << i << " base " << base;
+// The demo track (a real circuit with a lift, drops and curves) and its terrain.
+struct DemoTrack {
+    TrackData data;
+    TrackTrace trace;
+};
+
+const DemoTrack& Demo() {
+    static const DemoTrack demo = [] {
+        DemoTrack d;
+        FileBuffer buffer;
+        EXPECT_TRUE(LoadTrack(std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack", d.data, buffer));
+        EXPECT_TRUE(TraceTrack(d.data, d.trace));
+        return d;
+    }();
+    return demo;
+}
+
+// The demo's ground with rolling hills 0..8 m added: some stretches of the
+// track come within 2 m of it, some go under it, most stay well clear.
+Terrain DemoHills() {
+    Terrain t = Demo().data.Terra;
+    for (int32_t z = 0; z < t.PointsZ; ++z)
+        for (int32_t x = 0; x < t.PointsX; ++x)
+            t.Heights(z, x) +=
+                4.0f + 4.0f * std::sin(0.21f * static_cast<float>(x)) * std::cos(0.17f * static_cast<float>(z));
+    return t;
+}
+
+// What an embankment did to the trace points over the grid.
+struct EmbankOutcome {
+    int open = 0, close = 0, tunnels = 0;  // by their clearance before: >= C, 0..C, < 0
+    int broken = 0;                        // open or close points now below min(C, before) - 0.001
+    double lowest = 1e30;                  // the least clearance - min(C, before) of those
+    int withinTenth = 0;                   // open points that end within 0.1 m of C
+    double excess = 0.0;                   // mean clearance - C over the open points
+};
+
+EmbankOutcome Embank(Terrain& t, const TrackTrace& trace, const FitSettings& s) {
+    const Terrain before = t;
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    const ClearanceReport was = MeasureClearance(t, trace, s.Clearance);
+    FitTerrainToTrack(t, mesh, trace, s);
+    const ClearanceReport now = MeasureClearance(t, trace, s.Clearance);
+    EmbankOutcome o;
+    EXPECT_EQ(was.Samples.size(), now.Samples.size());
+    for (std::size_t i = 0; i < now.Samples.size() && i < was.Samples.size(); ++i) {
+        if (!was.Samples[i].HasGround) continue;
+        const double c0 = was.Samples[i].Clearance, c1 = now.Samples[i].Clearance;
+        if (c0 < 0.0) {
+            ++o.tunnels;
+            continue;
         }
-        if (base == 6.0f) {
-            EXPECT_GT(tunnels, 0) << "the fixture has tunnels";
+        const double bound = std::min(static_cast<double>(s.Clearance), c0);
+        o.lowest = std::min(o.lowest, c1 - bound);
+        if (c1 < bound - 0.001) ++o.broken;
+        if (c0 < s.Clearance) {
+            ++o.close;
+            continue;
         }
-        for (int32_t z = 0; z < 81; ++z)
-            for (int32_t x = 0; x < 81; ++x) {
-                EXPECT_GE(t.Heights(z, x), before.Heights(z, x)) << "never lowered";
-                if (Nearest(t, trace, x, z) > 10.0 + 1e-6) {
-                    EXPECT_EQ(t.Heights(z, x), before.Heights(z, x));
-                }
-            }
+        ++o.open;
+        o.withinTenth += c1 - s.Clearance < 0.1;
+        o.excess += c1 - s.Clearance;
     }
+    if (o.open > 0) o.excess /= o.open;
+    for (int32_t z = 0; z < t.PointsZ; ++z)
+        for (int32_t x = 0; x < t.PointsX; ++x) EXPECT_GE(t.Heights(z, x), before.Heights(z, x)) << "never lowered";
+    // The normals follow: a rebuild gives the very same mesh.
+    TerrainMesh fresh;
+    BuildTerrainMesh(t, fresh);
+    EXPECT_EQ(fresh.TerrainNormals, mesh.TerrainNormals);
+    EXPECT_EQ(fresh.TerrainVertices, mesh.TerrainVertices);
+    return o;
+}
+
+struct EmbankCase {
+    const char* name;
+    std::function<Terrain()> terrain;
+    std::function<TrackTrace()> trace;
+    FitSettings settings;
+    bool hasClose, hasTunnels;
+};
+
+void PrintTo(const EmbankCase& c, std::ostream* os) { *os << c.name; }
+
+class EmbankOnTracks : public ::testing::TestWithParam<EmbankCase> {};
+
+// Embank raises the ground up to C below every open trace point and never
+// above that, nor above where a close one already had it: on a slope, raising
+// a corner toward a higher trace point must not lift the ground under a lower
+// one. And it does raise: most open points end within a tenth of C.
+TEST_P(EmbankOnTracks, RaisesTheGroundUpToTheClearanceAndNeverAbove) {
+    const EmbankCase& c = GetParam();
+    Terrain t = c.terrain();
+    const EmbankOutcome o = Embank(t, c.trace(), c.settings);
+    EXPECT_EQ(o.broken, 0) << "lowest clearance - min(C, before): " << o.lowest;
+    EXPECT_GT(o.open, 0);
+    EXPECT_EQ(o.close > 0, c.hasClose);
+    EXPECT_EQ(o.tunnels > 0, c.hasTunnels);
+    EXPECT_GE(o.withinTenth, o.open * 2 / 3);
+    EXPECT_LT(o.excess, 0.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, EmbankOnTracks,
+    ::testing::Values(
+        EmbankCase{"LoopOverLowHills", [] { return Rolling(-6.0f); }, Loop, Fit(FitMode::Embank, 2, 4, 6), false,
+                   false},
+        EmbankCase{"LoopOverHills", [] { return Rolling(0.0f); }, Loop, Fit(FitMode::Embank, 2, 4, 6), true, false},
+        EmbankCase{"LoopThroughHills", [] { return Rolling(6.0f); }, Loop, Fit(FitMode::Embank, 2, 4, 6), true, true},
+        EmbankCase{"Demo", [] { return Demo().data.Terra; }, [] { return Demo().trace; }, Fit(FitMode::Embank, 2, 4, 6),
+                   false, false},
+        EmbankCase{"DemoNarrow", [] { return Demo().data.Terra; }, [] { return Demo().trace; },
+                   Fit(FitMode::Embank, 3, 1, 0), false, false},
+        EmbankCase{"DemoWide", [] { return Demo().data.Terra; }, [] { return Demo().trace; },
+                   Fit(FitMode::Embank, 0.5f, 8, 12), false, false},
+        EmbankCase{"DemoBuried", [] { return Demo().data.Terra; }, [] { return Demo().trace; },
+                   Fit(FitMode::Embank, -3, 4, 6), false, false},
+        EmbankCase{"DemoOverHills", DemoHills, [] { return Demo().trace; }, Fit(FitMode::Embank, 2, 4, 6), true, true},
+        EmbankCase{"DemoOverHillsDeep", DemoHills, [] { return Demo().trace; }, Fit(FitMode::Embank, 5, 2, 3), true,
+                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FitTerrainToTrack, EmbankOnASlopeKeepsTheLowerPointsClear) {
+    // The track runs level 1 m over the ground, then climbs steeply: the
+    // level stretch keeps its ground exactly, the climb gets ground up to
+    // 2 m under it, and no corner raised for the climb lifts the ground
+    // under the level stretch or under a lower point of the climb.
+    Terrain t = CentredTerrain(13, 1.0f, 0.0f);
+    std::vector<Vector3D> points;
+    for (float x = -5.0f; x <= 5.0f + 1e-4f; x += 0.25f) points.push_back({x, x < 0.0f ? 1.0f : 1.0f + 3.0f * x, 0.3f});
+    const TrackTrace trace = TraceOf({points});
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    FitTerrainToTrack(t, mesh, trace, Fit(FitMode::Embank, 2, 2, 2));
+    const ClearanceReport r = MeasureClearance(t, trace, 2.0f);
+    for (const PointClearance& p : r.Samples) {
+        const float x = p.Position.x;
+        if (x < 0.0f) {
+            EXPECT_EQ(p.Ground, 0.0f) << "x " << x;
+        } else {
+            EXPECT_GE(p.Clearance, std::min(2.0f, p.Position.y) - 0.001f) << "x " << x;
+        }
+        if (x >= 2.0f) {
+            EXPECT_LT(p.Clearance, 2.1f) << "x " << x;
+        }
+    }
+}
+
+TEST(FitTerrainToTrack, EmbankOnTheLoopLeavesThePointsFarFromTheTrackAlone) {
+    Terrain t = Rolling(0.0f);
+    const Terrain before = t;
+    const TrackTrace trace = Loop();
+    Embank(t, trace, Fit(FitMode::Embank, 2, 4, 6));
+    for (int32_t z = 0; z < 81; ++z)
+        for (int32_t x = 0; x < 81; ++x)
+            if (Nearest(t, trace, x, z) > 10.0 + 1e-6) {
+                EXPECT_EQ(t.Heights(z, x), before.Heights(z, x)) << x << "," << z;
+            }
 }
 
 TEST(FitTerrainToTrack, EmbankLeavesTheGroundOverATunnelAlone) {
@@ -204,9 +337,9 @@ TEST(FitTerrainToTrack, RefusesSettingsThatMakeNoCorridor) {
     const Terrain before = t;
     TerrainMesh mesh;
     BuildTerrainMesh(t, mesh);
-    for (const FitSettings& s : {Fit(FitMode::Carve, NAN, 4, 6), Fit(FitMode::Carve, 2, -1, 6),
-                                 Fit(FitMode::Carve, 2, 4, INFINITY), Fit(FitMode::Embank, 2, 100.5f, 6),
-                                 Fit(FitMode::Carve, -201, 4, 6)}) {
+    for (const FitSettings& s :
+         {Fit(FitMode::Carve, NAN, 4, 6), Fit(FitMode::Carve, 2, -1, 6), Fit(FitMode::Carve, 2, 4, INFINITY),
+          Fit(FitMode::Embank, 2, 100.5f, 6), Fit(FitMode::Carve, -201, 4, 6)}) {
         EXPECT_FALSE(FitSettingsValid(s));
         EXPECT_EQ(FitTerrainToTrack(t, mesh, TraceOf({{{0, 5, 0}}}), s), 0);
     }
