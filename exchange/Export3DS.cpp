@@ -159,11 +159,12 @@ void Build3DSModel(const Export3DSSnapshot& s, const Export3DSOptions& options, 
     if (progress) progress(100.0f);
 }
 
-bool Export3DSToFile(const Terrain& terrain, bool trackLoaded, const TrackTrace& trace, const Export3DSOptions& options,
-                     const std::string& path, Model3DS& model, const ProgressFn& progress, std::string* error) {
+Status Export3DSToFile(const Terrain& terrain, bool trackLoaded, const TrackTrace& trace,
+                       const Export3DSOptions& options, const std::string& path, Model3DS& model,
+                       const ProgressFn& progress) {
     const Export3DSSnapshot snap = Take3DSSnapshot(terrain, trackLoaded, trace, options);
     Stream3DSFile file(path);
-    if (!file.Ok()) return file.Finish(model, error);
+    if (!file.Ok()) return file.Finish(model);
     // Each finished object goes to the disk while the next one is built.
     struct Hook {
         Model3DS& model;
@@ -172,7 +173,7 @@ bool Export3DSToFile(const Terrain& terrain, bool trackLoaded, const TrackTrace&
     model.ObjectFlushed = [&file, &model](const Object3DS& o) { file.Add(model, o); };
     Build3DSModel(snap, options, model, progress);
     model.ObjectFlushed = nullptr;
-    return file.Finish(model, error);
+    return file.Finish(model);
 }
 
 bool Export3DS(const Terrain& terrain, const DocumentState& doc, const TrackTrace& trace,
@@ -185,9 +186,9 @@ bool Export3DS(const Terrain& terrain, const DocumentState& doc, const TrackTrac
     dlg.promptOverwrite = true;
     const std::string path = platform.ShowSaveDialog(dlg);
     if (path.empty()) return false;
-    std::string why;
-    if (Export3DSToFile(terrain, doc.TrackLoaded, trace, options, path, model, progress, &why)) return true;
-    ReportWriteFailure(platform, Status::FileFailure(why, path));
+    const Status written = Export3DSToFile(terrain, doc.TrackLoaded, trace, options, path, model, progress);
+    if (written) return true;
+    ReportWriteFailure(platform, written);
     return false;
 }
 

@@ -53,11 +53,11 @@ Export3DSSnapshot Take3DSSnapshot(const Terrain& terrain, bool trackLoaded, cons
 void Build3DSModel(const Export3DSSnapshot& snap, const Export3DSOptions& options, Model3DS& model,
                    const ProgressFn& progress = {});
 
-// Snapshot, model and file: false with `error` set when the file could not be
-// written (nothing is written then).
-bool Export3DSToFile(const Terrain& terrain, bool trackLoaded, const TrackTrace& trace, const Export3DSOptions& options,
-                     const std::string& path, Model3DS& model, const ProgressFn& progress = {},
-                     std::string* error = nullptr);
+// Snapshot, model and file: a failure when the file could not be written
+// (nothing is written then).
+Status Export3DSToFile(const Terrain& terrain, bool trackLoaded, const TrackTrace& trace,
+                       const Export3DSOptions& options, const std::string& path, Model3DS& model,
+                       const ProgressFn& progress = {});
 
 // The dialog's Export: nothing without a terrain; asks for the file name,
 // exports, and reports a write failure in a message box. False when nothing

@@ -171,8 +171,7 @@ Status Write3DS(const std::string& path, const Terrain& terrain, const TerrainWr
         if (!traced) return Fail(o.Track, "the track cannot be traced (fewer than two segments)");
     }
     Model3DS model;
-    if (!Export3DSToFile(terrain, traced, trace, options, path, model, {}, &why)) return Fail(path, why);
-    return {};
+    return Export3DSToFile(terrain, traced, trace, options, path, model, {});
 }
 
 // The height exports: the terrain's own heights, non-finite ones as 0.

@@ -568,17 +568,13 @@ bool Encode3DSFile(const Model3DS& model, std::vector<uint8_t>& out) {
     });
 }
 
-bool Write3DSFile(const Model3DS& model, const std::string& path, std::string* error) {
+Status Write3DSFile(const Model3DS& model, const std::string& path) {
     const int64_t size = Model3DSSize(model);
-    if (size < 0) {
-        if (error) *error = kTooLarge;
-        return false;
-    }
+    if (size < 0) return Status::FileFailure(kTooLarge, path);
     AtomicFileWriter file(path);
     if (EncodeTo(model, size, [&file](const uint8_t* p, std::size_t n) { return file.Write(p, n); }) && file.Commit())
-        return true;
-    if (error) *error = file.Ok() ? kMisSized : file.Error();
-    return false;
+        return {};
+    return Status::FileFailure(file.Ok() ? kMisSized : file.Error(), path);
 }
 
 // ------------------------------------------------------------ streamed file
@@ -659,41 +655,27 @@ struct Stream3DSFile::State {
         writer.join();
     }
 
-    bool Finish(const Model3DS& model, std::string& why) {
+    Status Finish(const Model3DS& model) {
         StopWriter();
-        if (!file.Ok()) {
-            why = file.Error();
-            return false;
-        }
-        if (!fits) {
-            why = kTooLarge;
-            return false;
-        }
+        if (!file.Ok()) return Status::FileFailure(file.Error(), path);
+        if (!fits) return Status::FileFailure(kTooLarge, path);
         Head(model);
         // A model changed behind the stream (materials added after the first
         // object, objects flushed elsewhere) is written again from scratch.
         if (materials != model.Materials.size() || objects != model.Objects.size() || size != Model3DSSize(model)) {
             file.Discard();
-            return Write3DSFile(model, path, &why);
+            return Write3DSFile(model, path);
         }
         const bool sizedRight = w.Written() == static_cast<uint64_t>(size);
-        if (!w.Finish()) {
-            why = file.Error();
-            return false;
-        }
-        if (!sizedRight) {
-            why = kMisSized;
-            return false;
-        }
+        if (!w.Finish()) return Status::FileFailure(file.Error(), path);
+        if (!sizedRight) return Status::FileFailure(kMisSized, path);
         uint8_t length[4], editorLength[4];
         LittleEndian::Store<uint32_t>(length, static_cast<uint32_t>(size));
         LittleEndian::Store<uint32_t>(editorLength, static_cast<uint32_t>(size - 16));
         if (!file.WriteAt(kMainLengthAt, length, 4) || !file.WriteAt(kEditorLengthAt, editorLength, 4) ||
-            !file.Commit()) {
-            why = file.Error();
-            return false;
-        }
-        return true;
+            !file.Commit())
+            return Status::FileFailure(file.Error(), path);
+        return {};
     }
 };
 
@@ -722,11 +704,9 @@ void Stream3DSFile::Add(const Model3DS& model, const Object3DS& object) {
     s.Hand(std::move(view));
 }
 
-bool Stream3DSFile::Finish(const Model3DS& model, std::string* error) {
-    std::string why;
-    const bool done = s_ && s_->Finish(model, why);
-    if (!s_) why = "the file was finished already";
-    if (error && !done) *error = why;
+Status Stream3DSFile::Finish(const Model3DS& model) {
+    if (!s_) return Status::FileFailure("the file was finished already");
+    Status done = s_->Finish(model);
     s_.reset();  // a file not put in place is removed here
     return done;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/Status.h"
 #include "scene/Vector3D.h"
 
 namespace zq {
@@ -148,9 +149,9 @@ int64_t Model3DSSize(const Model3DS& model);
 // The whole file in memory; false when the model does not fit the format.
 bool Encode3DSFile(const Model3DS& model, std::vector<uint8_t>& out);
 
-// Encodes and writes atomically; false with `error` set when the model does
-// not fit the format or the file cannot be written.
-bool Write3DSFile(const Model3DS& model, const std::string& path, std::string* error = nullptr);
+// Encodes and writes atomically; a failure when the model does not fit the
+// format or the file cannot be written.
+Status Write3DSFile(const Model3DS& model, const std::string& path);
 
 // Writes a model's file while the model is being built, each object's bytes
 // going to the file as soon as it is done: the head goes out with the first
@@ -168,7 +169,7 @@ public:
 
     bool Ok() const;  // false once the file cannot be written or the model no longer fits
     void Add(const Model3DS& model, const Object3DS& object);
-    bool Finish(const Model3DS& model, std::string* error = nullptr);
+    Status Finish(const Model3DS& model);
 
 private:
     struct State;

@@ -127,7 +127,11 @@ std::vector<Writer> Writers() {
              return WriteObjFile(path, Inputs().terrain, Inputs().mesh, ",", error);
          }},
         {"Export3DS", ".3ds",
-         [](const std::string& path, std::string* error) { return Write3DSFile(Inputs().model, path, error); }},
+         [](const std::string& path, std::string* error) {
+             const Status written = Write3DSFile(Inputs().model, path);
+             if (!written && error) *error = written.Message();
+             return written.IsOk();
+         }},
         {"BmpExport", ".bmp",
          [](const std::string& path, std::string* error) { return WriteBmpFile(path, Inputs().image, error); }},
         {"TargaExport", ".tga",

@@ -144,9 +144,10 @@ TEST(Model3DS, SmallFileByteForByte) {
 TEST(Model3DS, WriteFailureIsReported) {
     Model3DS m;
     AddMaterial(m, {}, {}, {}, 25, 5, 0);
-    std::string why;
-    EXPECT_FALSE(Write3DSFile(m, "/nonexistent-folder/x.3ds", &why));
-    EXPECT_FALSE(why.empty());
+    const Status written = Write3DSFile(m, "/nonexistent-folder/x.3ds");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.Path(), "/nonexistent-folder/x.3ds");
+    EXPECT_FALSE(written.Message().empty());
 }
 
 TEST(Model3DS, IndexedPoolWritesTheSameFileAsTheScan) {
@@ -248,8 +249,8 @@ TEST(Export3DS, HeightsThatAreNotNumbersAreWrittenAsZero) {
     t.Heights(2, 0) = -std::numeric_limits<float>::infinity();
     const std::string dir = fixture::TempDir("3ds-nonfinite");
     Model3DS m;
-    std::string why;
-    ASSERT_TRUE(Export3DSToFile(t, false, TrackTrace{}, Export3DSOptions{}, dir + "/t.3ds", m, {}, &why)) << why;
+    const Status written = Export3DSToFile(t, false, TrackTrace{}, Export3DSOptions{}, dir + "/t.3ds", m, {});
+    ASSERT_TRUE(written) << written.Text();
     std::size_t zeros = 0;
     for (const Object3DS& o : m.Objects)
         for (const Vector3D& v : o.Vertices) {
@@ -421,8 +422,8 @@ TEST(Export3DS, StreamedFileIsTheEncodedModel) {
     for (const bool withTrack : {false, true}) {
         const Terrain t = GridTerrain(102, 102);
         Model3DS m;
-        std::string why;
-        ASSERT_TRUE(Export3DSToFile(t, withTrack, trace, Export3DSOptions{}, dir + "/t.3ds", m, {}, &why)) << why;
+        const Status written = Export3DSToFile(t, withTrack, trace, Export3DSOptions{}, dir + "/t.3ds", m, {});
+        ASSERT_TRUE(written) << written.Text();
         EXPECT_FALSE(m.ObjectFlushed);
         std::vector<uint8_t> encoded;
         ASSERT_TRUE(Encode3DSFile(m, encoded));
@@ -462,27 +463,27 @@ TEST(Model3DS, StreamedFileRefusesWhatDoesNotFitAndLeavesNoFile) {
     Stream3DSFile file(dir + "/t.3ds");
     file.Add(m, m.Objects.back());
     EXPECT_FALSE(file.Ok());
-    std::string why;
-    EXPECT_FALSE(file.Finish(m, &why));
-    EXPECT_NE(why.find("too large"), std::string::npos);
+    const Status finished = file.Finish(m);
+    EXPECT_FALSE(finished);
+    EXPECT_NE(finished.Message().find("too large"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(dir));
 
     {  // the disk fills while the objects are being written
         const test::FileSizeLimit full(300000);
         Model3DS m2;
-        std::string why2;
-        EXPECT_FALSE(Export3DSToFile(GridTerrain(102, 102), false, TrackTrace{}, Export3DSOptions{}, dir + "/full.3ds",
-                                     m2, {}, &why2));
-        EXPECT_NE(why2.find("cannot write"), std::string::npos) << why2;
+        const Status full3ds =
+            Export3DSToFile(GridTerrain(102, 102), false, TrackTrace{}, Export3DSOptions{}, dir + "/full.3ds", m2, {});
+        EXPECT_FALSE(full3ds);
+        EXPECT_NE(full3ds.Message().find("cannot write"), std::string::npos) << full3ds.Message();
         EXPECT_EQ(m2.Objects.size(), 3u);  // the model itself is complete
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir));
 
     Model3DS small;
-    std::string nowhere;
-    EXPECT_FALSE(Export3DSToFile(GridTerrain(3, 3), false, TrackTrace{}, Export3DSOptions{}, dir + "/no/such/t.3ds",
-                                 small, {}, &nowhere));
-    EXPECT_FALSE(nowhere.empty());
+    const Status nowhere =
+        Export3DSToFile(GridTerrain(3, 3), false, TrackTrace{}, Export3DSOptions{}, dir + "/no/such/t.3ds", small, {});
+    EXPECT_FALSE(nowhere);
+    EXPECT_FALSE(nowhere.Message().empty());
 }
 
 TEST(Export3DS, AssimpReadsObjectsAndFaces) {
@@ -498,8 +499,8 @@ TEST(Export3DS, AssimpReadsObjectsAndFaces) {
     const Terrain t = GridTerrain(102, 102);
     const std::string dir = fixture::TempDir("assimp3ds");
     Model3DS m;
-    std::string why;
-    ASSERT_TRUE(Export3DSToFile(t, true, trace, Export3DSOptions{}, dir + "/t.3ds", m, {}, &why)) << why;
+    const Status written = Export3DSToFile(t, true, trace, Export3DSOptions{}, dir + "/t.3ds", m, {});
+    ASSERT_TRUE(written) << written.Text();
     const auto info = testutil::RunAssimpInfo(assimp, dir + "/t.3ds");
     ASSERT_TRUE(info.ok) << info.output;
     const long boxFaces = static_cast<long>(8 * (points - 1));
