@@ -435,6 +435,14 @@ void RemoveOpenTemporaryFiles() noexcept {
         if (slot.state.load(std::memory_order_acquire) == kSlotOpen) ::unlink(slot.path);
 }
 
+bool HasControlCharacters(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return true;
+    }
+    return false;
+}
+
 bool HasExtension(const std::string& path, const std::string& extension) {
     if (path.size() < extension.size()) return false;
     for (std::size_t i = 0; i < extension.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zq {
@@ -145,6 +146,14 @@ private:
 // Async-signal-safe: meant for a handler of a signal that ends the process,
 // so an interrupted save leaves nothing behind.
 void RemoveOpenTemporaryFiles() noexcept;
+
+// True when `text` holds a NUL or another control byte (below 0x20, or
+// 0x7F). A name taken from text (a command-line word, a settings value, a
+// name stored in a file) that holds one is refused before any check or open:
+// the system stops a name at its first NUL, so every check made on the whole
+// text would judge another name than the one opened, and no real file name
+// holds the others.
+bool HasControlCharacters(std::string_view text);
 
 // True when the last characters of `path`, lower-cased, are `extension` (".zytrack").
 bool HasExtension(const std::string& path, const std::string& extension);

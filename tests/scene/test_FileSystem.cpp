@@ -499,5 +499,16 @@ TEST(FileSystemProcesses, OnlyARealProcessIdNamesARunningProcess) {
     EXPECT_FALSE(ProcessExists(static_cast<int32_t>(child)));
 }
 
+TEST(FileSystemNames, ControlCharactersAreFoundAnywhereInTheText) {
+    using namespace std::string_literals;
+    EXPECT_FALSE(HasControlCharacters(""));
+    EXPECT_FALSE(HasControlCharacters("Demo track.zytrack"));
+    EXPECT_FALSE(HasControlCharacters("H\xC3\xB6he/\xE5\xB1\xB1.png"));  // UTF-8 is a name like any other
+    for (const std::string& bad :
+         {"victim.zytrack\0.png"s, "\0"s, "a\nb"s, "tab\there"s, "end\r"s, "\x1b[2J"s, "del\x7f"s, "\x01start"s}) {
+        EXPECT_TRUE(HasControlCharacters(bad)) << bad.size();
+    }
+}
+
 }  // namespace
 }  // namespace zq
