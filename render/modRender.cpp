@@ -116,6 +116,12 @@ void RenderScene(RenderState& state, const RenderInputs& in) {
         // Translucent water after the opaque ground, before the scenery.
         if (in.view.ViewWater) DrawWater(state, in);
         state.Arrays.SyncedThisFrame = false;
+    } else if (!state.Arrays.Copy.TerrainVertices.empty()) {
+        // The terrain is gone: its arrays and chunks (over 90 MB for the
+        // largest grid) go with it rather than wait for the next one.
+        state.Arrays = TerrainArrays();
+        state.Lod = TerrainLod();
+        state.Changed = std::vector<CellSpan>();
     }
     if (in.doc.TrackLoaded) {
         const TrackDrawInputs track{in.track, in.trace, in.terrain, in.mesh, in.doc, in.colors, in.camera};

@@ -137,6 +137,31 @@ TEST(TerrainArrays, PatchOnlyTheRowsAStrokeChanged) {
     EXPECT_EQ(arrays.Ground.size(), static_cast<std::size_t>(15 * 31) * kVerticesPerCell * kGroundFloats);
 }
 
+// Once the terrain is gone its arrays and chunks are let go (for the largest
+// grid they hold over 90 MB); a terrain drawn after that is laid out afresh.
+TEST(TerrainArrays, TheyGoWithTheTerrain) {
+    OffscreenFrame f(160, 120);
+    ZQ_START_OR_SKIP(f, false);
+    f.SetTerrain(HillyTerrain(64));
+    f.camera = {-35.0f, 20.0f, {60.0f, 120.0f, 300.0f}};
+    f.Draw();
+    ASSERT_FALSE(f.state.Arrays.Ground.empty());
+    ASSERT_FALSE(f.state.Lod.Chunks.empty());
+
+    f.doc.TerrainPresent = false;
+    f.Draw();
+    EXPECT_EQ(f.state.Arrays.Ground.capacity(), 0u);
+    EXPECT_EQ(f.state.Arrays.Water.capacity(), 0u);
+    EXPECT_EQ(f.state.Arrays.Copy.TerrainVertices.capacity(), 0u);
+    EXPECT_EQ(f.state.Lod.Chunks.capacity(), 0u);
+
+    f.doc.TerrainPresent = true;
+    const std::vector<uint8_t> fast = f.Draw();
+    ASSERT_GT(f.CountNonBlack(), 0u);
+    f.state.FastPath = false;
+    EXPECT_EQ(DifferingPixels(f.Draw(), fast), 0u);
+}
+
 TEST(TerrainArrays, ViewTestKeepsEverythingInsideAndDropsCellsBehind) {
     Terrain t = FlatTerrain(16, 16, 0.0f);
     TerrainMesh mesh;
