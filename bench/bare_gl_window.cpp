@@ -1,12 +1,13 @@
 // The start-up benchmark's reference: the least a Qt program can do to show
 // an OpenGL picture. One window holding a QOpenGLWidget with the editor's
 // context format (ui/GLView.cpp), at the size of the editor's 3D
-// view (the arguments); it links nothing but Qt. When its first frame is
-// drawn it prints
+// view (the arguments); it links nothing but Qt. When its first frame is on
+// screen (swapped to the window) it prints
 //   first-frame <steady clock nanoseconds>
 // and exits, as the editor does with ZQ_REPORT_FIRST_FRAME set; before it,
-//   phase application|context <steady clock nanoseconds>
-// for the moments the application and the GL context were made.
+//   phase application|context|drawn <steady clock nanoseconds>
+// for the moments the application and the GL context were made and the
+// frame was drawn, before the window composed it.
 
 #include <QApplication>
 #include <QOpenGLContext>
@@ -25,20 +26,27 @@ long long Now() {
             .count());
 }
 
-long long applicationMade = 0, contextMade = 0;
+long long applicationMade = 0, contextMade = 0, frameDrawn = 0;
 
 class BareView : public QOpenGLWidget {
+public:
+    BareView() {
+        connect(this, &QOpenGLWidget::aboutToCompose, [] { frameDrawn = Now(); });
+        connect(this, &QOpenGLWidget::frameSwapped, [] {
+            const long long now = Now();
+            std::printf("phase application %lld\nphase context %lld\nphase drawn %lld\nfirst-frame %lld\n",
+                        applicationMade, contextMade, frameDrawn, now);
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    }
+
 protected:
     void initializeGL() override { contextMade = Now(); }
     void paintGL() override {
         QOpenGLFunctions* gl = context()->functions();
         gl->glClearColor(0.2f, 0.3f, 0.5f, 1.0f);
         gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        gl->glFinish();
-        const long long now = Now();
-        std::printf("phase application %lld\nphase context %lld\nfirst-frame %lld\n", applicationMade, contextMade, now);
-        std::fflush(stdout);
-        std::_Exit(0);
     }
 };
 
