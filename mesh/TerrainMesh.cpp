@@ -192,4 +192,13 @@ CellRange DrawnCellRange(const Terrain& terrain, bool clipTerrain) {
     return range;
 }
 
+CellRange MeshCellRange(const Terrain& terrain, const TerrainMesh& mesh, bool clipTerrain) {
+    CellRange r = DrawnCellRange(terrain, clipTerrain);
+    r.FirstX = std::max(r.FirstX, 1);
+    r.FirstZ = std::max(r.FirstZ, 0);
+    r.LastX = std::min(r.LastX, mesh.PointsX - 1);
+    r.LastZ = std::min(r.LastZ, mesh.PointsZ - 2);
+    return r;
+}
+
 }  // namespace zq

@@ -121,4 +121,8 @@ struct CellRange {
 // The result is cut to the grid's cells.
 CellRange DrawnCellRange(const Terrain& terrain, bool clipTerrain);
 
+// The same, also cut to the cells `mesh` holds: the terrain and water passes
+// never overrun a mesh not yet rebuilt for the terrain's grid.
+CellRange MeshCellRange(const Terrain& terrain, const TerrainMesh& mesh, bool clipTerrain);
+
 }  // namespace zq

@@ -15,16 +15,6 @@
 namespace zq {
 namespace {
 
-// The drawn cells, also cut to what the mesh holds (a stale mesh is never overrun).
-CellRange MeshCellRange(const RenderInputs& in) {
-    CellRange r = DrawnCellRange(in.terrain, in.view.ClipTerrain);
-    r.FirstX = std::max(r.FirstX, 1);
-    r.FirstZ = std::max(r.FirstZ, 0);
-    r.LastX = std::min(r.LastX, in.mesh.PointsX - 1);
-    r.LastZ = std::min(r.LastZ, in.mesh.PointsZ - 2);
-    return r;
-}
-
 void SetGroundBaseColour(const RenderInputs& in) {
     if (in.view.ViewTextures) {
         glColor3f(1.0f, 1.0f, 1.0f);
@@ -45,16 +35,15 @@ bool InEffectArea(const EffectWindow& w, int32_t x, int32_t z) {
 
 // Whether the effect area is shaded cell by cell (the falloff tools) rather
 // than filled with the effect colour.
-bool ShadedEffect(const RenderInputs& in) {
-    return in.sculptTool == SculptPyramid || in.sculptTool == SculptCurve;
-}
+bool ShadedEffect(const RenderInputs& in) { return in.sculptTool == SculptPyramid || in.sculptTool == SculptCurve; }
 
 // A falloff tool's cell: the base colour moved toward the effect colour by
 // the mean weight of the cell's four corners.
 void SetShadedEffectColour(const RenderInputs& in, const EffectWindow& w, int32_t x, int32_t z) {
     double weight = 0.0;
     for (int32_t cz = z; cz <= z + 1; ++cz)
-        for (int32_t cx = x - 1; cx <= x; ++cx) weight += SculptWeight(in.sculptTool, cx - w.Cx, cz - w.Cz, in.sculptSize);
+        for (int32_t cx = x - 1; cx <= x; ++cx)
+            weight += SculptWeight(in.sculptTool, cx - w.Cx, cz - w.Cz, in.sculptSize);
     weight /= 4.0;
     const EditorColor base = in.view.ViewTextures ? EditorColor{1.0f, 1.0f, 1.0f} : in.colors[ColorGround];
     const EditorColor& effect = in.colors[ColorEffectArea];
@@ -110,7 +99,7 @@ ViewFrustum CurrentFrustum() {
 void DrawTerrainImmediate(const RenderState& state, const RenderInputs& in) {
     BeginTerrainPass(state, in);
     const EffectWindow w = EffectAreaWindow(in.terrain, in.cursorPos.x, in.cursorPos.z, in.sculptSize);
-    const CellRange r = MeshCellRange(in);
+    const CellRange r = MeshCellRange(in.terrain, in.mesh, in.view.ClipTerrain);
     bool highlight = false;
     glBegin(GL_TRIANGLES);
     for (int32_t z = r.FirstZ; z <= r.LastZ; ++z) {
@@ -229,8 +218,7 @@ void ChooseLevels(TerrainLod& lod, const RenderInputs& in, const CellRange& r, c
             int32_t& chosen = lod.Chosen[static_cast<std::size_t>(j * lod.ChunksX + i)];
             chosen = kNotDrawn;
             // The chunk's cells: columns FirstX+1..LastX, rows FirstZ..LastZ-1.
-            if (c.LastX < r.FirstX || c.FirstX + 1 > r.LastX || c.LastZ - 1 < r.FirstZ || c.FirstZ > r.LastZ)
-                continue;
+            if (c.LastX < r.FirstX || c.FirstX + 1 > r.LastX || c.LastZ - 1 < r.FirstZ || c.FirstZ > r.LastZ) continue;
             if (ClassifyBox(frustum, c.Lo, c.Hi) == BoxInView::Outside) continue;
             const bool whole =
                 c.FirstX + 1 >= r.FirstX && c.LastX <= r.LastX && c.FirstZ >= r.FirstZ && c.LastZ - 1 <= r.LastZ;
@@ -341,7 +329,7 @@ void DrawTerrain(RenderState& state, const RenderInputs& in) {
     const TerrainArrays& arrays = state.Arrays;
     BeginTerrainPass(state, in);
     const EffectWindow w = EffectAreaWindow(in.terrain, in.cursorPos.x, in.cursorPos.z, in.sculptSize);
-    const CellRange r = MeshCellRange(in);
+    const CellRange r = MeshCellRange(in.terrain, in.mesh, in.view.ClipTerrain);
     const ViewFrustum frustum = CurrentFrustum();
     if (!arrays.Ground.empty()) {
         glInterleavedArrays(GL_T2F_N3F_V3F, 0, arrays.Ground.data());

@@ -12,15 +12,6 @@
 namespace zq {
 namespace {
 
-CellRange MeshCellRange(const RenderInputs& in) {
-    CellRange r = DrawnCellRange(in.terrain, in.view.ClipTerrain);
-    r.FirstX = std::max(r.FirstX, 1);
-    r.FirstZ = std::max(r.FirstZ, 0);
-    r.LastX = std::min(r.LastX, in.mesh.PointsX - 1);
-    r.LastZ = std::min(r.LastZ, in.mesh.PointsZ - 2);
-    return r;
-}
-
 bool CellIsDry(const TerrainMesh& m, int32_t x, int32_t z) {
     return m.Vertex(x - 1, z).y >= 0.0f && m.Vertex(x, z).y >= 0.0f && m.Vertex(x - 1, z + 1).y >= 0.0f &&
            m.Vertex(x, z + 1).y >= 0.0f;
@@ -103,7 +94,7 @@ void DrawWaterByChunks(TerrainLod& lod, const TerrainMesh& m, const CellRange& r
 void DrawWaterImmediate(const RenderState& state, const RenderInputs& in) {
     if (!in.terrain.WaterEnabled) return;
     BeginWaterPass(state, in);
-    const CellRange r = MeshCellRange(in);
+    const CellRange r = MeshCellRange(in.terrain, in.mesh, in.view.ClipTerrain);
     glBegin(GL_TRIANGLES);
     for (int32_t z = r.FirstZ; z <= r.LastZ; ++z)
         for (int32_t x = r.FirstX; x <= r.LastX; ++x) {
@@ -128,7 +119,7 @@ void DrawWater(RenderState& state, const RenderInputs& in) {
     if (!state.Arrays.SyncedThisFrame) SyncTerrainState(state, in.mesh);
     const TerrainArrays& arrays = state.Arrays;
     BeginWaterPass(state, in);
-    const CellRange r = MeshCellRange(in);
+    const CellRange r = MeshCellRange(in.terrain, in.mesh, in.view.ClipTerrain);
     double projection[16];
     double modelview[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -187,6 +188,29 @@ TEST(DrawnCellRange, WholeGridOrTheCentralSceneArea) {
     EXPECT_EQ(cut.LastX, 4);
     EXPECT_EQ(cut.FirstZ, 0);
     EXPECT_EQ(cut.LastZ, 2);
+}
+
+// The passes draw the terrain's cells, but never more than the mesh holds: a
+// mesh still of a smaller grid (or none) cuts the range; one as large or
+// larger leaves it as the terrain says.
+TEST(MeshCellRange, TheTerrainsCellsCutToTheMesh) {
+    const Terrain terrain = Grid(8, 6);
+    const struct {
+        int32_t meshX, meshZ;
+        int32_t lastX, lastZ;
+    } cases[] = {{8, 6, 7, 4}, {5, 4, 4, 2}, {12, 12, 7, 4}, {0, 0, -1, -2}};
+    for (const auto& c : cases) {
+        TerrainMesh mesh;
+        if (c.meshX > 0) BuildTerrainMesh(Grid(c.meshX, c.meshZ), mesh);
+        for (const bool clip : {false, true}) {
+            const CellRange r = MeshCellRange(terrain, mesh, clip);
+            const CellRange drawn = DrawnCellRange(terrain, clip);
+            EXPECT_EQ(r.FirstX, drawn.FirstX) << c.meshX;
+            EXPECT_EQ(r.FirstZ, drawn.FirstZ) << c.meshX;
+            EXPECT_EQ(r.LastX, std::min(drawn.LastX, c.lastX)) << c.meshX << " clip " << clip;
+            EXPECT_EQ(r.LastZ, std::min(drawn.LastZ, c.lastZ)) << c.meshX << " clip " << clip;
+        }
+    }
 }
 
 }  // namespace
