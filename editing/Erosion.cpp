@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
-#include <set>
+#include <memory>
 #include <thread>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "editing/Sculpt.h"
+#include "editing/TileScheduler.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -161,6 +159,13 @@ private:
 
 constexpr float kGravity = 4.0f;
 constexpr float kMinCapacity = 0.01f;
+// Water lifts grains only once its slope, speed and water together pass
+// this (as a river moves its bed only above a critical stream power): slow
+// sheet flow on a hillside leaves it as it is, and a gully stops deepening
+// once its bed is gentle enough for the water it carries. Without it every
+// droplet takes from every slope, and enough droplets wash the hills into
+// the valleys until the terrain is flat.
+constexpr float kEntrainment = 0.875f;
 // Droplets run in batches. Each batch cuts the area into tiles of this many
 // points, shifted by half a tile from one batch to the next.
 constexpr int32_t kTileSize = 64;
@@ -191,8 +196,8 @@ struct Brush {
     // rows keeps the loop's branch the same at every call. The layout
     // depends on the radius alone, never on the processor.
     int32_t group = 4;
-    std::vector<std::ptrdiff_t> groups;  // first point of each, from the centre
-    std::vector<float> padded;           // `group` weights for each group
+    std::vector<std::ptrdiff_t> groups;     // first point of each, from the centre
+    std::vector<float> padded;              // `group` weights for each group
     int32_t reachLeft = 0, reachRight = 0;  // the columns the groups cover, from the centre
 };
 
@@ -250,16 +255,17 @@ enum class BrushWay { Take, Lay };
 
 // The grouped brush: each point gets the same operations as one point after
 // the other (minimum and maximum with their operands in the same order, so
-// even signed zeros agree). The moves are summed in eight lanes, a point's
+// even signed zeros agree); `level` is the floor a take keeps to or the
+// ceiling a lay keeps under. The moves are summed in eight lanes, a point's
 // lane being its place in its group, which waits far less on each addition
 // than one running sum. The lanes are the same whether a processor takes
 // them eight at a time or four, so every machine gets the same sum.
 #if ZQ_EROSION_SSE2
 template <BrushWay way, int halves>
-float BrushGroups4(float* middle, const Brush& b, float amount) {
+float BrushGroups4(float* middle, const Brush& b, float amount, float level) {
     const __m128 each = _mm_set1_ps(amount);
     const __m128 zero = _mm_setzero_ps();
-    const __m128 limit = _mm_set1_ps(way == BrushWay::Take ? kHeightFloorWater : kHeightCeiling);
+    const __m128 limit = _mm_set1_ps(level);
     __m128 sums[2] = {zero, zero};
     const float* weight = b.padded.data();
     for (const std::ptrdiff_t offset : b.groups)
@@ -286,10 +292,10 @@ float BrushGroups4(float* middle, const Brush& b, float amount) {
 
 #if ZQ_EROSION_AVX
 template <BrushWay way>
-__attribute__((target("avx"))) float BrushGroups8(float* middle, const Brush& b, float amount) {
+__attribute__((target("avx"))) float BrushGroups8(float* middle, const Brush& b, float amount, float level) {
     const __m256 each = _mm256_set1_ps(amount);
     const __m256 zero = _mm256_setzero_ps();
-    const __m256 limit = _mm256_set1_ps(way == BrushWay::Take ? kHeightFloorWater : kHeightCeiling);
+    const __m256 limit = _mm256_set1_ps(level);
     __m256 sums = zero;
     const float* weight = b.padded.data();
     for (const std::ptrdiff_t offset : b.groups) {
@@ -324,6 +330,7 @@ struct Droplet {
     float x = 0.0f, z = 0.0f;
     float dirX = 0.0f, dirZ = 0.0f;
     float speed = 1.0f, water = 1.0f, sediment = 0.0f;
+    float descended = 0.0f;  // the height its last step went down (negative: up)
     int32_t steps = 0;
 };
 
@@ -338,6 +345,7 @@ struct DropletRun {
     float perZ = 1.0f;
     bool square = true;  // equal spacings
     bool wide = false;   // the brush eight points at a time
+    bool holes = false;  // the area holds heights that are not finite
     float areaLeft = 0.0f, areaTop = 0.0f, areaRight = 0.0f, areaBottom = 0.0f;
     const HydraulicSettings* settings = nullptr;
     const Brush* brush = nullptr;
@@ -366,68 +374,89 @@ struct DropletRun {
     }
 
     // Moves up to `amount` between the ground and the droplet over the brush
-    // around point (cx, cz): Take lowers points (never below the floor),
-    // Lay raises them (never above the ceiling). A brush cut by the area's
-    // edge shares the amount among its points inside. Returns what moved.
+    // around point (cx, cz): Take lowers points, never below `level` (nor the
+    // floor), Lay raises them, never above `level` (nor the ceiling). A brush
+    // cut by the area's edge shares the amount among its points inside;
+    // heights that are not finite neither give nor take. Returns what moved.
     using Way = BrushWay;
     template <Way way>
-    float Brushed(int32_t cx, int32_t cz, float amount, const DropletTile& tile) const {
+    float Brushed(int32_t cx, int32_t cz, float amount, float level, const DropletTile& tile) const {
         if (!(amount > 0.0f)) return 0.0f;
+        level = way == Way::Take ? std::max(level, kHeightFloorWater) : std::min(level, kHeightCeiling);
         const Brush& b = *brush;
         const std::size_t n = b.weight.size();
-        const auto move = [amount](float& h, float share) {
+        const auto move = [amount, level](float& h, float share) {
             if constexpr (way == Way::Take) {
-                const float take = std::max(0.0f, std::min(amount * share, h - kHeightFloorWater));
+                const float take = std::max(0.0f, std::min(amount * share, h - level));
                 h -= take;
                 return take;
             } else {
-                const float put = std::max(0.0f, std::min(amount * share, kHeightCeiling - h));
+                const float put = std::max(0.0f, std::min(amount * share, level - h));
                 h += put;
                 return put;
             }
         };
         float moved = 0.0f;
+        if (!holes) {
 #if ZQ_EROSION_SSE2
-        if (cx - b.reachLeft >= tile.Left && cx + b.reachRight <= tile.Right &&
-            cz - b.radius >= tile.Top && cz + b.radius <= tile.Bottom)
-        {
-            float* middle = &At(cx, cz);
+            if (cx - b.reachLeft >= tile.Left && cx + b.reachRight <= tile.Right && cz - b.radius >= tile.Top &&
+                cz + b.radius <= tile.Bottom) {
+                float* middle = &At(cx, cz);
 #if ZQ_EROSION_AVX
-            if (wide && b.group == 8) return BrushGroups8<way>(middle, b, amount);
+                if (wide && b.group == 8) return BrushGroups8<way>(middle, b, amount, level);
 #endif
-            if (b.group == 8) return BrushGroups4<way, 2>(middle, b, amount);
-            return BrushGroups4<way, 1>(middle, b, amount);
-        }
+                if (b.group == 8) return BrushGroups4<way, 2>(middle, b, amount, level);
+                return BrushGroups4<way, 1>(middle, b, amount, level);
+            }
 #endif
-        if (cx - b.radius >= tile.Left && cx + b.radius <= tile.Right && cz - b.radius >= tile.Top &&
-            cz + b.radius <= tile.Bottom) {
-            float* centre = &At(cx, cz);
-            for (std::size_t i = 0; i < n; ++i) moved += move(centre[b.offset[i]], b.weight[i]);
-            return moved;
+            if (cx - b.radius >= tile.Left && cx + b.radius <= tile.Right && cz - b.radius >= tile.Top &&
+                cz + b.radius <= tile.Bottom) {
+                float* centre = &At(cx, cz);
+                for (std::size_t i = 0; i < n; ++i) moved += move(centre[b.offset[i]], b.weight[i]);
+                return moved;
+            }
         }
+        const auto takesPart = [&](std::size_t i) {
+            const int32_t x = cx + b.dx[i], z = cz + b.dz[i];
+            return x >= tile.Left && x <= tile.Right && z >= tile.Top && z <= tile.Bottom && std::isfinite(At(x, z));
+        };
         float inside = 0.0f;
-        for (std::size_t i = 0; i < n; ++i) {
-            const int32_t x = cx + b.dx[i], z = cz + b.dz[i];
-            if (x >= tile.Left && x <= tile.Right && z >= tile.Top && z <= tile.Bottom) inside += b.weight[i];
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (takesPart(i)) inside += b.weight[i];
         if (!(inside > 0.0f)) return 0.0f;
-        for (std::size_t i = 0; i < n; ++i) {
-            const int32_t x = cx + b.dx[i], z = cz + b.dz[i];
-            if (x < tile.Left || x > tile.Right || z < tile.Top || z > tile.Bottom) continue;
-            moved += move(At(x, z), b.weight[i] / inside);
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (takesPart(i)) moved += move(At(cx + b.dx[i], cz + b.dz[i]), b.weight[i] / inside);
         return moved;
     }
 
     // The point nearest a position.
     static int32_t Nearest(float p) { return static_cast<int32_t>(p + 0.5f); }
 
+    // Whether the cell holding a position has four finite corners.
+    bool FiniteCell(float px, float pz) const {
+        const float* p = grid + static_cast<std::size_t>(pz) * stride + static_cast<std::size_t>(px);
+        return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[stride]) && std::isfinite(p[stride + 1]);
+    }
+
     // One step of a droplet: downhill with inertia, eroding where it speeds
     // up and depositing where it slows. A droplet that stops (dried up, on
-    // flat ground, or off the area) lays what it still carries where it is.
+    // flat ground, or off the area) lays what it still carries where it is,
+    // as far as it may (see Stop).
+    //
+    // Each move keeps the ground below the water's own path, which is what
+    // keeps many droplets from building needles: erosion never takes a point
+    // below the height the droplet runs on to (a pit would catch the next
+    // droplets, which fill it and raise its rim); a climbing droplet fills
+    // the dip behind it no higher than where it climbs to; and sediment is
+    // laid on a descent only where the droplet has just come down, no higher
+    // than the droplet itself and no more than it came down, so none is laid
+    // on a crest it has just gone over.
     DropletState Step(Droplet& d, const DropletTile& tile) const {
         if (!(d.x >= tile.MinX && d.x < tile.EndX && d.z >= tile.MinZ && d.z < tile.EndZ)) return DropletState::Waiting;
         const HydraulicSettings& s = *settings;
+        // Heights that are not finite take no part: a droplet that reaches
+        // one ends there, its sediment lost with it.
+        if (holes && !FiniteCell(d.x, d.z)) return DropletState::Stopped;
         const auto ix = static_cast<int32_t>(d.x);
         const auto iz = static_cast<int32_t>(d.z);
         const float u = d.x - static_cast<float>(ix);
@@ -437,27 +466,34 @@ struct DropletRun {
         float dirX = d.dirX * s.Inertia - gx * (1.0f - s.Inertia);
         float dirZ = d.dirZ * s.Inertia - gz * (1.0f - s.Inertia);
         const float length = std::sqrt(dirX * dirX + dirZ * dirZ);
-        if (!(length > 1.0e-9f)) return Stop(d, tile);
+        if (!(length > 1.0e-9f)) return Stop(d, h, tile);
         const float unit = 1.0f / length;
         dirX *= unit;
         dirZ *= unit;
         const float nx = d.x + dirX;
         const float nz = d.z + dirZ;
-        if (!(nx >= areaLeft && nx < areaRight && nz >= areaTop && nz < areaBottom)) return Stop(d, tile);
-        const float dh = HeightAt(nx, nz) - h;
+        if (!(nx >= areaLeft && nx < areaRight && nz >= areaTop && nz < areaBottom)) return Stop(d, h, tile);
+        if (holes && !FiniteCell(nx, nz)) return DropletState::Stopped;
+        const float next = HeightAt(nx, nz);
+        const float dh = next - h;
         // Metres run: one point's spacing on a square grid.
         const float slope =
             square ? dh * perX : dh / std::sqrt(dirX * spacingX * dirX * spacingX + dirZ * spacingZ * dirZ * spacingZ);
-        const float capacity = std::max(-slope * d.speed * d.water * s.Capacity, kMinCapacity);
-        if (dh > 0.0f || d.sediment > capacity) {
-            // Uphill it fills the dip behind it; on the level it sheds its surplus.
-            const float drop = dh > 0.0f ? std::min(dh, d.sediment) : (d.sediment - capacity) * s.DepositionRate;
-            d.sediment -= Brushed<Way::Lay>(Nearest(d.x), Nearest(d.z), drop, tile);
+        const float capacity = std::max((-slope * d.speed * d.water - kEntrainment) * s.Capacity, kMinCapacity);
+        const int32_t cx = Nearest(d.x), cz = Nearest(d.z);
+        if (dh > 0.0f) {
+            // Uphill it fills the dip behind it.
+            d.sediment -= Brushed<Way::Lay>(cx, cz, std::min(dh, d.sediment), next, tile);
+        } else if (d.sediment > capacity) {
+            // Down a slope too gentle for its load it sheds some of the surplus.
+            const float drop = std::min((d.sediment - capacity) * s.DepositionRate, std::max(d.descended, 0.0f));
+            d.sediment -= Brushed<Way::Lay>(cx, cz, drop, h, tile);
         } else {
-            // Never more than the drop to the next position: no pits.
+            // Never more than the drop to the next position.
             const float take = std::min((capacity - d.sediment) * s.ErosionRate, -dh);
-            d.sediment += Brushed<Way::Take>(Nearest(d.x), Nearest(d.z), take, tile);
+            d.sediment += Brushed<Way::Take>(cx, cz, take, next, tile);
         }
+        d.descended = -dh;
         d.speed = std::sqrt(std::max(0.0f, d.speed * d.speed - slope * kGravity));
         d.water *= 1.0f - s.Evaporation;
         d.x = nx;
@@ -465,11 +501,16 @@ struct DropletRun {
         d.dirX = dirX;
         d.dirZ = dirZ;
         if (++d.steps < s.Lifetime) return DropletState::Running;
-        return Stop(d, tile);
+        return Stop(d, next, tile);
     }
 
-    DropletState Stop(Droplet& d, const DropletTile& tile) const {
-        Brushed<Way::Lay>(Nearest(d.x), Nearest(d.z), d.sediment, tile);
+    // Where a droplet ends it lays what it still carries, no higher than
+    // it is. Droplets end together in hollows and on flats, and laying each
+    // one's whole load on one spot raised needles there; now a hollow fills
+    // up to the water's level and no further, and what does not fit runs
+    // off with the water.
+    DropletState Stop(Droplet& d, float level, const DropletTile& tile) const {
+        Brushed<Way::Lay>(Nearest(d.x), Nearest(d.z), d.sediment, level, tile);
         return DropletState::Stopped;
     }
 
@@ -613,22 +654,33 @@ bool ErodeThermal(Terrain& terrain, const EffectWindow& window, const ThermalSet
     b.next.assign(size, kWall);
     b.outflow.assign(size, 0.0f);
     b.share.assign(size, 0.0f);
+    // Heights that are not finite take no part, as in no filter: they stand
+    // as walls (nothing flows to them), give nothing and stay as they are.
+    std::vector<std::size_t> holes;
     for (int32_t z = 0; z < b.height; ++z)
-        for (int32_t x = 0; x < b.width; ++x)
-            b.heights[b.Index(x, z)] =
+        for (int32_t x = 0; x < b.width; ++x) {
+            const float h =
                 terrain.Heights(static_cast<std::size_t>(area.Top + z), static_cast<std::size_t>(area.Left + x));
+            if (std::isfinite(h)) {
+                b.heights[b.Index(x, z)] = h;
+            } else {
+                holes.push_back(b.Index(x, z));
+            }
+        }
     const Neighbours n = ThermalNeighbours(terrain, settings.TalusDegrees, b.stride);
     const int32_t iterations = std::min(settings.Iterations, kMaxErosionIterations);
     for (int32_t i = 0; i < iterations; ++i) {
         if (progress && !progress(static_cast<double>(i) / iterations)) return false;
         ThermalOutflow(b, n);
+        for (const std::size_t i : holes) b.outflow[i] = b.share[i] = 0.0f;
         ThermalInflow(b, n);
         std::swap(b.heights, b.next);
     }
     for (int32_t z = 0; z < b.height; ++z)
-        for (int32_t x = 0; x < b.width; ++x)
-            terrain.Heights(static_cast<std::size_t>(area.Top + z), static_cast<std::size_t>(area.Left + x)) =
-                Limited(b.heights[b.Index(x, z)]);
+        for (int32_t x = 0; x < b.width; ++x) {
+            float& h = terrain.Heights(static_cast<std::size_t>(area.Top + z), static_cast<std::size_t>(area.Left + x));
+            if (std::isfinite(h)) h = Limited(b.heights[b.Index(x, z)]);
+        }
     if (progress) progress(1.0);
     return true;
 }
@@ -660,6 +712,12 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
     run.perZ = 1.0f / run.spacingZ;
     run.square = run.spacingX == run.spacingZ;
     run.wide = HasAvx() && gWideBrushAllowed.load();
+    for (int32_t z = area.Top; z <= area.Bottom && !run.holes; ++z)
+        for (int32_t x = area.Left; x <= area.Right; ++x)
+            if (!std::isfinite(terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)))) {
+                run.holes = true;
+                break;
+            }
     run.settings = &s;
     run.brush = &brush;
 
@@ -671,80 +729,27 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
     // Hundreds of thousands of droplets are seconds of work for one core.
     // The tiles of a batch share no point, so the cores can take them in any
     // order and the result is the same bytes as on one core: which thread
-    // runs a tile never changes what the tile's droplets do. Nor need a
-    // batch wait for the whole batch before it: a tile reads and writes only
-    // its own points, so it may start as soon as the tiles of the batch
-    // before that share a point with it are done (those are also the only
-    // ones whose waiting droplets it takes on). A core held up in one tile
-    // then holds up only its neighbours, not every other core.
+    // runs a tile never changes what the tile's droplets do. A tile reads
+    // and writes only its own points and takes on only the waiting droplets
+    // of the tiles before that share a point with it, which is what the
+    // scheduler waits for.
     DropletStarts starts(area, s.Seed);
-    constexpr int32_t kSlots = 10;  // batches kept at once; up to eight run ahead
-    struct Slot {
+    constexpr int32_t kSlots = TileScheduler::kSlots;
+    struct DropletSlot {
         Batch batch;
-        int32_t seq = -1;  // which batch the slot holds, set under the lock
-        std::vector<std::vector<std::size_t>> before;  // tiles of the batch before sharing a point
-        std::vector<std::vector<std::size_t>> after;   // tiles of the batch after sharing a point
-        std::vector<int32_t> pending;                  // of `before`, those not yet done
-        std::vector<char> done;
-        std::size_t doneCount = 0;
         int32_t dealt = 0;  // droplets dealt to this batch and those before
     };
-    Slot slots[kSlots];
-    const auto slotOf = [&](int32_t seq) -> Slot& { return slots[seq % kSlots]; };
+    std::vector<DropletSlot> slots(kSlots);
+    const auto before = [&](const TileJob& job) -> Batch& { return slots[(job.Slot + kSlots - 1) % kSlots].batch; };
+    int32_t started = 0;  // droplets dealt to a batch
 
-    std::mutex lock;
-    // Woken one thread for each tile that becomes ready; all when a batch
-    // is done (the starting thread waits for that to deal the next) or the
-    // work stops.
-    std::condition_variable wake;
-    // Ready tiles: the oldest batch first, then the tiles with most droplets.
-    std::set<std::tuple<int32_t, std::ptrdiff_t, std::size_t>> ready;
-    bool stop = false;
-    int32_t prepared = 0;  // batches cut and dealt
-    int32_t doneUpTo = 0;  // batches before this are all done
-    int32_t started = 0;   // droplets dealt to a batch
-
-    // Under the lock: the tile may run. Tiles with more droplets go first;
-    // those it takes on from the batch before are counted by their tiles.
-    const auto makeReady = [&](int32_t seq, std::size_t u) {
-        Slot& cur = slotOf(seq);
-        std::size_t load = cur.batch.fresh[u].size();
-        if (seq > 0)
-            for (const std::size_t d : cur.before[u]) load += slotOf(seq - 1).batch.waiting[d].size();
-        ready.emplace(seq, -static_cast<std::ptrdiff_t>(load), u);
-        wake.notify_one();
-    };
-    // Outside the lock, before the tile runs: its waiting droplets from the
-    // batch before, in that batch's tile order. Those tiles are done and
-    // their lists stay until the batch after this one is done.
-    const auto takeOver = [&](int32_t seq, std::size_t u) {
-        if (seq == 0) return;
-        Batch& b = slotOf(seq).batch;
-        const Batch& prev = slotOf(seq - 1).batch;
-        for (const std::size_t d : slotOf(seq).before[u])
-            for (const Droplet& dr : prev.waiting[d])
-                if (b.TileAt(dr) == u) b.carried[u].push_back(dr);
-    };
-    // Under the lock: a tile has run.
-    const auto complete = [&](int32_t seq, std::size_t t) {
-        Slot& cur = slotOf(seq);
-        cur.done[t] = 1;
-        ++cur.doneCount;
-        if (seq + 1 < prepared) {
-            Slot& next = slotOf(seq + 1);
-            for (const std::size_t u : cur.after[t])
-                if (--next.pending[u] == 0) makeReady(seq + 1, u);
-        }
-        if (cur.doneCount == cur.batch.tiles.size()) {
-            while (doneUpTo < prepared && slotOf(doneUpTo).doneCount == slotOf(doneUpTo).batch.tiles.size())
-                ++doneUpTo;
-            wake.notify_all();
-        }
-    };
-    // Outside the lock: the slot is free (its batch and the one after it are
-    // done), and no other thread reads it until it is registered.
-    const auto prepare = [&](int32_t seq) {
-        Slot& cur = slotOf(seq);
+    TileWork work;
+    // Once every droplet is dealt, a batch runs only for droplets that wait,
+    // known once the batches before are done.
+    work.WaitsForAll = [&](int32_t) { return started == droplets; };
+    work.Prepare = [&](int32_t seq, int32_t slot, std::vector<TileRect>& rects) {
+        if (started == droplets && !slots[(slot + kSlots - 1) % kSlots].batch.AnyWaiting()) return false;
+        DropletSlot& cur = slots[static_cast<std::size_t>(slot)];
         Batch& b = cur.batch;
         b.Cut(area, seq % 4, s.Radius + 1);
         const int32_t count = std::min(kBatchDroplets, droplets - started);
@@ -754,38 +759,17 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
         }
         started += count;
         cur.dealt = started;
-        const std::size_t n = b.tiles.size();
-        cur.before.assign(n, {});
-        cur.after.assign(n, {});
-        cur.pending.assign(n, 0);
-        cur.done.assign(n, 0);
-        cur.doneCount = 0;
         for (auto& list : b.waiting) list.clear();
-        if (seq == 0) return;
-        const Batch& prev = slotOf(seq - 1).batch;
-        for (std::size_t u = 0; u < n; ++u)
-            for (std::size_t d = 0; d < prev.tiles.size(); ++d) {
-                const DropletTile& a = b.tiles[u];
-                const DropletTile& p = prev.tiles[d];
-                if (a.Left <= p.Right && p.Left <= a.Right && a.Top <= p.Bottom && p.Top <= a.Bottom)
-                    cur.before[u].push_back(d);
-            }
+        for (const DropletTile& t : b.tiles) rects.push_back(TileRect{t.Left, t.Top, t.Right, t.Bottom});
+        return true;
     };
-    // Under the lock: a prepared batch joins the work.
-    const auto enlist = [&](int32_t seq) {
-        Slot& cur = slotOf(seq);
-        cur.seq = seq;
-        prepared = seq + 1;
-        for (std::size_t u = 0; u < cur.batch.tiles.size(); ++u) {
-            if (seq > 0) {
-                Slot& prev = slotOf(seq - 1);
-                for (const std::size_t d : cur.before[u]) {
-                    prev.after[d].push_back(u);
-                    if (!prev.done[d]) ++cur.pending[u];
-                }
-            }
-            if (cur.pending[u] == 0) makeReady(seq, u);
-        }
+    // Tiles with more droplets go first; those a tile takes on from the
+    // batch before are counted by their tiles (done by now).
+    work.Load = [&](const TileJob& job) {
+        std::size_t load = slots[static_cast<std::size_t>(job.Slot)].batch.fresh[job.Tile].size();
+        if (job.Batch > 0)
+            for (const std::size_t d : *job.Before) load += before(job).waiting[d].size();
+        return load;
     };
     // Each thread runs droplets from its own copy of the settings and brush:
     // read at every step, they must not share a cache line with the lock
@@ -799,70 +783,24 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
             run.brush = &brush;
         }
     };
-    // Under the lock: runs the first ready tile, if there is one.
-    const auto runOne = [&](std::unique_lock<std::mutex>& held, const DropletRun& own) {
-        if (ready.empty()) return false;
-        const auto [seq, size, t] = *ready.begin();
-        ready.erase(ready.begin());
-        Batch& b = slotOf(seq).batch;
-        held.unlock();
-        takeOver(seq, t);
-        own.RunTile(b.carried[t], b.fresh[t], b.tiles[t], b.waiting[t]);
-        held.lock();
-        complete(seq, t);
-        return true;
+    work.MakeRunner = [&]() -> TileRunner {
+        const auto own = std::make_shared<const OwnRun>(run);
+        return [&, own](const TileJob& job) {
+            Batch& b = slots[static_cast<std::size_t>(job.Slot)].batch;
+            // Its waiting droplets from the batch before, in that batch's
+            // tile order.
+            if (job.Batch > 0)
+                for (const std::size_t d : *job.Before)
+                    for (const Droplet& dr : before(job).waiting[d])
+                        if (b.TileAt(dr) == job.Tile) b.carried[job.Tile].push_back(dr);
+            own->run.RunTile(b.carried[job.Tile], b.fresh[job.Tile], b.tiles[job.Tile], b.waiting[job.Tile]);
+        };
     };
-
-    const int32_t workers = ThreadCount(threads) - 1;
-    std::vector<std::jthread> pool;
-    for (int32_t w = 0; w < workers; ++w)
-        pool.emplace_back([&] {
-            const OwnRun own(run);
-            std::unique_lock held(lock);
-            for (;;) {
-                wake.wait(held, [&] { return stop || !ready.empty(); });
-                if (stop) return;
-                runOne(held, own.run);
-            }
-        });
-
-    const OwnRun mainRun(run);
-    bool completed = true;
-    int32_t reported = -1;
-    std::unique_lock held(lock);
-    for (;;) {
-        if (doneUpTo != reported) {
-            reported = doneUpTo;
-            const int32_t ran = doneUpTo > 0 ? slotOf(doneUpTo - 1).dealt : 0;
-            held.unlock();
-            const bool goOn = !progress || progress(static_cast<double>(ran) / droplets);
-            held.lock();
-            if (!goOn) {
-                completed = false;
-                break;
-            }
-        }
-        if (started < droplets ? prepared <= doneUpTo + kSlots - 2 : prepared == doneUpTo) {
-            // Once every droplet is dealt, batches go on only while droplets wait.
-            if (started == droplets) {
-                const Batch& last = slotOf(prepared - 1).batch;
-                if (!last.AnyWaiting()) break;
-            }
-            const int32_t seq = prepared;
-            held.unlock();
-            prepare(seq);
-            held.lock();
-            enlist(seq);
-            continue;
-        }
-        if (runOne(held, mainRun.run)) continue;
-        wake.wait(held);
-    }
-    stop = true;
-    ready.clear();
-    wake.notify_all();
-    held.unlock();
-    pool.clear();
+    work.Progress = [&](int32_t done) {
+        const int32_t ran = done > 0 ? slots[static_cast<std::size_t>((done - 1) % kSlots)].dealt : 0;
+        return !progress || progress(static_cast<double>(ran) / droplets);
+    };
+    const bool completed = TileScheduler(ThreadCount(threads)).Run(work);
     if (completed && progress) progress(1.0);
     return completed;
 }

@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "EditFixture.h"
 #include "editing/Erosion.h"
+#include "scene/TrackFile.h"
 
 namespace zq {
 namespace {
@@ -183,6 +186,57 @@ TEST(Thermal, StopsWhenProgressSaysSo) {
     EXPECT_EQ(calls, 5);
 }
 
+// Heights that are not finite (from a hostile file or an overflowing edit)
+// take part in neither erosion: they stay exactly as they were, and every
+// other point stays finite and within the editor's range.
+struct Hole {
+    int32_t x, z;
+    float h;
+};
+const Hole kHoles[] = {{80, 60, std::numeric_limits<float>::infinity()},
+                       {70, 80, -std::numeric_limits<float>::infinity()},
+                       {95, 85, std::numeric_limits<float>::quiet_NaN()},
+                       {0, 40, std::numeric_limits<float>::infinity()}};
+
+Terrain ConeWithHoles() {
+    Terrain t = Cone();
+    for (const Hole& h : kHoles) t.Heights(h.z, h.x) = h.h;
+    return t;
+}
+
+void ExpectHolesKeptAndTheRestFinite(const Terrain& before, const Terrain& t) {
+    int changed = 0;
+    for (int32_t z = 0; z < t.PointsZ; ++z)
+        for (int32_t x = 0; x < t.PointsX; ++x) {
+            const float b = before.Heights(z, x), h = t.Heights(z, x);
+            if (!std::isfinite(b)) {
+                ASSERT_TRUE(std::isnan(b) ? std::isnan(h) : h == b) << x << "," << z;
+                continue;
+            }
+            ASSERT_TRUE(std::isfinite(h)) << x << "," << z;
+            ASSERT_GE(h, -10.0f);
+            ASSERT_LE(h, 150.0f);
+            changed += h != b;
+        }
+    EXPECT_GT(changed, 1000);
+}
+
+TEST(Thermal, HeightsThatAreNotFiniteTakeNoPart) {
+    const Terrain before = ConeWithHoles();
+    Terrain t = before;
+    double total = 0.0;
+    for (int32_t z = 0; z < t.PointsZ; ++z)
+        for (int32_t x = 0; x < t.PointsX; ++x)
+            if (std::isfinite(t.Heights(z, x))) total += t.Heights(z, x);
+    ASSERT_TRUE(ErodeThermal(t, WholeTerrainWindow(t), ThermalSettings{300, 30.0f}));
+    ExpectHolesKeptAndTheRestFinite(before, t);
+    double after = 0.0;
+    for (int32_t z = 0; z < t.PointsZ; ++z)
+        for (int32_t x = 0; x < t.PointsX; ++x)
+            if (std::isfinite(t.Heights(z, x))) after += t.Heights(z, x);
+    EXPECT_NEAR(after, total, 1e-5 * total);
+}
+
 // ---------------------------------------------------------------- hydraulic
 
 HydraulicSettings Drops(int32_t droplets, uint32_t seed) {
@@ -269,13 +323,115 @@ TEST(Hydraulic, CarriesMaterialDownTheCone) {
             footAfter += after.Heights(z, x);
         }
     EXPECT_GT(footAfter, footBefore + 50.0);
+    // Nothing is made from nothing; what a droplet cannot lay without
+    // raising ground above its own level runs off with it, the rest stays.
     const double total = Total(before);
-    EXPECT_LT(std::fabs(Total(after) - total), 0.01 * total);
+    EXPECT_LE(Total(after), total);
+    EXPECT_GT(Total(after), 0.8 * total);
     // Something really moved: points changed by more than a centimetre.
     int moved = 0;
     for (int32_t z = 0; z < 161; ++z)
         for (int32_t x = 0; x < 161; ++x) moved += std::fabs(after.Heights(z, x) - before.Heights(z, x)) > 0.01f;
     EXPECT_GT(moved, 2000);
+}
+
+// The demo track's terrain: 205 x 205 points 5 m apart, hills to 60 m
+// round a basin with a lake.
+Terrain DemoTerrain() {
+    TrackData data;
+    FileBuffer buffer;
+    std::string error;
+    EXPECT_TRUE(LoadTrack(std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack", data, buffer, &error)) << error;
+    return data.Terra;
+}
+
+// The mean size of the heights' Laplacian (metres): small on smooth ground,
+// large where single points stand out from their neighbours.
+double Roughness(const Terrain& t) {
+    double sum = 0.0;
+    int64_t count = 0;
+    for (int32_t z = 1; z + 1 < t.PointsZ; ++z)
+        for (int32_t x = 1; x + 1 < t.PointsX; ++x) {
+            const double h = t.Heights(z, x);
+            sum += std::fabs(static_cast<double>(t.Heights(z, x - 1)) + t.Heights(z, x + 1) + t.Heights(z - 1, x) +
+                             t.Heights(z + 1, x) - 4.0 * h);
+            ++count;
+        }
+    return sum / static_cast<double>(count);
+}
+
+float LargestRise(const Terrain& before, const Terrain& after) {
+    float rise = -std::numeric_limits<float>::infinity();
+    for (int32_t z = 0; z < before.PointsZ; ++z)
+        for (int32_t x = 0; x < before.PointsX; ++x) rise = std::max(rise, after.Heights(z, x) - before.Heights(z, x));
+    return rise;
+}
+
+struct DemoOutcome {
+    float highest, rise;
+    double roughness;
+};
+
+DemoOutcome ErodeDemo(const Terrain& demo, int32_t droplets) {
+    Terrain t = demo;
+    EXPECT_TRUE(ErodeHydraulic(t, WholeTerrainWindow(t), Drops(droplets, 1)));
+    return {Highest(t), LargestRise(demo, t), Roughness(t)};
+}
+
+// What a user sees after many droplets on the demo terrain: gullies and
+// sediment, never peaks. Water builds nothing above where it runs, so the
+// highest point never rises and no point climbs far; the ground does not
+// turn to stipple (the roughness stays near the original's) and more
+// droplets do not make it worse and worse. Before, 2,000,000 droplets gave
+// a point 51 m up and a hundred times the roughness.
+TEST(Hydraulic, DemoTerrainWearsWithoutPeaks) {
+    const Terrain demo = DemoTerrain();
+    ASSERT_EQ(demo.PointsX, 205);
+    const float highest = Highest(demo);
+    const double roughness = Roughness(demo);
+    double previous = 0.0;
+    for (const int32_t droplets : {500000, 2000000}) {
+        const DemoOutcome o = ErodeDemo(demo, droplets);
+        EXPECT_LE(o.highest, highest + 0.05f) << droplets;
+        EXPECT_LE(o.rise, 10.0f) << droplets;
+        EXPECT_LT(o.roughness, 3.0 * roughness) << droplets;
+        if (previous > 0.0) {
+            EXPECT_LT(o.roughness, 1.25 * previous) << droplets;
+        }
+        previous = o.roughness;
+    }
+}
+
+// The same at the counts a user may ask for, up to the dialog's maximum; too
+// slow for every run: --gtest_also_run_disabled_tests prints the table.
+TEST(Hydraulic, DISABLED_DemoTerrainTable) {
+    const Terrain demo = DemoTerrain();
+    const float highest = Highest(demo);
+    const double roughness = Roughness(demo);
+    std::printf("droplets | highest point (m) | largest rise (m) | roughness (m, x original)\n");
+    std::printf("%8d | %17.3f | %16s | %.4f\n", 0, highest, "-", roughness);
+    for (const int32_t droplets : {50000, 500000, 2000000, 10000000}) {
+        const DemoOutcome o = ErodeDemo(demo, droplets);
+        std::printf("%8d | %17.3f | %16.3f | %.4f (x%.2f)\n", droplets, o.highest, o.rise, o.roughness,
+                    o.roughness / roughness);
+        EXPECT_LE(o.highest, highest + 0.05f) << droplets;
+        EXPECT_LE(o.rise, 10.0f) << droplets;
+        EXPECT_LT(o.roughness, 3.0 * roughness) << droplets;
+    }
+}
+
+TEST(Hydraulic, HeightsThatAreNotFiniteTakeNoPart) {
+    const Terrain before = ConeWithHoles();
+    Terrain one = before;
+    ASSERT_TRUE(ErodeHydraulic(one, WholeTerrainWindow(one), Drops(60000, 4), 1));
+    ExpectHolesKeptAndTheRestFinite(before, one);
+    Terrain many = before;
+    ASSERT_TRUE(ErodeHydraulic(many, WholeTerrainWindow(many), Drops(60000, 4), 16));
+    for (int32_t z = 0; z < one.PointsZ; ++z)
+        for (int32_t x = 0; x < one.PointsX; ++x) {
+            const float a = one.Heights(z, x), b = many.Heights(z, x);
+            ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << x << "," << z;
+        }
 }
 
 TEST(Hydraulic, FlatGroundStaysFlat) {
