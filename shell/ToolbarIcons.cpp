@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <functional>
+#include <utility>
 
 namespace zq {
 
@@ -93,117 +94,118 @@ void Square(QPainter& p, double half, bool dashed) {
     p.drawRect(QRectF(12 - half, 12 - half, 2 * half, 2 * half));
 }
 
+// The strip's pictures by the names of the actions they stand for.
+using Picture = void (*)(QPainter&);
+const std::pair<const char*, Picture> kToolbarPictures[] = {
+    {"mnuNew",
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawPath(Hill(18, 8));
+         p.setPen(QPen(kAccent, 2.0));
+         p.drawLine(QPointF(18, 2), QPointF(18, 10));
+         p.drawLine(QPointF(14, 6), QPointF(22, 6));
+     }},
+    {"mnuOpen",
+     [](QPainter& p) {
+         p.setBrush(QColor(230, 190, 90));
+         p.drawPolygon(QPolygonF({{2, 7}, {9, 7}, {11, 9}, {21, 9}, {21, 20}, {2, 20}}));
+         p.setBrush(QColor(245, 215, 120));
+         p.drawPolygon(QPolygonF({{4, 12}, {23, 12}, {20, 20}, {2, 20}}));
+     }},
+    {"mnuSave",
+     [](QPainter& p) {
+         p.setBrush(kWater);
+         p.drawRoundedRect(QRectF(3, 3, 18, 18), 2, 2);
+         p.setBrush(kPaper);
+         p.drawRect(QRectF(7, 3, 10, 7));
+         p.setBrush(kInk);
+         p.drawRect(QRectF(8, 14, 8, 7));
+     }},
+    {"mnuUndo", [](QPainter& p) { Curl(p, false); }},
+    {"mnuRedo", [](QPainter& p) { Curl(p, true); }},
+    {"mnuCopy",
+     [](QPainter& p) {
+         p.setBrush(kPaper);
+         p.drawRect(QRectF(3, 3, 11, 13));
+         p.setBrush(QColor(kGround.lighter(130)));
+         p.drawRect(QRectF(9, 8, 11, 13));
+     }},
+    {"mnuPaste",
+     [](QPainter& p) {
+         p.setBrush(QColor(190, 140, 80));
+         p.drawRoundedRect(QRectF(4, 4, 16, 18), 2, 2);
+         p.setBrush(kPaper);
+         p.drawRect(QRectF(8, 2, 8, 4));
+         p.setBrush(QColor(kGround.lighter(130)));
+         p.drawRect(QRectF(8, 9, 10, 10));
+     }},
+    {"mnuFlip",
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawRect(QRectF(5, 10, 14, 4));
+         Arrow(p, {12, 9}, {12, 2}, kAccent);
+         Arrow(p, {12, 15}, {12, 22}, kAccent);
+     }},
+    {"mnuMirror",
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawRect(QRectF(10, 5, 4, 14));
+         Arrow(p, {9, 12}, {2, 12}, kAccent);
+         Arrow(p, {15, 12}, {22, 12}, kAccent);
+     }},
+    {"mnuInvert",
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawPath(Hill(20, 10));
+         p.setPen(QPen(kAccent, 1.5, Qt::DashLine));
+         p.setBrush(Qt::NoBrush);
+         QPainterPath valley;
+         valley.moveTo(2, 4);
+         valley.cubicTo(7, 4, 8, 14, 12, 14);
+         valley.cubicTo(16, 14, 17, 4, 22, 4);
+         p.drawPath(valley);
+     }},
+    {"mnuFlattenToGround",
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawRect(QRectF(2, 14, 20, 8));
+         Arrow(p, {12, 2}, {12, 12}, kInk);
+     }},
+    {"mnuFlattenToWater",
+     [](QPainter& p) {
+         p.setBrush(kWater);
+         p.drawRect(QRectF(2, 16, 20, 6));
+         Arrow(p, {12, 2}, {12, 14}, kInk);
+     }},
+    {"mnuFilter",
+     [](QPainter& p) {
+         p.setBrush(kPaper);
+         for (int r = 0; r < 3; ++r)
+             for (int c = 0; c < 3; ++c) p.drawRect(QRectF(3 + 6 * c, 3 + 6 * r, 6, 6));
+         p.setBrush(kAccent);
+         p.drawRect(QRectF(9, 9, 6, 6));
+     }},
+    {"actRideTrack",
+     [](QPainter& p) {
+         Coaster(p);
+         p.setBrush(kAccent);
+         p.setPen(Qt::NoPen);
+         p.drawEllipse(QPointF(6, 9), 2.5, 2.5);
+     }},
+    {"mnuFlatten",
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawPath(Hill(18, 12));
+         p.setPen(QPen(kAccent, 2.0));
+         p.drawLine(QPointF(2, 12), QPointF(22, 12));
+     }},
+};
+
 }  // namespace
 
-QIcon ToolbarIcon(int index) {
-    switch (index) {
-        case 0:  // new terrain structure
-            return Paint([](QPainter& p) {
-                p.setBrush(kGround);
-                p.drawPath(Hill(18, 8));
-                p.setPen(QPen(kAccent, 2.0));
-                p.drawLine(QPointF(18, 2), QPointF(18, 10));
-                p.drawLine(QPointF(14, 6), QPointF(22, 6));
-            });
-        case 1:  // open
-            return Paint([](QPainter& p) {
-                p.setBrush(QColor(230, 190, 90));
-                p.drawPolygon(QPolygonF({{2, 7}, {9, 7}, {11, 9}, {21, 9}, {21, 20}, {2, 20}}));
-                p.setBrush(QColor(245, 215, 120));
-                p.drawPolygon(QPolygonF({{4, 12}, {23, 12}, {20, 20}, {2, 20}}));
-            });
-        case 2:  // save
-            return Paint([](QPainter& p) {
-                p.setBrush(kWater);
-                p.drawRoundedRect(QRectF(3, 3, 18, 18), 2, 2);
-                p.setBrush(kPaper);
-                p.drawRect(QRectF(7, 3, 10, 7));
-                p.setBrush(kInk);
-                p.drawRect(QRectF(8, 14, 8, 7));
-            });
-        case 3:
-            return Paint([](QPainter& p) { Curl(p, false); });
-        case 4:
-            return Paint([](QPainter& p) { Curl(p, true); });
-        case 5:  // copy effect area
-            return Paint([](QPainter& p) {
-                p.setBrush(kPaper);
-                p.drawRect(QRectF(3, 3, 11, 13));
-                p.setBrush(QColor(kGround.lighter(130)));
-                p.drawRect(QRectF(9, 8, 11, 13));
-            });
-        case 6:  // paste effect area
-            return Paint([](QPainter& p) {
-                p.setBrush(QColor(190, 140, 80));
-                p.drawRoundedRect(QRectF(4, 4, 16, 18), 2, 2);
-                p.setBrush(kPaper);
-                p.drawRect(QRectF(8, 2, 8, 4));
-                p.setBrush(QColor(kGround.lighter(130)));
-                p.drawRect(QRectF(8, 9, 10, 10));
-            });
-        case 7:  // flip north to south
-            return Paint([](QPainter& p) {
-                p.setBrush(kGround);
-                p.drawRect(QRectF(5, 10, 14, 4));
-                Arrow(p, {12, 9}, {12, 2}, kAccent);
-                Arrow(p, {12, 15}, {12, 22}, kAccent);
-            });
-        case 8:  // mirror west to east
-            return Paint([](QPainter& p) {
-                p.setBrush(kGround);
-                p.drawRect(QRectF(10, 5, 4, 14));
-                Arrow(p, {9, 12}, {2, 12}, kAccent);
-                Arrow(p, {15, 12}, {22, 12}, kAccent);
-            });
-        case 9:  // invert
-            return Paint([](QPainter& p) {
-                p.setBrush(kGround);
-                p.drawPath(Hill(20, 10));
-                p.setPen(QPen(kAccent, 1.5, Qt::DashLine));
-                p.setBrush(Qt::NoBrush);
-                QPainterPath valley;
-                valley.moveTo(2, 4);
-                valley.cubicTo(7, 4, 8, 14, 12, 14);
-                valley.cubicTo(16, 14, 17, 4, 22, 4);
-                p.drawPath(valley);
-            });
-        case 10:  // flatten to ground level
-            return Paint([](QPainter& p) {
-                p.setBrush(kGround);
-                p.drawRect(QRectF(2, 14, 20, 8));
-                Arrow(p, {12, 2}, {12, 12}, kInk);
-            });
-        case 11:  // flatten to water level
-            return Paint([](QPainter& p) {
-                p.setBrush(kWater);
-                p.drawRect(QRectF(2, 16, 20, 6));
-                Arrow(p, {12, 2}, {12, 14}, kInk);
-            });
-        case 12:  // filter
-            return Paint([](QPainter& p) {
-                p.setBrush(kPaper);
-                for (int r = 0; r < 3; ++r)
-                    for (int c = 0; c < 3; ++c) p.drawRect(QRectF(3 + 6 * c, 3 + 6 * r, 6, 6));
-                p.setBrush(kAccent);
-                p.drawRect(QRectF(9, 9, 6, 6));
-            });
-        case 13:  // ride in the simulator
-            return Paint([](QPainter& p) {
-                Coaster(p);
-                p.setBrush(kAccent);
-                p.setPen(Qt::NoPen);
-                p.drawEllipse(QPointF(6, 9), 2.5, 2.5);
-            });
-        case 14:  // flatten
-            return Paint([](QPainter& p) {
-                p.setBrush(kGround);
-                p.drawPath(Hill(18, 12));
-                p.setPen(QPen(kAccent, 2.0));
-                p.drawLine(QPointF(2, 12), QPointF(22, 12));
-            });
-        default:
-            break;
-    }
+QIcon ToolbarIcon(const QString& action) {
+    for (const auto& [name, draw] : kToolbarPictures)
+        if (action == QLatin1String(name)) return Paint(draw);
     return {};
 }
 

@@ -63,8 +63,7 @@ struct ActionRow {
     QString caption{};
     int32_t key = 0;   // editor key code that runs it (0: none); shown after the caption
     QString tip{};     // tool-tip of its toolbar button
-    QIcon icon{};      // its toolbar picture
-    int toolbar = -1;  // btnToolbar index, or -1
+    QIcon icon{};      // its button's picture; none: the strip's picture of its name, if any
     std::function<void()> run{};
     std::function<bool()> enabled{};  // empty: always enabled
     std::function<bool()> checked{};  // empty: not checkable

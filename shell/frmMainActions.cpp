@@ -24,6 +24,18 @@ namespace {
 
 constexpr int kToolbarIconSide = 20;
 
+// The strip's buttons (btnToolbar 0..14 in this order) by the names of the
+// actions they click, in groups: files, history, clipboard, tools, ride,
+// flatten.
+const std::vector<std::vector<const char*>> kToolbarGroups = {
+    {"mnuNew", "mnuOpen", "mnuSave"},
+    {"mnuUndo", "mnuRedo"},
+    {"mnuCopy", "mnuPaste"},
+    {"mnuFlip", "mnuMirror", "mnuInvert", "mnuFlattenToGround", "mnuFlattenToWater", "mnuFilter"},
+    {"actRideTrack"},
+    {"mnuFlatten"},
+};
+
 const char* const kSizeNames[7] = {"Tiny", "Small", "Medium", "Large", "Huge", "Gigantic", "Custom"};
 const char* const kViewNames[8] = {"Terrain",    "SkyBox",   "Trees", "Track",
                                    "Guidelines", "Supports", "Water", "Textures"};
@@ -55,8 +67,9 @@ bool& ViewOption(Settings& s, int index) {
 //     {.parent = "mnuTools", .name = "mnuErode", .caption = "Erode...",
 //      .run = [this] { mnuErode_Click(); }, .enabled = terrain, .action = &mnuErode},
 //
-// `.key` binds a one-shot key (shown after the caption and in the tip),
-// `.toolbar` puts it on the strip with `.icon` and `.tip`, `.checked` makes it
+// `.key` binds a one-shot key (shown after the caption and in the tip), a
+// name in kToolbarGroups puts it on the strip with its picture (ToolbarIcon)
+// and `.tip`, `.icon` gives an option button its picture, `.checked` makes it
 // a check mark (with `.group`, a radio item), `.visible` and `.text` follow the
 // editor at each RefreshUI. Menus are rows too (`.kind = ActionRow::Menu`), and
 // separators (`.kind = ActionRow::Separator`). Nothing else needs writing:
@@ -81,16 +94,12 @@ std::vector<ActionRow> frmMain::ActionTable() {
          .name = "mnuNew",
          .caption = "New",
          .tip = "New Terrain Structure",
-         .icon = ToolbarIcon(0),
-         .toolbar = 0,
          .run = [this] { mnuNew_Click(); },
          .action = &mnuNew},
         {.parent = "mnuFile",
          .name = "mnuOpen",
          .caption = "Open Track...",
          .tip = "Open Existing Track File",
-         .icon = ToolbarIcon(1),
-         .toolbar = 1,
          .run = [this] { mnuOpen_Click(); },
          .action = &mnuOpen},
         separator("mnuFile"),
@@ -99,8 +108,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
          .caption = "Save Track",
          .key = KeyF2,
          .tip = "Save Current Track and Terrain",
-         .icon = ToolbarIcon(2),
-         .toolbar = 2,
          .run = [this] { mnuSave_Click(); },
          .enabled = document,
          .action = &mnuSave},
@@ -230,8 +237,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .caption = "Undo",
                                  .key = KeyZ,
                                  .tip = "Undo Last Action",
-                                 .icon = ToolbarIcon(3),
-                                 .toolbar = 3,
                                  .run = [this] { mnuUndo_Click(); },
                                  .enabled = [&e] { return e.history.CanUndo; },
                                  .action = &mnuUndo},
@@ -240,8 +245,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .caption = "Redo",
                                  .key = KeyX,
                                  .tip = "Redo Last Undo",
-                                 .icon = ToolbarIcon(4),
-                                 .toolbar = 4,
                                  .run = [this] { mnuRedo_Click(); },
                                  .enabled = [&e] { return e.history.CanRedo; },
                                  .action = &mnuRedo},
@@ -251,8 +254,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .caption = "Copy",
                                  .key = KeyC,
                                  .tip = "Copy Terrain Effect Area",
-                                 .icon = ToolbarIcon(5),
-                                 .toolbar = 5,
                                  .run = [this] { mnuCopy_Click(); },
                                  .enabled = terrain,
                                  .action = &mnuCopy},
@@ -261,8 +262,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .caption = "Paste",
                                  .key = KeyV,
                                  .tip = "Paste Terrain Effect Area",
-                                 .icon = ToolbarIcon(6),
-                                 .toolbar = 6,
                                  .run = [this] { mnuPaste_Click(); },
                                  .enabled = [&e] { return e.clipboard.valid; },
                                  .action = &mnuPaste},
@@ -353,8 +352,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .caption = "Flip",
                                  .key = KeyF,
                                  .tip = "Flip North to South",
-                                 .icon = ToolbarIcon(7),
-                                 .toolbar = 7,
                                  .run = [this] { mnuFlip_Click(); },
                                  .enabled = terrain,
                                  .action = &mnuFlip},
@@ -363,8 +360,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .caption = "Mirror",
                                  .key = KeyM,
                                  .tip = "Mirror West to East",
-                                 .icon = ToolbarIcon(8),
-                                 .toolbar = 8,
                                  .run = [this] { mnuMirror_Click(); },
                                  .enabled = terrain,
                                  .action = &mnuMirror},
@@ -373,8 +368,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .caption = "Invert",
                                  .key = KeyI,
                                  .tip = "Invert",
-                                 .icon = ToolbarIcon(9),
-                                 .toolbar = 9,
                                  .run = [this] { mnuInvert_Click(); },
                                  .enabled = terrain,
                                  .action = &mnuInvert},
@@ -383,8 +376,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .name = "mnuFlattenToGround",
                                  .caption = "Flatten to Ground",
                                  .tip = "Flatten to Ground Level",
-                                 .icon = ToolbarIcon(10),
-                                 .toolbar = 10,
                                  .run = [this] { mnuFlattenToGround_Click(); },
                                  .enabled = terrain,
                                  .action = &mnuFlattenToGround},
@@ -392,8 +383,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .name = "mnuFlattenToWater",
                                  .caption = "Flatten to Water",
                                  .tip = "Flatten to Water Level",
-                                 .icon = ToolbarIcon(11),
-                                 .toolbar = 11,
                                  .run = [this] { mnuFlattenToWater_Click(); },
                                  .enabled = terrain,
                                  .action = &mnuFlattenToWater},
@@ -401,8 +390,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .name = "mnuFlatten",
                                  .caption = "Flatten",
                                  .tip = "Flatten Terrain",
-                                 .icon = ToolbarIcon(14),
-                                 .toolbar = 14,
                                  .run = [this] { mnuFlatten_Click(); },
                                  .enabled = terrain,
                                  .action = &mnuFlatten},
@@ -418,8 +405,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .name = "mnuFilter",
                                  .caption = "Filter...",
                                  .tip = "Apply Filter to Terrain",
-                                 .icon = ToolbarIcon(12),
-                                 .toolbar = 12,
                                  .run = [this] { mnuFilter_Click(); },
                                  .enabled = terrain,
                                  .action = &mnuFilter},
@@ -519,8 +504,6 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .caption = "Ride Track",
                                  .key = KeyF5,
                                  .tip = "Ride Track in Simulator",
-                                 .icon = ToolbarIcon(13),
-                                 .toolbar = 13,
                                  .run = [this] { RideTrack(); },
                                  .enabled = track,
                                  .action = &actRideTrack},
@@ -571,6 +554,7 @@ void frmMain::BuildActions() {
                 const QString key = row.key ? QString::fromStdString(KeyName(row.key)) : QString();
                 a->setText(key.isEmpty() ? row.caption : row.caption + "\t" + key);
                 if (!row.tip.isEmpty()) a->setToolTip(key.isEmpty() ? row.tip : row.tip + " (" + key + ")");
+                if (row.icon.isNull()) row.icon = ToolbarIcon(row.name);
                 if (!row.icon.isNull()) a->setIcon(row.icon);
                 a->setIconVisibleInMenu(false);
                 if (row.checked) a->setCheckable(true);
@@ -613,17 +597,17 @@ void frmMain::BuildToolbar() {
     auto* row = new FlowLayout(fmeToolbar, 5);
     row->setContentsMargins(2, 2, 2, 2);
 
-    // The buttons in the design's index order, in groups: files, history,
-    // clipboard, tools, ride, flatten.
-    const int groupEnds[] = {3, 5, 7, 13, 14, 15};
-    int next = 0;
-    for (int end : groupEnds) {
+    // The buttons in the design's index order, each for the action it
+    // clicks.
+    std::size_t next = 0;
+    for (const std::vector<const char*>& names : kToolbarGroups) {
         QWidget* group = Frame(fmeToolbar, "");
-        for (; next < end; ++next) {
+        for (const char* name : names) {
             const auto at = std::find_if(actions_.begin(), actions_.end(),
-                                         [next](const ActionRow& r) { return r.toolbar == next; });
+                                         [name](const ActionRow& r) { return r.name == QLatin1String(name); });
+            if (at == actions_.end() || next >= btnToolbar.size()) continue;  // the toolbar test names it
             QToolButton* b = ActionButton(group, QString("btnToolbar%1").arg(next), at->built);
-            btnToolbar[static_cast<std::size_t>(next)] = b;
+            btnToolbar[next++] = b;
             group->layout()->addWidget(b);
         }
         row->addWidget(group);

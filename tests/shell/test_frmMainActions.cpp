@@ -41,8 +41,10 @@ TEST_F(ActionTableTest, ToolbarButtonsAreTheMenuActions) {
                                       "mnuFlatten"};
     for (int i = 0; i < 15; ++i) {
         QToolButton* b = window->btnToolbar[static_cast<std::size_t>(i)];
+        ASSERT_NE(b, nullptr) << i;
         ASSERT_NE(b->defaultAction(), nullptr) << i;
         EXPECT_EQ(b->defaultAction()->objectName().toStdString(), expected[i]) << i;
+        EXPECT_FALSE(b->icon().isNull()) << "the picture of " << expected[i];
         EXPECT_EQ(window->findChild<QToolButton*>(QString("btnToolbar%1").arg(i)), b);
     }
     // One state: what disables a menu item disables its button.
