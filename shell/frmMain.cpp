@@ -343,9 +343,8 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
         editor_.trackReadAhead = readAhead_->Take();
         readAhead_ = nullptr;
     }
-    // A track read ahead opens before the GL context is made, while the main
-    // thread would only wait for the driver to load, and the view's first
-    // frame shows it; its textures are loaded when the context is there.
+    // A track read ahead opens before the GL context is made, so the view's
+    // first frame shows it; its textures are loaded when the context is there.
     // Without one the track opens once the context is made.
     const bool openFirst = !path.empty() && editor_.trackReadAhead.has_value();
     if (openFirst) OpenCommandLineTrack(path);

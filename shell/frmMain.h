@@ -61,9 +61,9 @@ struct ActionRow {
     const char* parent = nullptr;  // object name of the menu it goes in; none: the menu bar or no menu
     QString name{};                // object name (the design's name where it has one)
     QString caption{};
-    int32_t key = 0;   // editor key code that runs it (0: none); shown after the caption
-    QString tip{};     // tool-tip of its toolbar button
-    QIcon icon{};      // its button's picture; none: the strip's picture of its name, if any
+    int32_t key = 0;  // editor key code that runs it (0: none); shown after the caption
+    QString tip{};    // tool-tip of its toolbar button
+    QIcon icon{};     // its button's picture; none: the strip's picture of its name, if any
     std::function<void()> run{};
     std::function<bool()> enabled{};  // empty: always enabled
     std::function<bool()> checked{};  // empty: not checkable
@@ -318,8 +318,8 @@ private:
     std::unique_ptr<RecoveryWriter> recovery_;
     bool recoveryOnDisk_ = false;  // a copy may exist that a save or exit removes
     void OfferRecovery();
-    // The track named on the command line, at start-up; the vertex arrays
-    // read ahead with it are taken when they fit.
+    // The track named on the command line, at start-up (from the read-ahead
+    // when there is one).
     void OpenCommandLineTrack(const std::string& path);
 };
 
