@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "editing/Erosion.h"
 #include "generators/TerrainSettings.h"
@@ -117,6 +118,46 @@ void CutTrackPath(GeneratorState& state, const TrackTrace& trace, bool trackLoad
                 for (int32_t x = gx - 1; x <= gx + 1; ++x)
                     if (GetShiftedHeight(state, x, z, liveWaterShift) > limit)
                         SetShiftedHeight(state, x, z, limit, liveWaterShift);
+        }
+    HoldTrackCorridor(state, trace, liveWaterShift);
+}
+
+void HoldTrackCorridor(GeneratorState& state, const TrackTrace& trace, int32_t liveWaterShift) {
+    if (!state.HasMap()) return;
+    // The 3 x 3 cut above centres on the map point nearest each trace point
+    // by the map's own cells, whose points sit half a cell from where the
+    // terrain's points end up (OK keeps 256 x 256 of them, centred), and the
+    // ground between cut and uncut points is what the rider passes over;
+    // softening and erosion also wear at the corridor between cuts. So the
+    // four points of the terrain cell under each trace point, where its
+    // ground is read, come down to the limit as well: every trace point over
+    // the terrain then clears it by 4 m (unless the height floor stops it).
+    const int32_t points[2] = {state.MapWidth, state.MapHeight};
+    const double spacing[2] = {static_cast<double>(kTerrainSize) / state.MapWidth,
+                               static_cast<double>(kTerrainSize) / state.MapHeight};
+    const auto shift = static_cast<float>(liveWaterShift);
+    for (const TracedSegment& segment : trace.Segments)
+        for (const TracePoint& point : segment.Points) {
+            const Vector3D& p = point.Position;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+            int32_t cell[2];
+            bool over = true;
+            const double world[2] = {p.x, p.z};
+            for (int axis = 0; axis < 2; ++axis) {
+                const double u = world[axis] / spacing[axis] + (points[axis] - 1) / 2.0;
+                over = over && points[axis] >= 2 && u >= 0.0 && u <= points[axis] - 1;
+                if (over) cell[axis] = std::min(static_cast<int32_t>(std::floor(u)), points[axis] - 2);
+            }
+            if (!over) continue;
+            const float limit = p.y - 4.0f;
+            for (int32_t y = cell[1]; y <= cell[1] + 1; ++y)
+                for (int32_t x = cell[0]; x <= cell[0] + 1; ++x) {
+                    float& v = state.Map(x, y);
+                    if (!(v - shift > limit)) continue;
+                    v = limit + shift;
+                    // Rounded to a single the sum may land a hair above.
+                    while (v - shift > limit) v = std::nextafter(v, -std::numeric_limits<float>::infinity());
+                }
         }
 }
 

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/DocumentChanges.h"
 #include "editing/History.h"
 #include "generators/RandomSource.h"
 #include "generators/RgbImage.h"
 #include "geometry/TrackTrace.h"
 #include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
-#include "document/DocumentChanges.h"
 
 namespace zq {
 
@@ -70,8 +70,16 @@ float GetShiftedHeight(const GeneratorState& state, int32_t x, int32_t y, int32_
 void SetShiftedHeight(GeneratorState& state, int32_t x, int32_t y, float value, int32_t liveWaterShift);
 
 // Keeps the ground at least 4 units below every trace point (3 x 3 map cells
-// around each). Does nothing without a loaded track or a map.
+// around each, then HoldTrackCorridor). Does nothing without a loaded track or
+// a map.
 void CutTrackPath(GeneratorState& state, const TrackTrace& trace, bool trackLoaded, int32_t liveWaterShift);
+
+// Lowers the four map points that become the corners of the terrain cell
+// under each trace point (the terrain OK makes: 256 x 256 points, centred) to
+// at most 4 units below it, against the live water shift: the ground read
+// under every trace point over the terrain is then at least 4 m below it,
+// with water or without, unless the height floor stops it.
+void HoldTrackCorridor(GeneratorState& state, const TrackTrace& trace, int32_t liveWaterShift);
 
 // What the Generate button does with the dialog's controls.
 struct GenerateRequest {

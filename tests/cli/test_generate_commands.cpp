@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "Fixture.h"
 #include "RunProcess.h"
@@ -90,6 +92,30 @@ TEST_F(GenerateCommands, ErodeAfterGeneratingWearsTheTerrainTheSameWayForTheSame
     EXPECT_EQ(fixture::ReadFile(eroded), fixture::ReadFile(again));
     // The path is cut again after the erosion: 4 m below the track's start.
     EXPECT_LE(ReadTrack(eroded).Terra.Heights(128, 128), 6.0f);
+}
+
+// The number after "min_clearance": in `quarrex clearance` output.
+double MinClearance(const std::string& json) {
+    const std::string label = "\"min_clearance\": ";
+    const std::size_t at = json.find(label);
+    return at == std::string::npos ? -12345.0 : std::stod(json.substr(at + label.size()));
+}
+
+TEST_F(GenerateCommands, TheDemoTrackRunsAtLeast4MetresOverItsGeneratedTerrain) {
+    // What a user checks after generating a landscape for a real track:
+    // the clearance along all of it, for any seed, eroded or not.
+    const std::string demo = std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack";
+    for (const bool erode : {false, true})
+        for (int seed = 1; seed <= 20; ++seed) {
+            const std::string out = dir + "/Demo" + std::to_string(seed) + (erode ? "e" : "") + ".zytrack";
+            std::vector<std::string> args = {"generate", out, "--track", demo, "--seed", std::to_string(seed)};
+            if (erode) args.push_back("--erode");
+            const auto made = RunQuarrex(args);
+            ASSERT_EQ(made.exitCode, 0) << made.err;
+            const auto r = RunQuarrex({"clearance", out, "--min", "4"});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_GE(MinClearance(r.out), 3.999) << "seed " << seed << (erode ? " --erode" : "") << ": " << r.out;
+        }
 }
 
 TEST_F(GenerateCommands, GenerateWithoutWaterNeverGoesBelowZero) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "ScriptedRandom.h"
+#include "editing/Clearance.h"
 #include "generators/TerrainGenerator.h"
+#include "scene/TrackFile.h"
 
 namespace zq {
 namespace {
@@ -316,6 +319,82 @@ TEST(TerrainGenerator, ErodeAfterGeneratingWearsTheMapSeededAndKeepsTheTrackClea
         for (int32_t dz = -1; dz <= 1; ++dz)
             for (int32_t dx = -1; dx <= 1; ++dx) ASSERT_LE(GetShiftedHeight(eroded, gx + dx, gz + dz, 100), 1.0f);
     }
+}
+
+// The terrain OK makes from the map, with water or without.
+Terrain Generated(const GeneratorState& s, bool water) {
+    Terrain t;
+    FillGeneratedTerrain(s, water, t);
+    return t;
+}
+
+TEST(TerrainGenerator, TheCutHoldsUnderEveryTracePointOfTheTerrainsCells) {
+    // The map's 3 x 3 cut is centred by the map's own cells, half a cell off
+    // the terrain's points: a trace point at x = -2.1 lies over terrain
+    // column 126, which that cut leaves alone. The ground read under each
+    // trace point is still 4 m below it.
+    const struct {
+        float x, z;
+    } places[] = {{-2.1f, 0.0f}, {2.0f, 2.0f}, {-509.9f, 509.9f}, {510.0f, -510.0f}, {0.3f, -3.7f}, {77.7f, 13.1f}};
+    for (const auto& at : places) {
+        GeneratorState s = FlatMap(150.0f);
+        CutTrackPath(s, TraceThrough({{at.x, 10.0f, at.z}}), true, 100);
+        for (const bool water : {true, false}) {
+            double ground = 0.0;
+            ASSERT_TRUE(GroundHeightAt(Generated(s, water), at.x, at.z, ground)) << at.x << "," << at.z;
+            EXPECT_LE(ground, 6.0) << at.x << "," << at.z << (water ? " with water" : " without");
+        }
+    }
+}
+
+TEST(TerrainGenerator, HoldingTheCorridorLowersTheFourCornersOfTheCellUnderTheTrack) {
+    GeneratorState s = FlatMap(150.0f);
+    // x = -2.1 is terrain column 126.975, z = 5 row 128.75: cell (126, 128).
+    HoldTrackCorridor(s, TraceThrough({{-2.1f, 10.0f, 5.0f}, {600.0f, 0.0f, 0.0f}}), 130);
+    for (int32_t y = 0; y <= s.MapHeight; ++y)
+        for (int32_t x = 0; x <= s.MapWidth; ++x) {
+            const bool corner = (x == 126 || x == 127) && (y == 128 || y == 129);
+            EXPECT_EQ(s.Map(x, y), corner ? 136.0f : 150.0f) << x << "," << y;
+        }
+    // Ground already below the limit stays.
+    HoldTrackCorridor(s, TraceThrough({{-2.1f, 50.0f, 5.0f}}), 130);
+    EXPECT_EQ(s.Map(126, 128), 136.0f);
+}
+
+// The demo track, traced.
+TrackTrace DemoTrace() {
+    TrackData data;
+    FileBuffer buffer;
+    TrackTrace trace;
+    EXPECT_TRUE(LoadTrack(std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack", data, buffer));
+    EXPECT_TRUE(TraceTrack(data, trace));
+    return trace;
+}
+
+TEST(TerrainGenerator, TheDemoTrackClearsTheGeneratedGroundBy4MetresForEverySeed) {
+    // What the user looks at: the clearance along the whole track on the
+    // terrain OK makes, for many landscapes, with and without erosion
+    // (which lays sediment into the corridor) and without water (where the
+    // map is squeezed to 58 % of its relief).
+    const TrackTrace trace = DemoTrace();
+    std::size_t points = 0;
+    for (const TracedSegment& seg : trace.Segments) points += seg.Points.size();
+    ASSERT_GT(points, 1000u);
+    for (const bool erode : {false, true})
+        for (uint32_t seed = 1; seed <= 20; ++seed) {
+            GeneratorState s;
+            SeededRandom random;
+            GenerateRequest request;
+            request.seed = seed;
+            request.erode = erode;
+            RunGenerate(s, random, request, trace, true);
+            for (const bool water : {true, false}) {
+                const ClearanceReport r = MeasureClearance(Generated(s, water), trace, 4.0f);
+                EXPECT_EQ(r.Points, static_cast<int32_t>(points)) << "the demo track lies over the terrain";
+                EXPECT_GE(r.MinClearance, 4.0f - 0.001f)
+                    << "seed " << seed << (erode ? ", eroded" : "") << (water ? "" : ", no water");
+            }
+        }
 }
 
 }  // namespace
