@@ -123,17 +123,42 @@ TEST_F(ClearanceCommand, CarveAndEmbankFitTheGroundToTheTrack) {
     const std::string carved = dir + "/Carved.zytrack", banked = dir + "/Banked.zytrack";
     ASSERT_EQ(RunQuarrex({"edit", in, carved, "carve=2:4:6"}).exitCode, 0);
     EXPECT_GE(Field(RunQuarrex({"clearance", carved}).out, "min_clearance"), 2.0 - 0.001);
-    ASSERT_EQ(RunQuarrex({"edit", in, banked, "embank=2:4:6"}).exitCode, 0);
+    // Embanked where the ground lies 6..14 m under the track: it comes up to
+    // 2 m under all of it.
+    const std::string low = Track("Low.zytrack", [&](int col, int row) { return rolling(col, row) - 9.0f; });
+    ASSERT_EQ(RunQuarrex({"edit", low, banked, "embank=2:4:6"}).exitCode, 0);
     const auto r = RunQuarrex({"clearance", banked, "--min", "2.001"});
     EXPECT_EQ(Field(r.out, "points_below"), Field(r.out, "points")) << "every point within 2 m of the ground";
+    EXPECT_GE(Field(r.out, "min_clearance"), 2.0 - 0.001);
+    // Where the track already runs closer (or under the rolling ground), an
+    // embankment brings no stretch any closer.
+    const std::string rolled = dir + "/Rolled.zytrack";
+    ASSERT_EQ(RunQuarrex({"edit", in, rolled, "embank=2:4:6"}).exitCode, 0);
+    for (const char* min : {"1.999", "0.5"})
+        EXPECT_EQ(Field(RunQuarrex({"clearance", rolled, "--min", min}).out, "points_below"),
+                  Field(RunQuarrex({"clearance", in, "--min", min}).out, "points_below"))
+            << min;
     // Rows 0 and 4 lie 20 m from the track, beyond half-width and bank.
-    const auto before = Heights(in), after = Heights(carved), raised = Heights(banked);
+    const auto before = Heights(in), after = Heights(carved), lowBefore = Heights(low), raised = Heights(banked);
     ASSERT_EQ(after.size(), 5u);
+    ASSERT_EQ(raised.size(), 5u);
     for (std::size_t row : {0u, 4u}) {
         EXPECT_EQ(after[row], before[row]);
-        EXPECT_EQ(raised[row], before[row]);
+        EXPECT_EQ(raised[row], lowBefore[row]);
     }
     EXPECT_NE(after[2], before[2]);
+    EXPECT_NE(raised[2], lowBefore[2]);
+}
+
+TEST_F(ClearanceCommand, EmbankOnTheDemoTrackBringsTheGroundUpTo2MetresAndNoHigher) {
+    // The demo's ground lies at least 3.3 m under its track: after embank=2
+    // it comes up to 2 m under it, over the lift and the drops too.
+    const std::string demo = std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack", out = dir + "/Banked.zytrack";
+    ASSERT_EQ(RunQuarrex({"edit", demo, out, "embank=2"}).exitCode, 0);
+    const auto r = RunQuarrex({"clearance", out, "--min", "2.1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GE(Field(r.out, "min_clearance"), 1.999) << r.out;
+    EXPECT_GT(Field(r.out, "points_below"), Field(r.out, "points") * 0.9) << "most of the track runs within 2.1 m";
 }
 
 TEST_F(ClearanceCommand, CarveNeedsATrackAndSoundNumbers) {
@@ -148,7 +173,8 @@ TEST_F(ClearanceCommand, CarveNeedsATrackAndSoundNumbers) {
     const auto h = Heights(dir + "/Part.zytrack");
     ASSERT_EQ(h.size(), 5u);
     for (std::size_t row = 0; row < 5; ++row)
-        for (std::size_t col = 0; col < 5; ++col) EXPECT_EQ(h[row][col], row == 2 && col == 0 ? 3.0 : 9.0) << row << "," << col;
+        for (std::size_t col = 0; col < 5; ++col)
+            EXPECT_EQ(h[row][col], row == 2 && col == 0 ? 3.0 : 9.0) << row << "," << col;
 }
 
 }  // namespace
@@ -196,7 +222,8 @@ std::pair<uint32_t, uint32_t> PngSize(const std::vector<uint8_t>& png) {
 
 TEST(ClearancePlot, DrawsTheProfileChartIntoAPicture) {
     const std::string dir = fixture::TempDir("cli-clearance-plot");
-    const std::string in = test::WriteTrackOverGround(dir + "/T.zytrack", [](int col, int) { return col == 2 ? 8.0f : 0.0f; });
+    const std::string in =
+        test::WriteTrackOverGround(dir + "/T.zytrack", [](int col, int) { return col == 2 ? 8.0f : 0.0f; });
     const auto r = fixture::RunQuarrex({"clearance", in, "--plot", dir + "/Chart.png", "--size", "320x120"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;

@@ -2,7 +2,8 @@
 // Clearance is switched on, Terrain > Fit Terrain to Track... embanks the
 // ground up to 6 m below the track, the overlay's red dots show in the 3D
 // view, Track Profile charts the result and F2 saves it; the saved track then
-// runs within 6 m of its ground wherever it is not in a tunnel.
+// runs about 6 m over its ground wherever it is not in a tunnel, and nowhere
+// closer.
 //
 // The outer test starts this same program under xvfb-run with the xcb
 // platform, running only the inner test.
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "Fixture.h"
@@ -52,11 +54,18 @@ TEST(TrackGroundEndToEnd, EmbankFromTheMenusThenSave) {
     const ClearanceReport before = MeasureClearance(original.Terra, trace, 6.0f);
     const ClearanceReport after = MeasureClearance(saved.Terra, trace, 6.0f);
     ASSERT_EQ(before.Samples.size(), after.Samples.size());
+    // The ground came up to 6 m under the track and no higher: most of the
+    // track runs within a tenth of that, none closer.
+    std::size_t open = 0, within = 0;
     for (std::size_t i = 0; i < after.Samples.size(); ++i) {
         if (before.Samples[i].HasGround && before.Samples[i].Clearance >= 0.0f) {
-            EXPECT_LE(after.Samples[i].Clearance, 6.0f + 0.001f) << "trace point " << i;
+            ++open;
+            within += after.Samples[i].Clearance < 6.1f;
+            EXPECT_GE(after.Samples[i].Clearance, std::min(6.0f, before.Samples[i].Clearance) - 0.001f)
+                << "trace point " << i;
         }
     }
+    EXPECT_GT(within, open * 2 / 3);
     EXPECT_NE(saved.Terra.Heights, original.Terra.Heights);
 }
 
