@@ -20,6 +20,19 @@ int UsageError(CommandContext& ctx, const std::string& problem) {
     return kExitUsage;
 }
 
+int Report(CommandContext& ctx, const Status& failure) {
+    switch (failure.Code()) {
+        case StatusCode::Ok:
+            break;
+        case StatusCode::Usage:
+            return UsageError(ctx, failure.Text());
+        case StatusCode::File:
+            ctx.err << "quarrex: " << failure.Text() << "\n";
+            break;
+    }
+    return ExitCode(failure.Code());
+}
+
 namespace {
 
 // ".zytrack", ".zytrack or .zytera", ".a, .b or .c"

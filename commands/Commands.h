@@ -9,13 +9,26 @@
 #include <vector>
 
 #include "scene/SceneModel.h"
+#include "scene/Status.h"
 
 namespace zq::cli {
 
-// Exit codes.
-constexpr int kExitOk = 0;
-constexpr int kExitLoadFailed = 2;  // a file could not be read, decoded or written
-constexpr int kExitUsage = 64;
+// The tool's exit code for each kind of outcome, here alone.
+constexpr int ExitCode(StatusCode code) {
+    switch (code) {
+        case StatusCode::Ok:
+            return 0;
+        case StatusCode::File:
+            return 2;  // a file could not be read, decoded or written
+        case StatusCode::Usage:
+            return 64;
+    }
+    return 2;
+}
+
+constexpr int kExitOk = ExitCode(StatusCode::Ok);
+constexpr int kExitLoadFailed = ExitCode(StatusCode::File);
+constexpr int kExitUsage = ExitCode(StatusCode::Usage);
 
 struct Command;
 
@@ -43,6 +56,12 @@ int RunQuarrex(const std::vector<std::string>& args, std::ostream& out, std::ost
 // The one way a usage mistake is reported: writes the single line
 // "quarrex NAME: PROBLEM (usage: quarrex NAME USAGE)" and returns kExitUsage.
 int UsageError(CommandContext& ctx, const std::string& problem);
+
+// The one way a failure is reported: a usage mistake as UsageError does, a
+// file's failure as the line "quarrex: PATH: MESSAGE" ("quarrex: MESSAGE"
+// when it names no file). Returns the failure's exit code (kExitOk, writing
+// nothing, for an ok Status).
+int Report(CommandContext& ctx, const Status& failure);
 
 // The one check of every file name a command reads, made before any work: a
 // name without one of `extensions` is not a kind the command reads, refused

@@ -27,8 +27,8 @@ struct ConvertOptions {
     bool water = true;
     int32_t waterHeight = 0;
     bool uvs = true;
-    std::string track;  // --track: the spine box of the 3DS export
-    std::string into;   // --into: the track whose terrain a .zytrack output replaces
+    std::string track;      // --track: the spine box of the 3DS export
+    std::string into;       // --into: the track whose terrain a .zytrack output replaces
     bool textured = false;  // --textured: an .obj with its .mtl and ground texture
     Export3DSOptions colours;
     HeightImportOptions heights;
@@ -39,16 +39,23 @@ struct ConvertOptions {
 };
 
 // ".a, .b or .c": the formats read or written, as the table lists them;
-// `withNotes` says that a track target needs --into.
+// `withNotes` says which targets need --into.
 std::string Listed(FormatUse use, bool withNotes = false) {
-    const std::vector<std::string> extensions = MainExtensions(use);
-    std::string list;
-    for (std::size_t i = 0; i < extensions.size(); ++i) {
-        if (i > 0) list += i + 1 == extensions.size() ? " or " : ", ";
-        list += extensions[i];
-        if (withNotes && use == FormatUse::Write && extensions[i] == ".zytrack") list += " (with --into)";
+    std::vector<std::string> extensions;
+    for (const FileFormat& format : TerrainFormats()) {
+        if (!format.Serves(use)) continue;
+        const bool into = withNotes && use == FormatUse::Write && format.Takes(FormatChoice::IntoTrack);
+        extensions.push_back(format.Extensions.front() + (into ? " (with --into)" : ""));
     }
-    return list;
+    return ListInWords(extensions);
+}
+
+// "a .3ds or .glb output only": the formats that take `choice`, as a message names them.
+std::string Only(FormatChoice choice, FormatUse use) {
+    const std::vector<std::string> extensions = ExtensionsTaking(choice, use);
+    const bool vowel = !extensions.empty() && extensions.front().find_first_of("aeiou") == 1;
+    return std::string(vowel ? "an " : "a ") + ListInWords(extensions) +
+           (use == FormatUse::Read ? " input only" : " output only");
 }
 
 // "RRGGBB,RRGGBB,RRGGBB": ambient, diffuse, specular.
@@ -81,56 +88,62 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
         .Positional("OUT", o.out, targetHelp.c_str())
         .Flag("--heightmap", o.heightmap, "a .bmp input is a height map, one pixel per point")
         .Flag("--picture", o.picture, "a .bmp input is a picture, resampled; a .bmp output is a colour map")
-        .Value("--structure", "low|normal|high", "takes low, normal or high",
-               [&o](const std::string& s) {
-                   o.structure = s == "low" ? 0 : s == "normal" ? 1 : s == "high" ? 2 : -1;
-                   return o.structure >= 0;
-               },
-               "the point spacing of a picture import (default normal)", &o.structureGiven)
+        .Value(
+            "--structure", "low|normal|high", "takes low, normal or high",
+            [&o](const std::string& s) {
+                o.structure = s == "low" ? 0 : s == "normal" ? 1 : s == "high" ? 2 : -1;
+                return o.structure >= 0;
+            },
+            "the point spacing of a picture import (default normal)", &o.structureGiven)
         .Flag("--invert", o.invert, "a picture import turned upside down (dark is high)")
         .Whole("--water", "H", 0, 128, waterHeight, "water at the grey level H (imports)", &waterGiven)
         .Flag("--no-water", noWater, "an import without water")
         .Flag("--no-uv", noUv, "a .3ds output without texture coordinates")
         .Text("--track", "TRACK", o.track, "a .3ds output with the track's spine box, a .glb output with its rails")
-        .Value("--terrain-colors", "A,D,S", "takes AMBIENT,DIFFUSE,SPECULAR as RRGGBB hex",
-               [&o](const std::string& v) {
-                   return ParseColours(v, o.colours.TerrainAmbient, o.colours.TerrainDiffuse,
-                                       o.colours.TerrainSpecular);
-               },
-               "the .3ds terrain material's colours", &terrainColours)
-        .Value("--track-colors", "A,D,S", "takes AMBIENT,DIFFUSE,SPECULAR as RRGGBB hex",
-               [&o](const std::string& v) {
-                   return ParseColours(v, o.colours.TrackAmbient, o.colours.TrackDiffuse, o.colours.TrackSpecular);
-               },
-               "the .3ds track material's colours", &trackColours)
+        .Value(
+            "--terrain-colors", "A,D,S", "takes AMBIENT,DIFFUSE,SPECULAR as RRGGBB hex",
+            [&o](const std::string& v) {
+                return ParseColours(v, o.colours.TerrainAmbient, o.colours.TerrainDiffuse, o.colours.TerrainSpecular);
+            },
+            "the .3ds terrain material's colours", &terrainColours)
+        .Value(
+            "--track-colors", "A,D,S", "takes AMBIENT,DIFFUSE,SPECULAR as RRGGBB hex",
+            [&o](const std::string& v) {
+                return ParseColours(v, o.colours.TrackAmbient, o.colours.TrackDiffuse, o.colours.TrackSpecular);
+            },
+            "the .3ds track material's colours", &trackColours)
         .Text("--into", "TRACK", o.into, "a .zytrack output: the track whose terrain is replaced")
-        .Value("--heights", "MODE", "takes range:MIN,MAX, fit:MIN,MAX, metres or metres:BASE",
-               [&o](const std::string& v) { return ParseHeightsChoice(v, o.heights.Heights); },
-               "height data: the whole value range (range, default -10,150 for sources without units), the "
-               "data's lowest..highest (fit) mapped to MIN..MAX metres, or the source's own metres with the "
-               "lowest point at BASE (metres, default 0; the default for GIS rasters, float grids and Terragen)",
-               &o.heightsGiven)
-        .Value("--points", "N|WxZ", "takes N or WxZ, each from 2 to 512",
-               [&o](const std::string& v) { return ParsePointsChoice(v, o.heights.PointsX, o.heights.PointsZ); },
-               "height data: the terrain's points (N x N, or W x Z); default the source's size, its longer side "
-               "resampled to 512 when larger",
-               &o.pointsGiven)
-        .Value("--resample", "bilinear|nearest", "takes bilinear or nearest",
-               [&o](const std::string& v) {
-                   if (v != "bilinear" && v != "nearest") return false;
-                   o.heights.Resample = v == "nearest" ? Resampling::Nearest : Resampling::Bilinear;
-                   return true;
-               },
-               "height data: how the source is resampled to the points (default bilinear)", &o.resampleGiven)
-        .Value("--raw", "WxH:u16le|WxH:f32le", "takes WxH:u16le or WxH:f32le",
-               [&o](const std::string& v) {
-                   RawLayout layout;
-                   if (!ParseRawLayout(v, layout)) return false;
-                   o.raw = layout;
-                   return true;
-               },
-               "a .raw or .r16 input's layout: W x H samples of 16-bit unsigned or 32-bit float, little-endian "
-               "(default a square 16-bit grid)")
+        .Value(
+            "--heights", "MODE", "takes range:MIN,MAX, fit:MIN,MAX, metres or metres:BASE",
+            [&o](const std::string& v) { return ParseHeightsChoice(v, o.heights.Heights); },
+            "height data: the whole value range (range, default -10,150 for sources without units), the "
+            "data's lowest..highest (fit) mapped to MIN..MAX metres, or the source's own metres with the "
+            "lowest point at BASE (metres, default 0; the default for GIS rasters, float grids and Terragen)",
+            &o.heightsGiven)
+        .Value(
+            "--points", "N|WxZ", "takes N or WxZ, each from 2 to 512",
+            [&o](const std::string& v) { return ParsePointsChoice(v, o.heights.PointsX, o.heights.PointsZ); },
+            "height data: the terrain's points (N x N, or W x Z); default the source's size, its longer side "
+            "resampled to 512 when larger",
+            &o.pointsGiven)
+        .Value(
+            "--resample", "bilinear|nearest", "takes bilinear or nearest",
+            [&o](const std::string& v) {
+                if (v != "bilinear" && v != "nearest") return false;
+                o.heights.Resample = v == "nearest" ? Resampling::Nearest : Resampling::Bilinear;
+                return true;
+            },
+            "height data: how the source is resampled to the points (default bilinear)", &o.resampleGiven)
+        .Value(
+            "--raw", "WxH:u16le|WxH:f32le", "takes WxH:u16le or WxH:f32le",
+            [&o](const std::string& v) {
+                RawLayout layout;
+                if (!ParseRawLayout(v, layout)) return false;
+                o.raw = layout;
+                return true;
+            },
+            "a .raw or .r16 input's layout: W x H samples of 16-bit unsigned or 32-bit float, little-endian "
+            "(default a square 16-bit grid)")
         .Flag("--textured", o.textured, "an .obj output with a .mtl and a PNG of the ground texture beside it")
         .NotBoth("--heightmap", "--picture")
         .NotBoth("--water", "--no-water");
@@ -142,37 +155,36 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
     return std::nullopt;
 }
 
-// The options that do not apply to the files given, or contradict how the
-// source is read; "" when every option applies.
-std::string Inapplicable(const ConvertOptions& o, bool heightData) {
-    const FileFormat& source = *FormatOfPath(o.in);
+// The options that do not apply to the files given (what their formats'
+// rows take), or contradict how the source is read; "" when every option
+// applies.
+std::string Inapplicable(const ConvertOptions& o, const FileFormat& source, const FileFormat& target, bool heightData) {
+    using enum FormatChoice;
     const std::string in = source.Extensions.front();
-    const bool bmpIn = HasExtension(o.in, ".bmp"), bmpOut = HasExtension(o.out, ".bmp");
     const bool heightOption = o.heightsGiven || o.pointsGiven || o.resampleGiven;
     if (heightOption && !ReadsHeightData(source))
         return "--heights, --points and --resample apply to height data, not to a " + in + " input";
-    if (o.heightmap && !bmpIn) return "--heightmap applies to a .bmp input, not to a " + in + " input";
-    if (o.picture && !bmpIn && !bmpOut) return "--picture applies to a .bmp input or output";
-    if (heightData && (o.heightmap || (o.picture && bmpIn)))
-        return std::string(o.heightmap ? "--heightmap" : "--picture") +
-               " reads a .bmp by its own rule; give it or --heights/--points/--resample, not both";
-    const bool picture = !heightData && source.Picture && !(bmpIn && o.heightmap);
-    const bool takesWater = picture || (!heightData && in == ".ter");
+    if (o.heightmap && !source.Takes(HeightMap)) return "--heightmap applies to " + Only(HeightMap, FormatUse::Read);
+    if (o.picture && !source.Takes(HeightMap) && !target.Takes(ColourMap))
+        return "--picture applies to " + Only(HeightMap, FormatUse::Read) + " or " + Only(ColourMap, FormatUse::Write);
+    if (heightData && (o.heightmap || (o.picture && source.Takes(HeightMap))))
+        return std::string(o.heightmap ? "--heightmap" : "--picture") + " reads a " + in +
+               " by its own rule; give it or --heights/--points/--resample, not both";
+    const bool heightMap = source.Takes(HeightMap) && o.heightmap;
+    const bool picture = !heightData && source.Takes(Picture) && !heightMap;
+    const bool takesWater = !heightData && source.Takes(Water) && !heightMap;
     if ((o.waterGiven || o.noWater) && !takesWater)
-        return std::string(o.waterGiven ? "--water" : "--no-water") +
-               " applies to a Terragen or picture import" +
+        return std::string(o.waterGiven ? "--water" : "--no-water") + " applies to a Terragen or picture import" +
                (heightData ? " (height data has water where it lies below 0)" : "");
     if ((o.structureGiven || o.invert) && !picture)
         return std::string(o.structureGiven ? "--structure" : "--invert") + " applies to a picture import";
-    if (o.raw && !HasExtension(o.in, ".raw") && !HasExtension(o.in, ".r16"))
-        return "--raw applies to a .raw or .r16 input";
-    const bool model = HasExtension(o.out, ".3ds");
-    if (!o.track.empty() && !model && !HasExtension(o.out, ".glb"))
-        return "--track applies to a .3ds or .glb output";
-    if (o.noUv && !model) return "--no-uv applies to a .3ds output";
-    if (o.coloursGiven && !model) return "--terrain-colors and --track-colors apply to a .3ds output";
-    if (!o.into.empty() && !HasExtension(o.out, ".zytrack")) return "--into applies to a .zytrack output";
-    if (o.textured && !HasExtension(o.out, ".obj")) return "--textured applies to an .obj output only";
+    if (o.raw && !source.Takes(RawLayout)) return "--raw applies to " + Only(RawLayout, FormatUse::Read);
+    if (!o.track.empty() && !target.Takes(Track)) return "--track applies to " + Only(Track, FormatUse::Write);
+    if (o.noUv && !target.Takes(Materials)) return "--no-uv applies to " + Only(Materials, FormatUse::Write);
+    if (o.coloursGiven && !target.Takes(Materials))
+        return "--terrain-colors and --track-colors apply to " + Only(Materials, FormatUse::Write);
+    if (!o.into.empty() && !target.Takes(IntoTrack)) return "--into applies to " + Only(IntoTrack, FormatUse::Write);
+    if (o.textured && !target.Takes(Textured)) return "--textured applies to " + Only(Textured, FormatUse::Write);
     return {};
 }
 
@@ -188,13 +200,13 @@ Status Convert(CommandContext& ctx, const ConvertOptions& o, bool heightData, st
     read.Water = o.water;
     read.WaterHeight = o.waterHeight;
     read.Pictures = &platform;
-    read.HeightData = heightData;
     read.Heights = o.heights;
     read.Raw = o.raw ? &*o.raw : nullptr;
     read.Report = &report;
     const FileFormat& source = *FormatOfPath(o.in);
     Terrain terrain;
-    if (Status r = source.Read(o.in, read, terrain); !r) return r;
+    if (Status r = heightData ? ReadHeightDataTerrain(o.in, read, terrain) : source.Read(o.in, read, terrain); !r)
+        return std::move(r).About(o.in);
     if (!source.NamesTextures) ApplyDefaultTextures(terrain);
     // No output holds a height that is not a number.
     if (const int64_t bad = ZeroNonFiniteHeights(terrain))
@@ -221,36 +233,34 @@ int RunConvert(CommandContext& ctx) {
     const std::string notATarget = "not a terrain target (" + Listed(FormatUse::Write) + ")";
     if (const int check = CheckInputFile(ctx, o.in, FormatExtensions(FormatUse::Read), notASource); check != kExitOk)
         return check;
-    if (const int check = CheckOutputFile(ctx, o.out, FormatExtensions(FormatUse::Write), notATarget);
-        check != kExitOk)
+    if (const int check = CheckOutputFile(ctx, o.out, FormatExtensions(FormatUse::Write), notATarget); check != kExitOk)
         return check;
     const FileFormat& source = *FormatOfPath(o.in);
+    const FileFormat& target = *FormatOfPath(o.out);
     const bool heightData =
         source.HeightsOnly || (ReadsHeightData(source) && (o.heightsGiven || o.pointsGiven || o.resampleGiven));
-    if (const std::string problem = Inapplicable(o, heightData); !problem.empty()) return UsageError(ctx, problem);
-    if (HasExtension(o.in, ".bmp") && !o.heightmap && !o.picture && !heightData)
-        return UsageError(ctx, o.in +
-                                   ": a .bmp input needs --heightmap (one pixel per point), --picture (resampled) "
+    if (const std::string problem = Inapplicable(o, source, target, heightData); !problem.empty())
+        return UsageError(ctx, problem);
+    // A source read two ways (a height map or a picture) is read as it is told.
+    if (source.Takes(FormatChoice::HeightMap) && !o.heightmap && !o.picture && !heightData)
+        return UsageError(ctx, o.in + ": a " + source.Extensions.front() +
+                                   " input needs --heightmap (one pixel per point), --picture (resampled) "
                                    "or --heights (height data)");
-    if (HasExtension(o.in, ".bmp") && !o.heightmap && !o.picture)
-        return UsageError(ctx, o.in + ": a .bmp input needs --heightmap (one pixel per point) or --picture (resampled)");
-    if (HasExtension(o.out, ".zytrack") && o.into.empty())
+    if (target.Takes(FormatChoice::IntoTrack) && o.into.empty())
         return UsageError(ctx, o.out + ": a track output needs --into TRACK (the track whose terrain it replaces)");
-    // GIS rasters are read a row at a time, whatever their size.
-    const bool streamed = std::any_of(HeightDataGisExtensions().begin(), HeightDataGisExtensions().end(),
-                                      [&o](const std::string& e) { return HasExtension(o.in, e); });
+    // Some height data is read a row at a time, whatever its size.
+    const bool inRows = heightData && source.ReadInRows;
     for (const std::string* input : {&o.in, &o.track, &o.into})
-        if ((input != &o.in || !streamed) && !CheckInputSize(ctx, *input)) return kExitLoadFailed;
+        if ((input != &o.in || !inRows) && !CheckInputSize(ctx, *input)) return kExitLoadFailed;
 
     std::vector<std::string> report;
     if (const Status f = Convert(ctx, o, heightData, report); !f) {
-        if (f.Code() == StatusCode::Usage) return UsageError(ctx, f.Text());
         // A raw grid that is not square names the option that gives its layout.
-        std::string why = f.Message();
-        if (!o.raw && f.Path() == o.in && (HasExtension(o.in, ".raw") || HasExtension(o.in, ".r16")))
-            why += "; give its layout with --raw WxH:u16le or WxH:f32le";
-        ctx.err << "quarrex: " << f.Path() << ": " << why << "\n";
-        return kExitLoadFailed;
+        if (f.Code() == StatusCode::File && !o.raw && f.Path() == o.in &&
+            (HasExtension(o.in, ".raw") || HasExtension(o.in, ".r16")))
+            return Report(ctx, Status::FileFailure(f.Message() + "; give its layout with --raw WxH:u16le or WxH:f32le",
+                                                   f.Path()));
+        return Report(ctx, f);
     }
     for (const std::string& line : report) ctx.out << line << "\n";
     return kExitOk;

@@ -212,20 +212,17 @@ int RunTextureCommand(CommandContext& ctx) {
     random.Seed(used);
     RgbImage preview;
     ComputeCustomTexture(terra, settings, random, preview);
-    std::string why;
-    if (!SaveTextureTGA(tgaPath, BuildSaveTexture(preview), &why)) {
-        ctx.err << "quarrex: " << tgaPath << ": " << why << "\n";
-        return kExitLoadFailed;
-    }
+    if (const Status saved = SaveTextureTGA(tgaPath, BuildSaveTexture(preview)); !saved)
+        return Report(ctx, Status(saved).About(tgaPath));
     if (!applyPath.empty()) {
         // Only names inside the application folder load again, so a texture
         // written elsewhere is copied into it first.
-        std::string storedName;
-        if (!AppTextureName(tgaPath, ApplicationFolder(), storedName, &why)) {
-            ctx.err << "quarrex: " << tgaPath << ": " << why << "\n";
+        const Result<std::string> storedName = AppTextureName(tgaPath, ApplicationFolder());
+        if (!storedName) {
+            ctx.err << "quarrex: " << tgaPath << ": " << storedName.Error().Text() << "\n";
             return kExitLoadFailed;
         }
-        UseCustomGroundTexture(terra, storedName);
+        UseCustomGroundTexture(terra, *storedName);
         if (!WriteScene(ctx, applyPath, applyToTrack, file.track)) return kExitLoadFailed;
     }
     ctx.out << "seed " << used << "\n";

@@ -9,9 +9,9 @@ void ShowExchangeError(Platform& platform, const std::string& text) {
 }
 
 void ReportWriteFailure(Platform& platform, const Status& failure) {
-    const std::string& why = failure.Message();
+    const std::string& reason = failure.Message();
     ShowExchangeError(platform, "Error Writing File.\nThe file " + failure.Path() + " could not be written" +
-                                    (why.empty() ? std::string(".") : ": " + why + "."));
+                                    (reason.empty() ? std::string(".") : ": " + reason + "."));
 }
 
 std::string ReadFailureText(const std::string& heading, const Status& failure) {

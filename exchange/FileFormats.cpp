@@ -1,15 +1,17 @@
 #include "exchange/FileFormats.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "exchange/GdalSource.h"
 #include "exchange/GltfExport.h"
 #include "exchange/HeightExport.h"
 #include "exchange/ObjExport.h"
 #include "exchange/PictureExchange.h"
 #include "exchange/Terragen.h"
 #include "geometry/TrackTrace.h"
-#include "picture/mPictureLoader.h"
 #include "mesh/TerrainMesh.h"
+#include "picture/mPictureLoader.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
@@ -55,7 +57,6 @@ Status ReadHeights(const std::string& path, const TerrainReadOptions& o, Terrain
 }
 
 Status ReadTerragen(const std::string& path, const TerrainReadOptions& o, Terrain& terrain) {
-    if (o.HeightData) return ReadHeights(path, o, terrain);
     ImportGrid grid;
     if (!ReadTerragenFile(path, grid)) return Fail(path, "not a valid Terragen terrain file");
     TerragenToTerrain(grid, o.Water, o.WaterHeight, terrain);
@@ -83,26 +84,21 @@ Status LoadPicture(const std::string& path, Platform* pictures, cDIBSection& ima
     }
 }
 
-// A bitmap is a height map or a picture as the caller says; the other
-// formats can only be pictures.
 Status ReadPicture(const std::string& path, const TerrainReadOptions& o, Terrain& terrain) {
-    if (o.HeightData) {
-        const FileFormat* format = FormatOfPath(path);
-        if (format && ReadsHeightData(*format)) return ReadHeights(path, o, terrain);
-        return Status::UsageMistake(
-            "a " + (format ? format->Extensions.front() : std::string("such")) +
-                " picture is not read as height data (it may have lost detail); give a .png, .bmp or .tga",
-            path);
-    }
     cDIBSection image;
     if (Status loaded = LoadPicture(path, o.Pictures, image); !loaded) return loaded;
-    if (o.HeightMap && HasExtension(path, ".bmp")) {
-        HeightMapToTerrain(image, terrain);
-        return {};
-    }
     ImportGrid grid;
     PictureToImportGrid(image, grid);
     PictureToTerrain(grid, PictureStructurePoints(o.Structure), o.Water, o.WaterHeight, o.Invert, terrain);
+    return {};
+}
+
+// A bitmap is a height map or a picture as the caller says.
+Status ReadBitmap(const std::string& path, const TerrainReadOptions& o, Terrain& terrain) {
+    if (!o.HeightMap) return ReadPicture(path, o, terrain);
+    cDIBSection image;
+    if (Status loaded = LoadPicture(path, o.Pictures, image); !loaded) return loaded;
+    HeightMapToTerrain(image, terrain);
     return {};
 }
 
@@ -131,15 +127,15 @@ Status WriteIntoTrack(const std::string& path, const Terrain& terrain, const Ter
     return {};
 }
 
-Status WritePicture(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
+// A bitmap is a height map unless a colour map is asked for; a Targa is a colour map.
+Status WriteBitmap(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
     cDIBSection image;
-    std::string why;
-    const bool colourMap = o.ColourMap || !HasExtension(path, ".bmp");
-    const PictureExportResult r =
-        colourMap ? WriteColourMap(path, terrain, image, &why) : WriteHeightMapBmp(path, terrain, image, &why);
-    if (r == PictureExportResult::ImageFailed) return Fail(path, "the picture could not be created");
-    if (r == PictureExportResult::WriteFailed) return Fail(path, why);
-    return {};
+    return o.ColourMap ? WriteColourMap(path, terrain, image) : WriteHeightMapBmp(path, terrain, image);
+}
+
+Status WriteColourPicture(const std::string& path, const Terrain& terrain, const TerrainWriteOptions&) {
+    cDIBSection image;
+    return WriteColourMap(path, terrain, image);
 }
 
 Status WriteObj(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
@@ -211,29 +207,102 @@ std::string Patterns(const std::vector<std::string>& extensions) {
 }  // namespace
 
 const std::vector<FileFormat>& TerrainFormats() {
+    using enum FormatChoice;
     static const std::vector<FileFormat> formats = {
-        {"Zyntra Track Files", {".zytrack"}, false, true, ReadTrackTerrain, WriteIntoTrack},
-        {"Zyntra Terrain Files", {".zytera"}, false, true, ReadTerrainOnly, WriteTerrainOnly},
-        {"Terragen Terrain Files", {".ter"}, false, false, ReadTerragen, WriteHeights<WriteTerragen>},
-        {"Windows Bitmap Files", {".bmp"}, true, false, ReadPicture, WritePicture},
-        {"GIF Files", {".gif"}, true, false, ReadPicture, nullptr},
-        {"JPEG Files", {".jpg", ".jpeg"}, true, false, ReadPicture, nullptr},
-        {"Targa True Vision Files", {".tga"}, true, false, ReadPicture, WritePicture},
-        {"OBJect Files", {".obj"}, false, false, nullptr, WriteObj},
-        {"3DStudioMax Files", {".3ds"}, false, false, nullptr, Write3DS},
-        {"glTF Binary Files", {".glb"}, false, false, nullptr, WriteGlb},
+        {.Description = "Zyntra Track Files",
+         .Extensions = {".zytrack"},
+         .Read = ReadTrackTerrain,
+         .Write = WriteIntoTrack,
+         .NamesTextures = true,
+         .Choices = {IntoTrack}},
+        {.Description = "Zyntra Terrain Files",
+         .Extensions = {".zytera"},
+         .Read = ReadTerrainOnly,
+         .Write = WriteTerrainOnly,
+         .NamesTextures = true},
+        {.Description = "Terragen Terrain Files",
+         .Extensions = {".ter"},
+         .Read = ReadTerragen,
+         .Write = WriteHeights<WriteTerragen>,
+         .OpenHeights = OpenTerragenHeights,
+         .Choices = {Water}},
+        {.Description = "Windows Bitmap Files",
+         .Extensions = {".bmp"},
+         .Read = ReadBitmap,
+         .Write = WriteBitmap,
+         .OpenHeights = OpenBitmapHeights,
+         .Choices = {HeightMap, Picture, Water, ColourMap}},
+        {.Description = "GIF Files", .Extensions = {".gif"}, .Read = ReadPicture, .Choices = {Picture, Water}},
+        {.Description = "JPEG Files",
+         .Extensions = {".jpg", ".jpeg"},
+         .Read = ReadPicture,
+         .Choices = {Picture, Water}},
+        {.Description = "Targa True Vision Files",
+         .Extensions = {".tga"},
+         .Read = ReadPicture,
+         .Write = WriteColourPicture,
+         .OpenHeights = OpenTargaHeights,
+         .Choices = {Picture, Water}},
+        {.Description = "OBJect Files", .Extensions = {".obj"}, .Write = WriteObj, .Choices = {Textured}},
+        {.Description = "3DStudioMax Files", .Extensions = {".3ds"}, .Write = Write3DS, .Choices = {Track, Materials}},
+        {.Description = "glTF Binary Files", .Extensions = {".glb"}, .Write = WriteGlb, .Choices = {Track}},
         // Heights alone: read through the height-data import.
-        {"16-bit PNG Height Maps", {".png"}, false, false, ReadHeights, WriteHeights<WriteHeightPng>, true},
-        {"GeoTIFF Height Files", {".tif", ".tiff"}, false, false, ReadHeights, WriteHeights<WriteGeoTiff>, true},
-        {"Raw 16-bit Height Files", {".r16"}, false, false, ReadHeights, WriteHeights<WriteRaw16>, true},
-        {"Raw Height Grids", {".raw"}, false, false, ReadHeights, nullptr, true},
-        {"ESRI ASCII Grid Files", {".asc"}, false, false, ReadHeights, nullptr, true},
-        {"SRTM Height Files", {".hgt"}, false, false, ReadHeights, nullptr, true},
-        {"ERDAS Imagine Files", {".img"}, false, false, ReadHeights, nullptr, true},
-        {"Other GIS Rasters", {".dem", ".grd", ".bt", ".dt0", ".dt1", ".dt2", ".bil"}, false, false, ReadHeights,
-         nullptr, true},
+        {.Description = "16-bit PNG Height Maps",
+         .Extensions = {".png"},
+         .Read = ReadHeights,
+         .Write = WriteHeights<WriteHeightPng>,
+         .OpenHeights = OpenPngHeights,
+         .HeightsOnly = true},
+        {.Description = "GeoTIFF Height Files",
+         .Extensions = {".tif", ".tiff"},
+         .Read = ReadHeights,
+         .Write = WriteHeights<WriteGeoTiff>,
+         .OpenHeights = OpenGdalSource,
+         .HeightsOnly = true,
+         .ReadInRows = true},
+        {.Description = "Raw Height Grids",
+         .Extensions = {".raw"},
+         .Read = ReadHeights,
+         .OpenHeights = OpenRawHeights,
+         .HeightsOnly = true,
+         .Choices = {RawLayout}},
+        {.Description = "Raw 16-bit Height Files",
+         .Extensions = {".r16"},
+         .Read = ReadHeights,
+         .Write = WriteHeights<WriteRaw16>,
+         .OpenHeights = OpenRawHeights,
+         .HeightsOnly = true,
+         .Choices = {RawLayout}},
+        {.Description = "ESRI ASCII Grid Files",
+         .Extensions = {".asc"},
+         .Read = ReadHeights,
+         .OpenHeights = OpenGdalSource,
+         .HeightsOnly = true,
+         .ReadInRows = true},
+        {.Description = "SRTM Height Files",
+         .Extensions = {".hgt"},
+         .Read = ReadHeights,
+         .OpenHeights = OpenGdalSource,
+         .HeightsOnly = true,
+         .ReadInRows = true},
+        {.Description = "ERDAS Imagine Files",
+         .Extensions = {".img"},
+         .Read = ReadHeights,
+         .OpenHeights = OpenGdalSource,
+         .HeightsOnly = true,
+         .ReadInRows = true},
+        {.Description = "Other GIS Rasters",
+         .Extensions = {".dem", ".grd", ".bt", ".dt0", ".dt1", ".dt2", ".bil"},
+         .Read = ReadHeights,
+         .OpenHeights = OpenGdalSource,
+         .HeightsOnly = true,
+         .ReadInRows = true},
     };
     return formats;
+}
+
+bool FileFormat::Takes(FormatChoice choice) const {
+    return std::find(Choices.begin(), Choices.end(), choice) != Choices.end();
 }
 
 const FileFormat* FormatOfPath(const std::string& path) {
@@ -243,25 +312,33 @@ const FileFormat* FormatOfPath(const std::string& path) {
     return nullptr;
 }
 
-namespace {
-
-bool Serves(const FileFormat& format, FormatUse use) {
-    return use == FormatUse::Read ? format.Read != nullptr : format.Write != nullptr;
-}
-
-}  // namespace
-
 std::vector<std::string> FormatExtensions(FormatUse use) {
     std::vector<std::string> out;
     for (const FileFormat& format : TerrainFormats())
-        if (Serves(format, use)) out.insert(out.end(), format.Extensions.begin(), format.Extensions.end());
+        if (format.Serves(use)) out.insert(out.end(), format.Extensions.begin(), format.Extensions.end());
     return out;
 }
 
 std::vector<std::string> MainExtensions(FormatUse use) {
     std::vector<std::string> out;
     for (const FileFormat& format : TerrainFormats())
-        if (Serves(format, use)) out.push_back(format.Extensions.front());
+        if (format.Serves(use)) out.push_back(format.Extensions.front());
+    return out;
+}
+
+std::string ListInWords(const std::vector<std::string>& items) {
+    std::string list;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) list += i + 1 == items.size() ? " or " : ", ";
+        list += items[i];
+    }
+    return list;
+}
+
+std::vector<std::string> ExtensionsTaking(FormatChoice choice, FormatUse use) {
+    std::vector<std::string> out;
+    for (const FileFormat& format : TerrainFormats())
+        if (format.Serves(use) && format.Takes(choice)) out.push_back(format.Extensions.front());
     return out;
 }
 
@@ -282,11 +359,7 @@ std::string GroupDialogFilter(const std::string& description, const std::vector<
     return description + " (" + patterns + ")|" + patterns;
 }
 
-bool ReadsHeightData(const FileFormat& format) {
-    if (format.HeightsOnly) return true;
-    const std::string& e = format.Extensions.front();
-    return e == ".bmp" || e == ".tga" || e == ".ter";
-}
+bool ReadsHeightData(const FileFormat& format) { return format.OpenHeights != nullptr; }
 
 std::string HeightDataFilter() {
     std::vector<std::string> all;
@@ -303,6 +376,18 @@ std::string HeightDataFilter() {
     std::string group;
     for (const std::string& e : all) group += (group.empty() ? "*" : ";*") + e;
     return "Height Data Files (" + group + ")|" + group + each;
+}
+
+Result<std::unique_ptr<HeightSource>> OpenHeightSource(const std::string& path, const SourceRequest& request) {
+    const FileFormat* format = FormatOfPath(path);
+    if (!format || !format->OpenHeights)
+        return Status::UsageMistake("it is not a kind of file height data is read from", path);
+    if (request.Raw && !format->Takes(FormatChoice::RawLayout))
+        return Status::UsageMistake("--raw describes a " +
+                                        ListInWords(ExtensionsTaking(FormatChoice::RawLayout, FormatUse::Read)) +
+                                        " grid, not this file",
+                                    path);
+    return format->OpenHeights(path, request);
 }
 
 Status ReadHeightDataTerrain(const std::string& path, const TerrainReadOptions& o, Terrain& terrain) {
@@ -343,7 +428,7 @@ std::string PathForChosenFilter(const std::string& path, const std::string& filt
 std::string PictureImportFilter() {
     std::vector<std::string> pictures;
     for (const FileFormat& format : TerrainFormats())
-        if (format.Picture && format.Read) pictures.push_back(format.Extensions.front());
+        if (format.Takes(FormatChoice::Picture) && format.Read) pictures.push_back(format.Extensions.front());
     return GroupDialogFilter("Picture Files", pictures);
 }
 

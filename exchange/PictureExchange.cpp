@@ -155,53 +155,53 @@ bool IsBmpPath(const std::string& path) {
     return tail == ".bmp";
 }
 
-bool WriteBmpFile(const std::string& path, const cDIBSection& image, std::string* error) {
-    return WriteFileAtomic(path, EncodeBmp24(image), error);
+Status WriteBmpFile(const std::string& path, const cDIBSection& image) {
+    std::string why;
+    if (!WriteFileAtomic(path, EncodeBmp24(image), &why)) return Status::FileFailure(why, path);
+    return {};
 }
 
-PictureExportResult WriteHeightMapBmp(const std::string& path, const Terrain& terrain, cDIBSection& image,
-                                      std::string* error) {
-    if (!HeightMapImage(terrain, image)) return PictureExportResult::ImageFailed;
-    return WriteBmpFile(path, image, error) ? PictureExportResult::Ok : PictureExportResult::WriteFailed;
+Status WriteBmpOrTarga(const std::string& path, const cDIBSection& image) {
+    if (IsBmpPath(path)) return WriteBmpFile(path, image);
+    std::vector<std::vector<uint8_t>> rows;
+    ImageToRows(image, rows);
+    return SaveTGA(path, rows, image.Width(), image.Height());
 }
 
-PictureExportResult WriteColourMap(const std::string& path, const Terrain& terrain, cDIBSection& image,
-                                   std::string* error) {
-    if (!ColourMapImage(terrain, image)) return PictureExportResult::ImageFailed;
-    bool written;
-    if (IsBmpPath(path)) {
-        written = WriteBmpFile(path, image, error);
-    } else {
-        std::vector<std::vector<uint8_t>> rows;
-        ImageToRows(image, rows);
-        written = SaveTGA(path, rows, image.Width(), image.Height(), error);
-    }
-    return written ? PictureExportResult::Ok : PictureExportResult::WriteFailed;
+const char* const kPictureNotCreated = "the picture could not be created";
+
+Status WriteHeightMapBmp(const std::string& path, const Terrain& terrain, cDIBSection& image) {
+    if (!HeightMapImage(terrain, image)) return Status::FileFailure(kPictureNotCreated, path);
+    return WriteBmpFile(path, image);
+}
+
+Status WriteColourMap(const std::string& path, const Terrain& terrain, cDIBSection& image) {
+    if (!ColourMapImage(terrain, image)) return Status::FileFailure(kPictureNotCreated, path);
+    return WriteBmpOrTarga(path, image);
 }
 
 namespace {
 
-using ExportWriter = PictureExportResult (*)(const std::string&, const Terrain&, cDIBSection&, std::string*);
+// An export is the picture made from the terrain, then the file written.
+struct PictureExport {
+    bool (*make)(const Terrain&, cDIBSection&);
+    Status (*write)(const std::string&, const cDIBSection&);
+};
 
 bool RunPictureExport(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform,
-                      const FileDialogOptions& dialog, ExportWriter write) {
+                      const FileDialogOptions& dialog, PictureExport picture) {
     if (!doc.TerrainPresent) return false;
     int chosen = 0;
     const std::string answer = platform.ShowSaveDialogWithFilter(dialog, chosen);
     if (answer.empty()) return false;
     const std::string path = PathForChosenFilter(answer, dialog.filter, chosen);
-    std::string why;
-    switch (write(path, terrain, image, &why)) {
-        case PictureExportResult::Ok:
-            return true;
-        case PictureExportResult::ImageFailed:
-            ShowExchangeError(platform, kImageHandleErrorText);
-            return false;
-        case PictureExportResult::WriteFailed:
-            ReportWriteFailure(platform, Status::FileFailure(why, path));
-            return false;
+    if (!picture.make(terrain, image)) {
+        ShowExchangeError(platform, kImageHandleErrorText);
+        return false;
     }
-    return false;
+    const Status written = picture.write(path, image);
+    if (!written) ReportWriteFailure(platform, written);
+    return written.IsOk();
 }
 
 FileDialogOptions SaveOptions(const char* title, const std::string& filter) {
@@ -218,14 +218,13 @@ FileDialogOptions SaveOptions(const char* title, const std::string& filter) {
 bool ExportHeightMapBmp(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform) {
     return RunPictureExport(terrain, doc, image, platform,
                             SaveOptions("Export Height Map BMP...", DialogFilter({".bmp"})),
-                            WriteHeightMapBmp);
+                            {HeightMapImage, WriteBmpFile});
 }
 
 bool ExportPicture(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform) {
-    return RunPictureExport(
-        terrain, doc, image, platform,
-        SaveOptions("Export Picture...", DialogFilter({".tga", ".bmp"})),
-        WriteColourMap);
+    return RunPictureExport(terrain, doc, image, platform,
+                            SaveOptions("Export Picture...", DialogFilter({".tga", ".bmp"})),
+                            {ColourMapImage, WriteBmpOrTarga});
 }
 
 std::string AskImportPicture(PictureImportKind kind, Platform& platform) {

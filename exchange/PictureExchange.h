@@ -9,9 +9,10 @@
 #include <string>
 
 #include "exchange/ImportGrid.h"
-#include "platform/platform.h"
 #include "picture/cDIBSection.h"
+#include "platform/platform.h"
 #include "scene/SceneModel.h"
+#include "scene/Status.h"
 
 namespace zq {
 
@@ -59,20 +60,22 @@ bool ColourMapImage(const Terrain& terrain, cDIBSection& out);
 bool IsBmpPath(const std::string& path);
 
 // Writes the image as a 24-bit bitmap (atomically).
-bool WriteBmpFile(const std::string& path, const cDIBSection& image, std::string* error = nullptr);
+Status WriteBmpFile(const std::string& path, const cDIBSection& image);
+
+// Writes the image as a bitmap when `path` ends in ".bmp" (any case),
+// otherwise as a Targa file.
+Status WriteBmpOrTarga(const std::string& path, const cDIBSection& image);
 
 // ------------------------------------------------------------ the commands
 
-enum class PictureExportResult { Ok, ImageFailed, WriteFailed };
+// What a failure says when the shared image could not be made for an export.
+extern const char* const kPictureNotCreated;
 
 // The height map as a bitmap at `path`, through the shared image.
-PictureExportResult WriteHeightMapBmp(const std::string& path, const Terrain& terrain, cDIBSection& image,
-                                      std::string* error = nullptr);
+Status WriteHeightMapBmp(const std::string& path, const Terrain& terrain, cDIBSection& image);
 
-// The colour map at `path`: a bitmap when it ends in ".bmp" (any case),
-// otherwise a Targa file.
-PictureExportResult WriteColourMap(const std::string& path, const Terrain& terrain, cDIBSection& image,
-                                   std::string* error = nullptr);
+// The colour map at `path` (WriteBmpOrTarga).
+Status WriteColourMap(const std::string& path, const Terrain& terrain, cDIBSection& image);
 
 // Export > "To Height Map BMP..." and "To Picture...": nothing without a
 // terrain; ask for the file, write it, report a failure. True when written.

@@ -109,21 +109,16 @@ RgbImage BuildSaveTexture(const RgbImage& preview) {
     return out;
 }
 
-bool SaveTextureTGA(const std::string& path, const RgbImage& image, std::string* error) {
+Status SaveTextureTGA(const std::string& path, const RgbImage& image) {
     // The shared Targa writer does nothing for an empty path; here that is a
     // failure the caller must hear about.
-    if (path.empty()) {
-        if (error) *error = "no file name for the texture";
-        return false;
-    }
+    if (path.empty()) return Status::FileFailure("no file name for the texture");
     cDIBSection shared;
-    if (!shared.CreateFromPicture(DecodedPicture{image.width, image.height, image.rgb})) {
-        if (error) *error = "the texture picture could not be made";
-        return false;
-    }
+    if (!shared.CreateFromPicture(DecodedPicture{image.width, image.height, image.rgb}))
+        return Status::FileFailure("the texture picture could not be made", path);
     std::vector<std::vector<uint8_t>> rows;
     ImageToRows(shared, rows);
-    return SaveTGA(path, rows, shared.Width(), shared.Height(), error);
+    return SaveTGA(path, rows, shared.Width(), shared.Height());
 }
 
 void UseCustomGroundTexture(Terrain& terrain, const std::string& storedName) {
@@ -173,15 +168,15 @@ CustomTextureSettings ParseCustomTexturePreset(const std::string& text) {
     return s;
 }
 
-bool SaveCustomTexturePreset(const std::string& path, const CustomTextureSettings& settings, std::string* error) {
-    return IniSave(path, CustomTexturePresetText(settings), error);
+Status SaveCustomTexturePreset(const std::string& path, const CustomTextureSettings& settings) {
+    return IniSave(path, CustomTexturePresetText(settings));
 }
 
-bool LoadCustomTexturePreset(const std::string& path, CustomTextureSettings& settings, std::string* error) {
+Status LoadCustomTexturePreset(const std::string& path, CustomTextureSettings& settings) {
     std::string text;
-    if (!IniLoad(path, text, error)) return false;
+    if (Status loaded = IniLoad(path, text); !loaded) return loaded;
     settings = ParseCustomTexturePreset(text);
-    return true;
+    return {};
 }
 
 }  // namespace zq

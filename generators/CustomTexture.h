@@ -13,6 +13,7 @@
 #include "generators/RandomSource.h"
 #include "generators/RgbImage.h"
 #include "scene/SceneModel.h"
+#include "scene/Status.h"
 
 namespace zq {
 
@@ -54,9 +55,9 @@ RgbImage StretchNearest(const RgbImage& source, int32_t width, int32_t height);
 RgbImage BuildSaveTexture(const RgbImage& preview);
 
 // Writes the picture through the shared image and its Targa writer
-// (uncompressed 24 bits, bottom-left origin), atomically. False (and
-// `error`) when there is no path or the file cannot be written.
-bool SaveTextureTGA(const std::string& path, const RgbImage& image, std::string* error = nullptr);
+// (uncompressed 24 bits, bottom-left origin), atomically. A failure when
+// there is no path or the file cannot be written.
+Status SaveTextureTGA(const std::string& path, const RgbImage& image);
 
 // The texture stored as `storedName` (see AppTextureName) becomes the ground
 // texture (one repeat) with the multi detail texture repeated 100 times.
@@ -78,11 +79,10 @@ std::string CustomTexturePresetText(const CustomTextureSettings& settings);
 // check-box value counts as checked.
 CustomTextureSettings ParseCustomTexturePreset(const std::string& text);
 
-bool SaveCustomTexturePreset(const std::string& path, const CustomTextureSettings& settings,
-                             std::string* error = nullptr);
+Status SaveCustomTexturePreset(const std::string& path, const CustomTextureSettings& settings);
 
-// False (settings unchanged) when the file does not exist or cannot be read,
-// with `error` (when given) saying which.
-bool LoadCustomTexturePreset(const std::string& path, CustomTextureSettings& settings, std::string* error = nullptr);
+// A failure (settings unchanged) when the file does not exist or cannot be
+// read, saying which.
+Status LoadCustomTexturePreset(const std::string& path, CustomTextureSettings& settings);
 
 }  // namespace zq

@@ -219,27 +219,18 @@ std::string ResolveAppFile(const std::string& appFolder, const std::string& stor
     return out;
 }
 
-bool AppTextureName(const std::string& texturePath, const std::string& appFolder, std::string& storedName,
-                    std::string* error) {
-    if (InsideName(texturePath, appFolder, storedName)) return true;
+Result<std::string> AppTextureName(const std::string& texturePath, const std::string& appFolder) {
+    std::string storedName;
+    if (InsideName(texturePath, appFolder, storedName)) return storedName;
 
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!ReadWholeFile(texturePath, bytes, &why)) {
-        if (error) *error = texturePath + ": " + why;
-        return false;
-    }
+    if (!ReadWholeFile(texturePath, bytes, &why)) return Status::FileFailure(why, texturePath);
     const std::string folder = ResolveAppFile(appFolder, "teratextures");
-    if (folder.empty()) {
-        if (error) *error = "the teratextures folder leads outside the application folder";
-        return false;
-    }
+    if (folder.empty()) return Status::FileFailure("the teratextures folder leads outside the application folder");
     std::error_code ec;
     fs::create_directory(folder, ec);
-    if (!fs::is_directory(folder, ec)) {
-        if (error) *error = folder + ": the teratextures folder cannot be made";
-        return false;
-    }
+    if (!fs::is_directory(folder, ec)) return Status::FileFailure("the teratextures folder cannot be made", folder);
     const std::string folderName = fs::path(folder).filename().string();
     std::string base = fs::path(texturePath).filename().string();
     // A backslash in a file name would read back as a folder.
@@ -251,21 +242,14 @@ bool AppTextureName(const std::string& texturePath, const std::string& appFolder
         const std::string there = ResolveAppFile(appFolder, name);
         if (there.empty()) continue;  // a link that leads out: not ours to touch
         if (fs::exists(fs::symlink_status(there, ec))) {
-            if (fs::is_regular_file(there, ec) && SameBytes(there, bytes)) {
-                storedName = name;
-                return true;
-            }
+            if (fs::is_regular_file(there, ec) && SameBytes(there, bytes)) return name;
             continue;
         }
-        if (!WriteFileAtomic((fs::path(folder) / candidate).string(), bytes, &why)) {
-            if (error) *error = (fs::path(folder) / candidate).string() + ": " + why;
-            return false;
-        }
-        storedName = name;
-        return true;
+        const std::string copy = (fs::path(folder) / candidate).string();
+        if (!WriteFileAtomic(copy, bytes, &why)) return Status::FileFailure(why, copy);
+        return name;
     }
-    if (error) *error = folder + ": no free name for a copy of " + base;
-    return false;
+    return Status::FileFailure("no free name for a copy of " + base, folder);
 }
 
 std::string ExecutableFolder() {

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "scene/Status.h"
+
 namespace zq {
 
 // The path of `storedName` under `appFolder`. Components found under another
@@ -29,10 +31,9 @@ std::string ResolveAppFile(const std::string& appFolder, const std::string& stor
 // the picture is first copied into the folder's teratextures folder (made
 // when missing) under its own file name, or the first free "Name-2.tga",
 // "Name-3.tga"... when a file of other content holds that name, and the name
-// is "teratextures\Name.tga". False (and `error`) when the picture cannot be
-// read or the copy cannot be written; nothing is named then.
-bool AppTextureName(const std::string& texturePath, const std::string& appFolder, std::string& storedName,
-                    std::string* error = nullptr);
+// is "teratextures\Name.tga". A failure when the picture cannot be read or
+// the copy cannot be written; nothing is named then.
+Result<std::string> AppTextureName(const std::string& texturePath, const std::string& appFolder);
 
 // The folder of the running program (links resolved), ending with "/";
 // empty when the system does not tell.

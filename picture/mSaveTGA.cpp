@@ -30,14 +30,13 @@ std::vector<uint8_t> EncodeTGA(const std::vector<std::vector<uint8_t>>& rows, in
     return out;
 }
 
-bool SaveTGA(const std::string& path, const std::vector<std::vector<uint8_t>>& rows, int32_t width, int32_t height,
-             std::string* error) {
-    if (path.empty()) return true;
-    if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF) {
-        if (error) *error = "the picture is too large for a Targa file";
-        return false;
-    }
-    return WriteFileAtomic(path, EncodeTGA(rows, width, height), error);
+Status SaveTGA(const std::string& path, const std::vector<std::vector<uint8_t>>& rows, int32_t width, int32_t height) {
+    if (path.empty()) return {};
+    if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF)
+        return Status::FileFailure("the picture is too large for a Targa file", path);
+    std::string why;
+    if (!WriteFileAtomic(path, EncodeTGA(rows, width, height), &why)) return Status::FileFailure(why, path);
+    return {};
 }
 
 }  // namespace zq

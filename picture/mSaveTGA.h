@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/Status.h"
+
 namespace zq {
 
 // The file's bytes: 18-byte header (type 2, bottom-left origin), the rows
@@ -15,8 +17,7 @@ std::vector<uint8_t> EncodeTGA(const std::vector<std::vector<uint8_t>>& rows, in
 
 // Writes `rows` (laid out as ImageToRows gives them) to `path`, replacing any
 // file there only once the new one is complete. An empty path does nothing;
-// false when the file cannot be written or the size does not fit a Targa.
-bool SaveTGA(const std::string& path, const std::vector<std::vector<uint8_t>>& rows, int32_t width, int32_t height,
-             std::string* error = nullptr);
+// a failure when the file cannot be written or the size does not fit a Targa.
+Status SaveTGA(const std::string& path, const std::vector<std::vector<uint8_t>>& rows, int32_t width, int32_t height);
 
 }  // namespace zq

@@ -37,22 +37,22 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool IniLoad(const std::string& path, std::string& text, std::string* error) {
+Status IniLoad(const std::string& path, std::string& text) {
     text.clear();
-    if (!FileExists(path)) {
-        if (error) *error = "the file does not exist";
-        return false;
-    }
+    if (!FileExists(path)) return Status::FileFailure("the file does not exist", path);
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, error)) return false;
+    std::string why;
+    if (!ReadWholeFile(path, bytes, &why)) return Status::FileFailure(why, path);
     text.assign(bytes.begin(), bytes.end());
-    return true;
+    return {};
 }
 
-bool IniSave(const std::string& path, const std::string& text, std::string* error) {
+Status IniSave(const std::string& path, const std::string& text) {
     std::vector<uint8_t> bytes(text.begin(), text.end());
     bytes.insert(bytes.end(), kLineEnd.begin(), kLineEnd.end());
-    return WriteFileAtomic(path, bytes, error);
+    std::string why;
+    if (!WriteFileAtomic(path, bytes, &why)) return Status::FileFailure(why, path);
+    return {};
 }
 
 std::string IniGetValue(const std::string& text, const std::string& key) {

@@ -9,15 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "scene/Status.h"
+
 namespace zq {
 
 // True with the whole file in `text` when it exists and can be read;
 // otherwise false, with `error` (when given) saying why.
-bool IniLoad(const std::string& path, std::string& text, std::string* error = nullptr);
+Status IniLoad(const std::string& path, std::string& text);
 
 // Writes `text` + CR LF, atomically (the old file stays intact on failure).
 // False, with `error` naming the reason, when the file cannot be written.
-bool IniSave(const std::string& path, const std::string& text, std::string* error = nullptr);
+Status IniSave(const std::string& path, const std::string& text);
 
 // The value after CR LF + key + "=" (key compared without regard to case) up
 // to the next CR LF, trimmed of spaces; empty when the key is absent. A key

@@ -407,8 +407,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
     }
     std::string error;
     const std::string settingsPath = SettingsFilePath(editor_.scene.doc.AppFolder);
-    if (!SaveSettings(settingsPath, editor_.settings, editor_.sculpt, editor_.RecentFiles, &error))
-        editor_.platform.ShowMessage(SettingsSaveFailedMessage(settingsPath, error), "Warning",
+    if (const Status saved = SaveSettings(settingsPath, editor_.settings, editor_.sculpt, editor_.RecentFiles); !saved)
+        editor_.platform.ShowMessage(SettingsSaveFailedMessage(settingsPath, saved.Message()), "Warning",
                                      MessageIcon::Exclamation, MessageButtons::Ok);
     ReleaseMouse(mouse_, *this);
     tmrKeyboard->stop();
@@ -632,7 +632,7 @@ void frmMain::DrawMovement() {
     QApplication::processEvents();
 }
 
-void frmMain::TrackMoveRefused(const std::string& why) { ShowStatus(QString::fromStdString(why)); }
+void frmMain::TrackMoveRefused(const std::string& message) { ShowStatus(QString::fromStdString(message)); }
 
 void frmMain::tmrMouseMove_Timer() { MouseFlyStep(); }
 

@@ -277,7 +277,7 @@ private:
     bool MouseFlyRunning() const override;
     void SetMouseFly(bool running) override;
     void DrawMovement() override;
-    void TrackMoveRefused(const std::string& why) override;
+    void TrackMoveRefused(const std::string& message) override;
 
     // The action table (frmMainActions.cpp) and what is built from it.
     std::vector<ActionRow> ActionTable();

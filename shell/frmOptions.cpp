@@ -397,11 +397,10 @@ void frmOptions::btnOkay_Click() {
     for (std::size_t i = 0; i < overlaySwatch_.size(); ++i)
         if (overlaySwatch_[i] != overlayAtOpen_[i]) OverlayColour(s.view, i) = ColorFromSwatch(overlaySwatch_[i]);
 
-    std::string error;
     const OwnedDialogs owned(editor_.platform, static_cast<QWidget*>(this));
-    if (!SaveSettings(settingsPath_, s, editor_.sculpt, editor_.RecentFiles, &error)) {
-        editor_.platform.ShowMessage(SettingsSaveFailedMessage(settingsPath_, error), "Error", MessageIcon::Stop,
-                                     MessageButtons::Ok);
+    if (const Status saved = SaveSettings(settingsPath_, s, editor_.sculpt, editor_.RecentFiles); !saved) {
+        editor_.platform.ShowMessage(SettingsSaveFailedMessage(settingsPath_, saved.Message()), "Error",
+                                     MessageIcon::Stop, MessageButtons::Ok);
     }
     if (applyLighting_) applyLighting_(s.view.NoLights);
     accept();

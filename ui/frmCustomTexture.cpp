@@ -227,10 +227,9 @@ void frmCustomTexture::LoadPreset() {
     const std::string path = platform_.ShowOpenDialog(options);
     if (path.empty()) return;
     CustomTextureSettings loaded;
-    std::string why;
-    if (!LoadCustomTexturePreset(path, loaded, &why)) {
-        platform_.ShowMessage("Could not open file!\n" + path + "\n" + why, "Error!", MessageIcon::Exclamation,
-                              MessageButtons::Ok);
+    if (const Status read = LoadCustomTexturePreset(path, loaded); !read) {
+        platform_.ShowMessage("Could not open file!\n" + path + "\n" + read.Message(), "Error!",
+                              MessageIcon::Exclamation, MessageButtons::Ok);
         return;
     }
     ShowSettings(loaded);
@@ -247,8 +246,8 @@ void frmCustomTexture::SavePreset() {
     options.promptOverwrite = true;
     const std::string path = platform_.ShowSaveDialog(options);
     if (path.empty()) return;
-    std::string why;
-    if (!SaveCustomTexturePreset(path, Settings(), &why)) ReportWriteFailure(path, why);
+    if (const Status saved = SaveCustomTexturePreset(path, Settings()); !saved)
+        ReportWriteFailure(path, saved.Message());
 }
 
 void frmCustomTexture::btnSave_Click() {
@@ -265,29 +264,29 @@ void frmCustomTexture::btnSave_Click() {
     const RgbImage output = BuildSaveTexture(preview_);
     pbOutput->setFixedSize(output.width, output.height);
     pbOutput->setPixmap(ToPixmap(output));
-    std::string why;
-    if (!SaveTextureTGA(path, output, &why)) {
+    if (const Status saved = SaveTextureTGA(path, output); !saved) {
         // The terrain keeps its texture: it must never name a file that was not written.
-        ReportWriteFailure(path, why);
+        ReportWriteFailure(path, saved.Message());
         return;
     }
     // Only names inside the application folder load again, so a texture
     // saved elsewhere is copied into it first.
-    std::string storedName;
-    if (!AppTextureName(path, target_.doc.AppFolder, storedName, &why)) {
-        ReportWriteFailure(path, why);
+    const Result<std::string> storedName = AppTextureName(path, target_.doc.AppFolder);
+    if (!storedName) {
+        ReportWriteFailure(path, storedName.Error().Text());
         return;
     }
     ChangeTerrainTextures(
-        target_, [&](Terrain& terrain) { UseCustomGroundTexture(terrain, storedName); }, true);
+        target_, [&](Terrain& terrain) { UseCustomGroundTexture(terrain, *storedName); }, true,
+        "Custom Texture");
     accept();
 }
 
 void frmCustomTexture::btnCancel_Click() { reject(); }
 
-void frmCustomTexture::ReportWriteFailure(const std::string& path, const std::string& why) {
+void frmCustomTexture::ReportWriteFailure(const std::string& path, const std::string& reason) {
     std::string text = "Could not save file!\n" + path;
-    if (!why.empty()) text += "\n" + why;
+    if (!reason.empty()) text += "\n" + reason;
     platform_.ShowMessage(text, "Error!", MessageIcon::Exclamation, MessageButtons::Ok);
 }
 

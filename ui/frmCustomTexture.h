@@ -66,7 +66,7 @@ private:
     void SetSwatch(int index, int32_t colour);
     void LoadPreset();
     void SavePreset();
-    void ReportWriteFailure(const std::string& path, const std::string& why);
+    void ReportWriteFailure(const std::string& path, const std::string& reason);
 
     GeneratorTarget target_;
     Platform& platform_;

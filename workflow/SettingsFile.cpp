@@ -302,10 +302,11 @@ std::string SettingsText(const Settings& s, const SculptSettings& sculpt, const 
     return text;
 }
 
-bool SaveSettings(const std::string& path, const Settings& settings, const SculptSettings& sculpt,
-                  const RecentFileList& recents, std::string* error) {
-    if (!MakeFolders(FolderOf(path), error)) return false;
-    return IniSave(path, SettingsText(settings, sculpt, recents), error);
+Status SaveSettings(const std::string& path, const Settings& settings, const SculptSettings& sculpt,
+                    const RecentFileList& recents) {
+    std::string why;
+    if (!MakeFolders(FolderOf(path), &why)) return Status::FileFailure(why, path);
+    return IniSave(path, SettingsText(settings, sculpt, recents));
 }
 
 std::string SettingsSaveFailedMessage(const std::string& path, const std::string& reason) {

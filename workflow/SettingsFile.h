@@ -8,6 +8,7 @@
 
 #include "editing/Sculpt.h"
 #include "scene/SceneModel.h"
+#include "scene/Status.h"
 #include "workflow/Editor.h"
 #include "workflow/RecentFiles.h"
 #include "workflow/Settings.h"
@@ -81,10 +82,10 @@ void LoadSettings(const std::string& path, SettingsParts parts);
 // The text SaveSettings writes (without the final CR LF IniSave adds).
 std::string SettingsText(const Settings& settings, const SculptSettings& sculpt, const RecentFileList& recents);
 
-// Writes the file atomically, creating its folder when it is missing. False,
-// with `error` saying why, when it cannot be written; the old file then stays.
-bool SaveSettings(const std::string& path, const Settings& settings, const SculptSettings& sculpt,
-                  const RecentFileList& recents, std::string* error = nullptr);
+// Writes the file atomically, creating its folder when it is missing. A
+// failure when it cannot be written; the old file then stays.
+Status SaveSettings(const std::string& path, const Settings& settings, const SculptSettings& sculpt,
+                    const RecentFileList& recents);
 
 // The message shown when the settings cannot be saved.
 std::string SettingsSaveFailedMessage(const std::string& path, const std::string& reason);

@@ -46,17 +46,20 @@ std::string ReadFailureReason(TerraReadResult result, bool track) {
 
 }  // namespace
 
-std::string AboutFile(const char* text, const std::string& path, const std::string& why) {
-    return std::string(text) + "\n" + path + (why.empty() ? std::string() : "\n" + why);
+std::string AboutFile(const char* text, const std::string& path, const std::string& detail) {
+    return std::string(text) + "\n" + path + (detail.empty() ? std::string() : "\n" + detail);
 }
 
-void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk) {
+void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk, const std::string& stepName) {
     Scene& scene = editor.scene;
     scene.track.Terra = std::move(chunk);
-    ReplaceTerrain(editor.Door(), [&](Terrain& terrain) {
-        CopyChunkFieldsToTerrain(scene.track.Terra, terrain);
-        return true;
-    });
+    ReplaceTerrain(
+        editor.Door(),
+        [&](Terrain& terrain) {
+            CopyChunkFieldsToTerrain(scene.track.Terra, terrain);
+            return true;
+        },
+        ReplaceKind::Edit, stepName);
 }
 
 void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
@@ -81,7 +84,7 @@ void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
         return;
     }
     editor.fileBuffer.clear();
-    ReplaceTerrainWithChunk(editor, std::move(chunk));
+    ReplaceTerrainWithChunk(editor, std::move(chunk), "Import Terrain File");
 }
 
 void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
@@ -105,7 +108,7 @@ void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
     editor.fileBuffer.clear();
     switch (result) {
         case TerraReadResult::Ok:
-            ReplaceTerrainWithChunk(editor, std::move(chunk));
+            ReplaceTerrainWithChunk(editor, std::move(chunk), "Import Terrain from Track");
             return;
         case TerraReadResult::NoTerrain:
             Tell(editor.platform, AboutFile(kNoTerrainInTrack, path), "Notice", MessageIcon::Information);

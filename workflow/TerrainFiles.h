@@ -14,13 +14,13 @@ inline constexpr const char* kNotTrackFile = "Error - File is not a valid Zyntra
 inline constexpr const char* kNoTerrainInTrack = "Notice - The track file does not contain terrain data.";
 
 // Each of the messages above as it is shown: the text, then the file it is
-// about, then why (when there is more to say).
-std::string AboutFile(const char* text, const std::string& path, const std::string& why = {});
+// about, then the detail of what is wrong (when there is more to say).
+std::string AboutFile(const char* text, const std::string& path, const std::string& detail = {});
 
 // A chunk read from a file becomes the editor's terrain (and the track's
 // chunk), whatever TrackLoaded says, through the document door: its
 // observer loads the textures, redraws and resets the camera.
-void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk);
+void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk, const std::string& stepName);
 
 // "Import > From Terrain File..."
 void ImportTerrainFile(Editor& editor, DocumentWindow& window);

@@ -52,8 +52,8 @@ public:
     virtual void SetMouseFly(bool running) = 0;
     virtual void RefreshUI() = 0;
     virtual void DrawMovement() = 0;  // position read-out, a frame, pending events
-    // A track move was refused; `why` says so in words for the status area.
-    virtual void TrackMoveRefused(const std::string& why) { (void)why; }
+    // A track move was refused; `message` says so in words for the status area.
+    virtual void TrackMoveRefused(const std::string& message) { (void)message; }
 };
 
 void CaptureMouse(MouseMachine& mouse, MouseHost& host);

@@ -133,12 +133,18 @@ std::vector<Writer> Writers() {
              return written.IsOk();
          }},
         {"BmpExport", ".bmp",
-         [](const std::string& path, std::string* error) { return WriteBmpFile(path, Inputs().image, error); }},
+         [](const std::string& path, std::string* error) {
+             const Status written = WriteBmpFile(path, Inputs().image);
+             if (!written && error) *error = written.Message();
+             return written.IsOk();
+         }},
         {"TargaExport", ".tga",
          [](const std::string& path, std::string* error) {
              std::vector<std::vector<uint8_t>> rows;
              ImageToRows(Inputs().image, rows);
-             return SaveTGA(path, rows, Inputs().image.Width(), Inputs().image.Height(), error);
+             const Status written = SaveTGA(path, rows, Inputs().image.Width(), Inputs().image.Height());
+             if (!written && error) *error = written.Message();
+             return written.IsOk();
          }},
     };
 }

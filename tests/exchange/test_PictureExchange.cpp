@@ -232,7 +232,7 @@ TEST(PictureExport, HeightMapRoundTripKeepsWholeMetres) {
     const Terrain t = TerrainOf(3, 2, {-12.0f, -0.5f, 0.0f, 77.9f, 150.0f, 3.25f});
     const std::string dir = fixture::TempDir("hm_roundtrip");
     cDIBSection img;
-    ASSERT_EQ(WriteHeightMapBmp(dir + "/h.bmp", t, img), PictureExportResult::Ok);
+    ASSERT_TRUE(WriteHeightMapBmp(dir + "/h.bmp", t, img));
     DecodedPicture pic;
     ASSERT_TRUE(DecodeBmp(fixture::ReadFile(dir + "/h.bmp"), pic));
     cDIBSection back;
@@ -257,7 +257,7 @@ TEST(PictureExport, ExtensionChoosesTheFormat) {
                           {"d.tga", false}, {"e.png", false}, {"bmp", false}};
     for (const Case& c : cases) {
         cDIBSection img;
-        ASSERT_EQ(WriteColourMap(dir + "/" + c.name, t, img), PictureExportResult::Ok) << c.name;
+        ASSERT_TRUE(WriteColourMap(dir + "/" + c.name, t, img)) << c.name;
         const fixture::Bytes b = fixture::ReadFile(dir + "/" + c.name);
         if (c.bmp) {
             ASSERT_GE(b.size(), 54u);
@@ -271,9 +271,12 @@ TEST(PictureExport, ExtensionChoosesTheFormat) {
         }
     }
     cDIBSection img;
-    std::string why;
-    EXPECT_EQ(WriteColourMap("/nonexistent-folder/x.bmp", t, img, &why), PictureExportResult::WriteFailed);
-    EXPECT_EQ(WriteColourMap("/nonexistent-folder/x.tga", t, img, &why), PictureExportResult::WriteFailed);
+    for (const char* path : {"/nonexistent-folder/x.bmp", "/nonexistent-folder/x.tga"}) {
+        const Status written = WriteColourMap(path, t, img);
+        EXPECT_FALSE(written) << path;
+        EXPECT_EQ(written.Path(), path);
+        EXPECT_FALSE(written.Message().empty()) << path;
+    }
 }
 
 TEST(BmpFile, DamagedBitmapsAreRefused) {
@@ -315,9 +318,9 @@ TEST(PictureExport, OtherProgramsReadTheFiles) {
     const Terrain t = TerrainOf(5, 3, {-0.5f, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 150});
     const std::string dir = fixture::TempDir("pic_readers");
     cDIBSection img;
-    ASSERT_EQ(WriteHeightMapBmp(dir + "/h.bmp", t, img), PictureExportResult::Ok);
-    ASSERT_EQ(WriteColourMap(dir + "/c.tga", t, img), PictureExportResult::Ok);
-    ASSERT_EQ(WriteColourMap(dir + "/c.bmp", t, img), PictureExportResult::Ok);
+    ASSERT_TRUE(WriteHeightMapBmp(dir + "/h.bmp", t, img));
+    ASSERT_TRUE(WriteColourMap(dir + "/c.tga", t, img));
+    ASSERT_TRUE(WriteColourMap(dir + "/c.bmp", t, img));
     if (!identify.empty()) {
         for (const char* f : {"h.bmp", "c.tga", "c.bmp"}) {
             const auto run = fixture::RunProcess(identify, {"-format", "%w %h %z", dir + "/" + f});

@@ -44,13 +44,13 @@ TEST(SaveTextureTGA, WritesTheTargaLayoutByteForByte) {
 TEST(SaveTextureTGA, RefusesNoPathAndLeavesAnOldFileAlone) {
     RgbImage image;
     image.Allocate(2, 2);
-    std::string why;
-    EXPECT_FALSE(SaveTextureTGA("", image, &why));
-    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(SaveTextureTGA("", image).Message(), "no file name for the texture");
 
     const std::string dir = fixture::TempDir("gen-tga-fail");
     const std::string path = dir + "/missing-folder/t.tga";
-    EXPECT_FALSE(SaveTextureTGA(path, image, &why));
+    const Status saved = SaveTextureTGA(path, image);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Path(), path);
 }
 
 }  // namespace

@@ -14,6 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The stored name AppTextureName gives; a test failure (and "") when it fails.
+std::string NameOf(const std::string& texturePath, const std::string& appFolder) {
+    const Result<std::string> name = AppTextureName(texturePath, appFolder);
+    if (!name) ADD_FAILURE() << name.Error().Text();
+    return name ? *name : std::string();
+}
+
 // base/App is the application folder; base/outside holds what no name from
 // a file may reach.
 class AppFolder : public ::testing::Test {
@@ -92,25 +99,25 @@ TEST_F(AppFolder, AFolderThatIsNotThereKeepsSafeNamesAsGiven) {
 TEST_F(AppFolder, APictureInsideIsNamedRelativeAndNotCopied) {
     fs::create_directories(app + "/TeraTextures/Sub");
     fixture::WriteFile(app + "/TeraTextures/Sub/Rock.tga", {4});
-    std::string name, why;
-    ASSERT_TRUE(AppTextureName(app + "/TeraTextures/Sub/Rock.tga", app + "/", name, &why)) << why;
+    std::string name;
+    name = NameOf(app + "/TeraTextures/Sub/Rock.tga", app + "/");
     EXPECT_EQ(name, "TeraTextures\\Sub\\Rock.tga");
     // Named by a path that wanders: still the same file.
-    ASSERT_TRUE(AppTextureName(app + "/TeraTextures/../TeraTextures/Sub/Rock.tga", app, name, &why)) << why;
+    name = NameOf(app + "/TeraTextures/../TeraTextures/Sub/Rock.tga", app);
     EXPECT_EQ(name, "TeraTextures\\Sub\\Rock.tga");
     EXPECT_FALSE(fs::exists(app + "/TeraTextures/Rock.tga"));
 }
 
 TEST_F(AppFolder, APictureOutsideIsCopiedIntoTeratexturesUnderAFreeName) {
     fs::remove_all(app + "/TeraTextures");
-    std::string name, why;
-    ASSERT_TRUE(AppTextureName(outside + "/red.tga", app + "/", name, &why)) << why;
+    std::string name;
+    name = NameOf(outside + "/red.tga", app + "/");
     EXPECT_EQ(name, "teratextures\\red.tga");
     EXPECT_EQ(fixture::ReadFile(app + "/teratextures/red.tga"), (fixture::Bytes{9, 9, 9}));
     EXPECT_EQ(ResolveAppFile(app, name), app + "/teratextures/red.tga");
 
     // The same picture again: the copy there is used.
-    ASSERT_TRUE(AppTextureName(outside + "/red.tga", app, name, &why)) << why;
+    name = NameOf(outside + "/red.tga", app);
     EXPECT_EQ(name, "teratextures\\red.tga");
     EXPECT_FALSE(fs::exists(app + "/teratextures/red-2.tga"));
 
@@ -119,7 +126,7 @@ TEST_F(AppFolder, APictureOutsideIsCopiedIntoTeratexturesUnderAFreeName) {
     fs::create_directories(base + "/elsewhere");
     fixture::WriteFile(base + "/elsewhere/RED.TGA", {7});
     fixture::WriteFile(app + "/teratextures/RED-2.TGA", {6});
-    ASSERT_TRUE(AppTextureName(base + "/elsewhere/RED.TGA", app, name, &why)) << why;
+    name = NameOf(base + "/elsewhere/RED.TGA", app);
     EXPECT_EQ(name, "teratextures\\RED-3.TGA");
     EXPECT_EQ(fixture::ReadFile(app + "/teratextures/red.tga"), (fixture::Bytes{9, 9, 9}));
     EXPECT_EQ(fixture::ReadFile(app + "/teratextures/RED-2.TGA"), (fixture::Bytes{6}));
@@ -127,34 +134,33 @@ TEST_F(AppFolder, APictureOutsideIsCopiedIntoTeratexturesUnderAFreeName) {
 }
 
 TEST_F(AppFolder, ACopyGoesIntoTheFolderWhateverItsCase) {
-    std::string name, why;
-    ASSERT_TRUE(AppTextureName(outside + "/red.tga", app, name, &why)) << why;
+    std::string name;
+    name = NameOf(outside + "/red.tga", app);
     EXPECT_EQ(name, "TeraTextures\\red.tga");
     EXPECT_TRUE(fs::exists(app + "/TeraTextures/red.tga"));
 }
 
 TEST_F(AppFolder, APathInsideThroughALinkOutIsCopied) {
     Link("../outside", "link-out");
-    std::string name, why;
-    ASSERT_TRUE(AppTextureName(app + "/link-out/red.tga", app, name, &why)) << why;
+    std::string name;
+    name = NameOf(app + "/link-out/red.tga", app);
     EXPECT_EQ(name, "TeraTextures\\red.tga");  // not "link-out\red.tga", which the loader refuses
     EXPECT_NE(ResolveAppFile(app, name), "");
 }
 
 TEST_F(AppFolder, NothingIsNamedWhenThePictureOrTheCopyFails) {
-    std::string name = "before", why;
-    EXPECT_FALSE(AppTextureName(outside + "/none.tga", app, name, &why));
-    EXPECT_NE(why.find("none.tga"), std::string::npos) << why;
-    EXPECT_EQ(name, "before");
+    const Result<std::string> missing = AppTextureName(outside + "/none.tga", app);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.Error().Path(), outside + "/none.tga");
+    EXPECT_NE(missing.Error().Text().find("none.tga"), std::string::npos) << missing.Error().Text();
 
     // A teratextures folder that is a link out is not written through.
     fs::remove_all(app + "/TeraTextures");
     Link("../outside", "teratextures");
     fixture::WriteFile(base + "/pic.tga", {5});
-    why.clear();
-    EXPECT_FALSE(AppTextureName(base + "/pic.tga", app, name, &why));
-    EXPECT_FALSE(why.empty());
-    EXPECT_EQ(name, "before");
+    const Result<std::string> throughLink = AppTextureName(base + "/pic.tga", app);
+    EXPECT_FALSE(throughLink);
+    EXPECT_FALSE(throughLink.Error().Message().empty());
     EXPECT_FALSE(fs::exists(outside + "/pic.tga"));
 }
 

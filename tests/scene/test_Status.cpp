@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "scene/Status.h"
@@ -55,6 +58,29 @@ TEST(Result, HoldsAValueOrTheFailure) {
     Result<std::unique_ptr<int>> owned = std::make_unique<int>(3);
     const std::unique_ptr<int> taken = std::move(owned).Value();
     EXPECT_EQ(*taken, 3);
+}
+
+// Failures travel as a Status or a Result: no logic library hands what went
+// wrong back through a string parameter filled in beside a bool.
+TEST(Status, NoLogicLibraryReportsAFailureThroughAStringParameter) {
+    const std::regex outParameter(R"(std::string\s*[*&]\s*why\b)");
+    std::string found;
+    for (const char* library : {"scene", "geometry", "mesh", "editing", "document", "picture", "render", "exchange",
+                                "generators", "workflow", "commands", "cli"}) {
+        const std::filesystem::path folder = std::filesystem::path(ZQ_SOURCE_DIR) / library;
+        ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".h" && extension != ".cpp") continue;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number)
+                if (std::regex_search(line, outParameter))
+                    found += entry.path().lexically_relative(ZQ_SOURCE_DIR).string() + ":" + std::to_string(number) +
+                             ": " + line + "\n";
+        }
+    }
+    EXPECT_EQ(found, "") << "return a Status or a Result<T> instead";
 }
 
 }  // namespace

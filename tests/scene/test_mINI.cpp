@@ -128,9 +128,10 @@ TEST(mINI, SaveAppendsALineEndAndLoadReadsItBack) {
     ASSERT_TRUE(IniLoad(path, text));
     EXPECT_EQ(text, ";c\r\n\r\nA=1\r\n\r\n");
 
-    std::string error;
-    EXPECT_FALSE(IniSave(dir + "/no/such/folder/test.ini", "x", &error));
-    EXPECT_FALSE(error.empty());
+    const Status saved = IniSave(dir + "/no/such/folder/test.ini", "x");
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Path(), dir + "/no/such/folder/test.ini");
+    EXPECT_FALSE(saved.Message().empty());
 }
 
 }  // namespace

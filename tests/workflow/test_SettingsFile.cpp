@@ -274,12 +274,13 @@ TEST(SettingsFile, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     ASSERT_TRUE(SaveSettings(path, p.settings, p.sculpt, p.recents));
     const fixture::Bytes before = fixture::ReadFile(path);
     Parts changed = Changed();
-    std::string error;
+    Status saved;
     {
         test::FileSizeLimit full(64);
-        EXPECT_FALSE(SaveSettings(path, changed.settings, changed.sculpt, changed.recents, &error));
+        saved = SaveSettings(path, changed.settings, changed.sculpt, changed.recents);
     }
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.Message().empty());
     EXPECT_EQ(fixture::ReadFile(path), before);
 }
 

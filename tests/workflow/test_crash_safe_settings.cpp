@@ -30,7 +30,9 @@ struct CrashSafeSettings : ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
     bool Save(const std::string& where, std::string* error) {
-        return SaveSettings(where, settings, sculpt, recents, error);
+        const Status saved = SaveSettings(where, settings, sculpt, recents);
+        if (!saved && error) *error = saved.Message();
+        return saved.IsOk();
     }
 
     std::string dir;

@@ -22,7 +22,7 @@ public:
     void RefreshUI() override { ++refreshes; }
     void DrawMovement() override { ++draws; }
     std::vector<std::string> refusals;
-    void TrackMoveRefused(const std::string& why) override { refusals.push_back(why); }
+    void TrackMoveRefused(const std::string& message) override { refusals.push_back(message); }
 };
 
 struct MouseTest : ::testing::Test {
