@@ -1,12 +1,16 @@
 #pragma once
 
-// The terrain file formats in one table: each with the text the file dialogs
-// show, its extensions, and how a terrain is read from it and written to it.
-// `quarrex convert` accepts exactly the extensions of the table, and the
-// import and export dialogs build their filters from it.
+// The terrain file formats in one table. A row is one format: the text the
+// file dialogs show, its extensions, how a terrain is read from it and
+// written to it, how it is opened as height data, and the choices (import
+// and export settings, quarrex convert's options) that apply to it.
+// `quarrex convert` accepts exactly the extensions of the table and refuses a
+// choice the files given do not take; the import and export dialogs build
+// their filters from it; quarrex's --help and manual page list its rows.
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,30 +25,29 @@ namespace zq {
 
 // How a source is turned into a terrain (the import dialogs' choices).
 struct TerrainReadOptions {
-    bool HeightMap = false;  // a .bmp is a height map, one pixel per point; otherwise a picture
+    bool HeightMap = false;  // a format taking HeightMap: one pixel per point; otherwise a picture
     int32_t Structure = 1;   // a picture's point spacing: low, normal (default), high
     bool Invert = false;     // a picture upside down: dark is high
     bool Water = true;
     int32_t WaterHeight = 0;
     Platform* Pictures = nullptr;  // decodes the pictures that are not Targa files
-    // Read as height data (always for the formats that hold nothing else; a
-    // picture or Terragen file when a height option is given): resampled to
-    // Heights' points, heights by its mode, clamped, reported.
-    bool HeightData = false;
+    // Height data (ReadHeightDataTerrain, the readers of the formats that
+    // hold heights alone): resampled to Heights' points, heights by its
+    // mode, clamped, reported.
     HeightImportOptions Heights;
-    const RawLayout* Raw = nullptr;            // --raw: the layout of a .raw or .r16 grid
+    const RawLayout* Raw = nullptr;              // the layout of a grid of a format taking RawLayout
     std::vector<std::string>* Report = nullptr;  // receives the height import's report lines
 };
 
 // What a target needs beside the terrain.
 struct TerrainWriteOptions {
-    bool ColourMap = false;  // a .bmp is written as a colour map rather than a height map
-    std::string Into;        // a .zytrack: the track whose terrain is replaced
-    std::string Track;       // a .3ds: the track whose spine box goes with the terrain
-    Export3DSOptions Model;  // a .3ds: the materials and texture coordinates (ExportTrack follows Track)
-    bool Textured = false;   // an .obj with its .mtl and the ground texture beside it
-    std::string AppFolder;   // where the terrain's texture names lead (textured outputs)
-    Platform* Pictures = nullptr;  // decodes the ground texture when it is not a Targa file
+    bool ColourMap = false;            // a format taking ColourMap is written as a colour map, not a height map
+    std::string Into;                  // a .zytrack: the track whose terrain is replaced
+    std::string Track;                 // a .3ds: the track whose spine box goes with the terrain
+    Export3DSOptions Model;            // a .3ds: the materials and texture coordinates (ExportTrack follows Track)
+    bool Textured = false;             // an .obj with its .mtl and the ground texture beside it
+    std::string AppFolder;             // where the terrain's texture names lead (textured outputs)
+    Platform* Pictures = nullptr;      // decodes the ground texture when it is not a Targa file
     const GltfRails* Rails = nullptr;  // a .glb: the loaded track's rails (else Track is read for them)
 };
 
@@ -54,14 +57,34 @@ struct TerrainWriteOptions {
 using TerrainReader = Status (*)(const std::string& path, const TerrainReadOptions& options, Terrain& terrain);
 using TerrainWriter = Status (*)(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& options);
 
+// The choices beside the terrain itself that a format takes.
+enum class FormatChoice {
+    HeightMap,  // read one pixel per point (TerrainReadOptions::HeightMap), else as a picture
+    Picture,    // read as a picture: resampled by a structure, maybe upside down
+    Water,      // an import with water at a level, or none
+    RawLayout,  // a grid of samples whose layout may be given (SourceRequest::Raw)
+    ColourMap,  // written as a colour map instead of a height map
+    IntoTrack,  // written into a given track (TerrainWriteOptions::Into)
+    Track,      // written with a track's spine box or rails (TerrainWriteOptions::Track)
+    Materials,  // written with material colours and texture coordinates (TerrainWriteOptions::Model)
+    Textured,   // written with its material file and the ground texture beside it
+};
+
+enum class FormatUse { Read, Write };
+
 struct FileFormat {
     std::string Description;              // "Windows Bitmap Files", as the dialogs show it
     std::vector<std::string> Extensions;  // ".jpg", ".jpeg": the dialogs list the first
-    bool Picture = false;                 // one of the pictures the picture import reads
-    bool NamesTextures = false;           // the file holds the terrain's textures (else the defaults apply)
     TerrainReader Read = nullptr;         // null: not a source
     TerrainWriter Write = nullptr;        // null: not a target
-    bool HeightsOnly = false;             // a source of heights alone, always read as height data
+    HeightOpener OpenHeights = nullptr;   // null: never read as height data (a picture that may have lost detail)
+    bool HeightsOnly = false;             // holds heights alone: always read as height data
+    bool ReadInRows = false;              // its height data is read a row at a time, whatever the file's size
+    bool NamesTextures = false;           // the file holds the terrain's textures (else the defaults apply)
+    std::vector<FormatChoice> Choices = {};  // what applies to it beside the terrain
+
+    bool Takes(FormatChoice choice) const;
+    bool Serves(FormatUse use) const { return use == FormatUse::Read ? Read != nullptr : Write != nullptr; }
 };
 
 // Every format, in the order the messages list them.
@@ -70,12 +93,14 @@ const std::vector<FileFormat>& TerrainFormats();
 // The format whose extension `path` ends with (any letter case); null when none.
 const FileFormat* FormatOfPath(const std::string& path);
 
-enum class FormatUse { Read, Write };
-
 // Every extension of the formats read (or written): what convert accepts.
 std::vector<std::string> FormatExtensions(FormatUse use);
 // The first extension of each, as messages and dialogs list them.
 std::vector<std::string> MainExtensions(FormatUse use);
+// ".a", ".a or .b", ".a, .b or .c": a list as the messages say it.
+std::string ListInWords(const std::vector<std::string>& items);
+// The first extension of each format read (or written) that takes `choice`.
+std::vector<std::string> ExtensionsTaking(FormatChoice choice, FormatUse use);
 
 // Dialog filters ("Desc (*.a)|*.a|..."): one entry per format named by its
 // extension, in the order given.
@@ -94,13 +119,18 @@ std::string ChosenFilterExtension(const std::string& filter, int chosen);
 std::string PictureImportFilter();
 
 // Whether a source of this format may be read as height data (with
-// --heights, --points, --resample): the height-only formats, pictures
-// without loss (.bmp, .tga) and Terragen.
+// --heights, --points, --resample): the row has a height opener.
 bool ReadsHeightData(const FileFormat& format);
 
 // The height-data import's filter: every format read as height data in one
 // entry, then one entry per format.
 std::string HeightDataFilter();
+
+// Opens `path` as height data by its format's opener. A Usage failure when
+// its format is never read as height data or an option does not apply to
+// it (--raw to anything but a raw grid), a File failure when the file cannot
+// be read or is not what it claims.
+Result<std::unique_ptr<HeightSource>> OpenHeightSource(const std::string& path, const SourceRequest& request);
 
 // Reads `path` as height data into `terrain` (counts, spacings, heights,
 // water; textures left). A Usage failure when an option does not apply.

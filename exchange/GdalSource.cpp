@@ -1,7 +1,7 @@
 #include "exchange/GdalSource.h"
 
-#include <gdal.h>
 #include <cpl_error.h>
+#include <gdal.h>
 
 #include <cctype>
 #include <cmath>
@@ -105,8 +105,8 @@ public:
                                            std::to_string(kLongestSide) + " a side)",
                                        path);
         const GDALDataType type = GDALGetRasterDataType(band_);
-        Kind = std::string(GDALGetDriverLongName(GDALGetDatasetDriver(dataset_))) + " (" + GDALGetDataTypeName(type) +
-               ")";
+        Kind =
+            std::string(GDALGetDriverLongName(GDALGetDatasetDriver(dataset_))) + " (" + GDALGetDataTypeName(type) + ")";
         if (IsIntegerType(type)) {
             HasRange = true;
             TypeRange(type, RangeMin, RangeMax);
@@ -143,7 +143,7 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<HeightSource>> OpenGdalSource(const std::string& path) {
+Result<std::unique_ptr<HeightSource>> OpenGdalSource(const std::string& path, const SourceRequest&) {
     auto source = std::make_unique<GdalSource>();
     if (Status opened = source->Open(path); !opened) return opened;
     return std::unique_ptr<HeightSource>(std::move(source));

@@ -10,12 +10,13 @@
 
 namespace zq {
 
-// Opens the raster at `path` with one of the drivers of the formats listed
-// in HeightDataGisExtensions (never a driver that follows references to
+// Opens the raster at `path` with one of the drivers of the GIS formats of
+// the format table (FileFormats.h; never a driver that follows references to
 // other files or the network, such as VRT). Its first band is the source:
 // values in metres after the band's scale and offset (and feet turned into
 // metres), the band's nodata value as nodata, the type's range for integer
 // bands. A failure when GDAL cannot open it.
-Result<std::unique_ptr<HeightSource>> OpenGdalSource(const std::string& path);
+// The request is the opener's (HeightOpener): nothing of it applies to a raster.
+Result<std::unique_ptr<HeightSource>> OpenGdalSource(const std::string& path, const SourceRequest& request = {});
 
 }  // namespace zq

@@ -86,26 +86,31 @@ public:
 // Values held in memory (the readers of small formats fill them).
 class GridSource final : public HeightSource {
 public:
-    std::vector<float> Values;  // Width x Height, row by row
+    std::vector<float> Values;   // Width x Height, row by row
     std::vector<uint8_t> Valid;  // empty: every value is valid (unless not finite)
     Status ReadRow(int32_t row, double* values, uint8_t* valid) override;
 };
 
 struct SourceRequest {
-    const RawLayout* Raw = nullptr;  // --raw: the layout of a .raw or .r16 grid
+    const RawLayout* Raw = nullptr;  // the layout of a raw grid (--raw)
     Platform* Pictures = nullptr;    // decodes the BMP pictures
 };
 
-// Opens `path` by its extension: .png (libpng), .r16/.raw, .tga/.bmp (grey
-// level of each pixel), .ter (Terragen) and the GIS rasters of
-// HeightDataGisExtensions (GDAL). Otherwise a Usage failure when an option
-// does not apply to this source (or no height data is read from its kind), a
-// File failure when the file cannot be read or is not what it claims.
-Result<std::unique_ptr<HeightSource>> OpenHeightSource(const std::string& path, const SourceRequest& request);
+// Opens a file of one format as a height source (a row of the format table
+// holds its format's opener; OpenHeightSource in FileFormats.h picks it by
+// the file's extension). A File failure when the file cannot be read or is
+// not what it claims.
+using HeightOpener = Result<std::unique_ptr<HeightSource>> (*)(const std::string& path, const SourceRequest& request);
 
-// The extensions read through GDAL, and every extension OpenHeightSource reads.
-const std::vector<std::string>& HeightDataGisExtensions();
-const std::vector<std::string>& HeightDataExtensions();
+// The openers of the formats held in memory: a PNG (libpng), a raw grid of
+// 16-bit or float samples (the request's layout, or a square 16-bit grid), a
+// Targa (grey, or the grey level of a colour picture), a bitmap (the grey
+// level of each pixel) and a Terragen file. GIS rasters: OpenGdalSource.
+Result<std::unique_ptr<HeightSource>> OpenPngHeights(const std::string& path, const SourceRequest& request);
+Result<std::unique_ptr<HeightSource>> OpenRawHeights(const std::string& path, const SourceRequest& request);
+Result<std::unique_ptr<HeightSource>> OpenTargaHeights(const std::string& path, const SourceRequest& request);
+Result<std::unique_ptr<HeightSource>> OpenBitmapHeights(const std::string& path, const SourceRequest& request);
+Result<std::unique_ptr<HeightSource>> OpenTerragenHeights(const std::string& path, const SourceRequest& request);
 
 // Parses a PNG in memory (grey or colour, 1..16 bits; colour as the mean of
 // its channels, alpha ignored). Exposed for the tests and the fuzz target.

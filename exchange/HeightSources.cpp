@@ -1,6 +1,6 @@
 // The readers of the small height formats, held in memory: PNG through
 // libpng, raw 16-bit and float grids, grey Targa, pictures (grey levels) and
-// Terragen; and the dispatch by extension (GIS rasters go to GDAL).
+// Terragen. The format table picks one by the file's extension.
 #include <png.h>
 
 #include <algorithm>
@@ -193,8 +193,7 @@ Status ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out) {
     for (int32_t y = 0; y < height; ++y) {
         const int32_t from = topFirst ? y : height - 1 - y;
         for (int32_t x = 0; x < width; ++x)
-            out.Values[static_cast<std::size_t>(y) * width + x] =
-                grey[static_cast<std::size_t>(from) * width + x];
+            out.Values[static_cast<std::size_t>(y) * width + x] = grey[static_cast<std::size_t>(from) * width + x];
     }
     out.Kind = "grey Targa picture";
     SetRange(out, 0, 255);
@@ -203,7 +202,8 @@ Status ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out) {
 
 namespace {
 
-Status ReadPictureGrey(const std::string& path, Platform* pictures, GridSource& out) {
+// `kind` says what the picture is, for messages: "bitmap picture".
+Status ReadPictureGrey(const std::string& path, Platform* pictures, const char* kind, GridSource& out) {
     cDIBSection image;
     if (!pictures) return Status::FileFailure("no picture decoder is available");
     const LoadImageResult code = LoadImageFile(path, image, *pictures);
@@ -221,7 +221,7 @@ Status ReadPictureGrey(const std::string& path, Platform* pictures, GridSource& 
         for (int32_t x = 0; x < out.Width; ++x)
             out.Values[static_cast<std::size_t>(y) * out.Width + x] = GreyLevel(row + 3 * x);
     }
-    out.Kind = HasExtension(path, ".bmp") ? "bitmap picture" : "Targa picture";
+    out.Kind = kind;
     SetRange(out, 0, 255);
     return {};
 }
@@ -255,11 +255,6 @@ Status ReadTerragenHeights(const std::vector<uint8_t>& bytes, GridSource& out) {
         out.MetresOffset = units.ScaleZ * units.BaseHeight;
     }
     return {};
-}
-
-bool IsOneOf(const std::string& path, const std::vector<std::string>& extensions) {
-    return std::any_of(extensions.begin(), extensions.end(),
-                       [&](const std::string& e) { return HasExtension(path, e); });
 }
 
 }  // namespace
@@ -299,49 +294,53 @@ Status ReadPngHeights(const std::vector<uint8_t>& bytes, GridSource& out) {
     return {};
 }
 
-const std::vector<std::string>& HeightDataGisExtensions() {
-    static const std::vector<std::string> extensions = {".tif", ".tiff", ".asc", ".hgt", ".img", ".dem",
-                                                        ".grd", ".bt",   ".dt0", ".dt1", ".dt2", ".bil"};
-    return extensions;
-}
+namespace {
 
-const std::vector<std::string>& HeightDataExtensions() {
-    static const std::vector<std::string> extensions = [] {
-        std::vector<std::string> all = {".png", ".r16", ".raw", ".tga", ".bmp", ".ter"};
-        const std::vector<std::string>& gis = HeightDataGisExtensions();
-        all.insert(all.end(), gis.begin(), gis.end());
-        return all;
-    }();
-    return extensions;
-}
+using Opened = Result<std::unique_ptr<HeightSource>>;
 
-Result<std::unique_ptr<HeightSource>> OpenHeightSource(const std::string& path, const SourceRequest& request) {
-    const bool raw = HasExtension(path, ".r16") || HasExtension(path, ".raw");
-    if (request.Raw && !raw) return Status::UsageMistake("--raw describes a .raw or .r16 grid, not this file", path);
-    if (IsOneOf(path, HeightDataGisExtensions())) return OpenGdalSource(path);
-    if (!IsOneOf(path, HeightDataExtensions()))
-        return Status::UsageMistake("it is not a kind of file height data is read from", path);
-    auto grid = std::make_unique<GridSource>();
-    Status read;
-    if (HasExtension(path, ".bmp")) {
-        read = ReadPictureGrey(path, request.Pictures, *grid);
-    } else {
-        std::vector<uint8_t> bytes;
-        std::string why;
-        if (!ReadWholeFile(path, bytes, &why)) return Status::FileFailure(why, path);
-        if (HasExtension(path, ".png"))
-            read = ReadPngHeights(bytes, *grid);
-        else if (raw)
-            read = ReadRawGrid(bytes, request.Raw, *grid);
-        else if (HasExtension(path, ".ter"))
-            read = ReadTerragenHeights(bytes, *grid);
-        else if (bytes.size() > 2 && (bytes[2] == 3 || bytes[2] == 11))
-            read = ReadGreyTarga(bytes, *grid);
-        else
-            read = ReadPictureGrey(path, request.Pictures, *grid);
-    }
+// The grid read from the file, or the failure naming the file.
+Opened Grid(const std::string& path, std::unique_ptr<GridSource> grid, Status read) {
     if (!read) return std::move(read).About(path);
     return std::unique_ptr<HeightSource>(std::move(grid));
+}
+
+// The whole file in memory, then parsed by `parse`.
+template <class Parse>
+Opened FromBytes(const std::string& path, Parse parse) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(path, bytes, &why)) return Status::FileFailure(why, path);
+    auto grid = std::make_unique<GridSource>();
+    Status read = parse(bytes, *grid);
+    return Grid(path, std::move(grid), std::move(read));
+}
+
+}  // namespace
+
+Opened OpenPngHeights(const std::string& path, const SourceRequest&) { return FromBytes(path, ReadPngHeights); }
+
+Opened OpenRawHeights(const std::string& path, const SourceRequest& request) {
+    return FromBytes(path, [&request](const std::vector<uint8_t>& bytes, GridSource& grid) {
+        return ReadRawGrid(bytes, request.Raw, grid);
+    });
+}
+
+Opened OpenTerragenHeights(const std::string& path, const SourceRequest&) {
+    return FromBytes(path, ReadTerragenHeights);
+}
+
+// A grey Targa is read here; a colour one by the picture loader, as its grey levels.
+Opened OpenTargaHeights(const std::string& path, const SourceRequest& request) {
+    return FromBytes(path, [&](const std::vector<uint8_t>& bytes, GridSource& grid) {
+        if (bytes.size() > 2 && (bytes[2] == 3 || bytes[2] == 11)) return ReadGreyTarga(bytes, grid);
+        return ReadPictureGrey(path, request.Pictures, "Targa picture", grid);
+    });
+}
+
+Opened OpenBitmapHeights(const std::string& path, const SourceRequest& request) {
+    auto grid = std::make_unique<GridSource>();
+    Status read = ReadPictureGrey(path, request.Pictures, "bitmap picture", *grid);
+    return Grid(path, std::move(grid), std::move(read));
 }
 
 }  // namespace zq

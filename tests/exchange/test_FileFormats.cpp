@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,11 @@ TEST(FileFormats, DialogFiltersKeepTheirTexts) {
 TEST(FileFormats, ConvertAcceptsExactlyTheTablesExtensions) {
     EXPECT_EQ(FormatExtensions(FormatUse::Read),
               (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".jpeg", ".tga", ".png", ".tif", ".tiff",
-                       ".r16", ".raw", ".asc", ".hgt", ".img", ".dem", ".grd", ".bt", ".dt0", ".dt1", ".dt2", ".bil"}));
+                       ".raw", ".r16", ".asc", ".hgt", ".img", ".dem", ".grd", ".bt", ".dt0", ".dt1", ".dt2", ".bil"}));
     EXPECT_EQ(FormatExtensions(FormatUse::Write), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".tga", ".obj", ".3ds",
                                                            ".glb", ".png", ".tif", ".tiff", ".r16"}));
     EXPECT_EQ(MainExtensions(FormatUse::Read), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".tga",
-                                                        ".png", ".tif", ".r16", ".raw", ".asc", ".hgt", ".img", ".dem"}));
+                                                        ".png", ".tif", ".raw", ".r16", ".asc", ".hgt", ".img", ".dem"}));
 
     for (const char* path : {"a.JPEG", "dir.x/b.Tga", "C:\\t\\c.ZyTrack"}) {
         const FileFormat* f = FormatOfPath(path);
@@ -47,6 +49,53 @@ TEST(FileFormats, ConvertAcceptsExactlyTheTablesExtensions) {
         EXPECT_NE(f->Read, nullptr) << path;
     }
     for (const char* path : {"a.pdf", "a.jpg.txt", "zytera", "x.3ds "}) EXPECT_EQ(FormatOfPath(path), nullptr) << path;
+}
+
+// Each extension names one format, so a file is read and written one way.
+TEST(FileFormats, EachExtensionBelongsToOneRow) {
+    std::vector<std::string> seen;
+    for (const FileFormat& format : TerrainFormats()) {
+        EXPECT_FALSE(format.Extensions.empty()) << format.Description;
+        EXPECT_TRUE(format.Read || format.Write) << format.Description;
+        for (const std::string& e : format.Extensions) {
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), e), 0) << e;
+            seen.push_back(e);
+            EXPECT_EQ(FormatOfPath("a" + e), &format) << e;
+        }
+    }
+}
+
+// Height data is opened by the row's opener: the height-only formats always,
+// the pictures that keep every grey level and Terragen when asked; a lossy
+// picture never, and a choice the format does not take is a usage mistake
+// naming the formats that take it.
+TEST(FileFormats, HeightDataOpensThroughTheRowsOpener) {
+    for (const FileFormat& format : TerrainFormats())
+        if (format.HeightsOnly) EXPECT_NE(format.OpenHeights, nullptr) << format.Description;
+    for (const char* e : {".bmp", ".tga", ".ter", ".png", ".tif", ".raw", ".asc"})
+        EXPECT_TRUE(ReadsHeightData(*FormatOfPath(e))) << e;
+    for (const char* e : {".gif", ".jpg", ".zytera", ".obj"}) EXPECT_FALSE(ReadsHeightData(*FormatOfPath(e))) << e;
+
+    const std::string dir = fixture::TempDir("file-formats-heights");
+    const std::string jpg = fixture::WriteFile(dir + "/p.jpg", {0xFF, 0xD8, 0xFF});
+    const Result<std::unique_ptr<HeightSource>> lossy = OpenHeightSource(jpg, {});
+    ASSERT_FALSE(lossy);
+    EXPECT_EQ(lossy.Error().Code(), StatusCode::Usage);
+
+    const std::string raw = fixture::WriteFile(dir + "/g.raw", std::vector<uint8_t>(2 * 3 * 2, 0));
+    const RawLayout layout{3, 2, RawSample::U16LE};
+    SourceRequest request;
+    request.Raw = &layout;
+    const Result<std::unique_ptr<HeightSource>> grid = OpenHeightSource(raw, request);
+    ASSERT_TRUE(grid) << grid.Error().Text();
+    EXPECT_EQ((*grid)->Width, 3);
+    EXPECT_EQ((*grid)->Height, 2);
+
+    const std::string png = fixture::WriteFile(dir + "/h.png", {0x89, 'P', 'N', 'G'});
+    const Result<std::unique_ptr<HeightSource>> notRaw = OpenHeightSource(png, request);
+    ASSERT_FALSE(notRaw);
+    EXPECT_EQ(notRaw.Error().Code(), StatusCode::Usage);
+    EXPECT_EQ(notRaw.Error().Message(), "--raw describes a .raw or .r16 grid, not this file");
 }
 
 // A terrain written by a format's writer comes back from its reader.

@@ -7,6 +7,7 @@
 
 #include "ExchangeTestUtil.h"
 #include "Fixture.h"
+#include "exchange/FileFormats.h"
 #include "exchange/HeightData.h"
 #include "exchange/Terragen.h"
 #include "picture/PngWrite.h"
