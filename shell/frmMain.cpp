@@ -161,6 +161,8 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
         view->onPaint = [this] {
             RenderInputs in = editor_.FrameInputs();
             zq::RenderScene(editor_.render, in);
+        };
+        view->onShown = [this] {
             if (loaded_ && splash_ && !splash_->isVisible())
                 QTimer::singleShot(0, splash_.data(), [s = splash_.data()] { s->show(); });
             if (loaded_ && !firstFrameDrawn_) {
@@ -424,7 +426,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::RenderScene() {
     ++framesDrawn_;
-    if (pbOpenGL) pbOpenGL->update();
+    if (glView_)
+        static_cast<GLView*>(pbOpenGL)->RequestFrame();
+    else if (pbOpenGL)
+        pbOpenGL->update();
 }
 
 void frmMain::ResetCamera() {

@@ -5,7 +5,11 @@
 
 namespace zq {
 
-GLView::GLView(QWidget* parent) : QOpenGLWidget(parent) { setObjectName("pbOpenGL"); }
+GLView::GLView(QWidget* parent) : QOpenGLWidget(parent) {
+    setObjectName("pbOpenGL");
+    // The frame last drawn stays in the framebuffer until the next is drawn.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+}
 
 void GLView::SetDefaultSurfaceFormat() {
     QSurfaceFormat format;
@@ -41,21 +45,32 @@ bool GLView::DeleteContext(int32_t handle) {
 }
 
 void GLView::SwapBuffers() {
-    if (!painting_) update();  // inside paintGL Qt presents the frame itself
+    if (!painting_) RequestFrame();  // inside paintGL Qt presents the frame itself
+}
+
+void GLView::RequestFrame() {
+    frameWanted_ = true;
+    update();
 }
 
 void GLView::initializeGL() {
+    frameWanted_ = true;
     if (onInitialize) onInitialize();
 }
 
 void GLView::paintGL() {
-    painting_ = true;
-    if (onPaint) onPaint();
-    painting_ = false;
-    ++painted_;
+    if (frameWanted_) {
+        frameWanted_ = false;  // a frame asked for while it is drawn is drawn again
+        painting_ = true;
+        if (onPaint) onPaint();
+        painting_ = false;
+        ++painted_;
+    }
+    if (onShown) onShown();
 }
 
 void GLView::resizeGL(int width, int height) {
+    frameWanted_ = true;
     if (onResize) onResize(width, height);
 }
 

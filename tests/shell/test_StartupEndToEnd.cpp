@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QTest>
 #include <cstdlib>
 #include <vector>
 
@@ -72,7 +73,10 @@ TEST(StartupEndToEnd, InsideTheEditor) {
     ASSERT_NE(view, nullptr);
     ASSERT_GE(view->PaintedFrames(), 1);
     const QImage first = ViewPixels(*view);
+    const int drawn = view->PaintedFrames();
+    window.RenderScene();  // a new frame, drawn by the grab
     const QImage later = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(view->PaintedFrames(), drawn + 1);
     ASSERT_EQ(first.size(), later.size());
     int differ = 0, lit = 0;
     for (int y = 0; y < first.height(); ++y)
@@ -82,6 +86,15 @@ TEST(StartupEndToEnd, InsideTheEditor) {
         }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(lit, first.width() * first.height() / 4) << "the ground and the track, not a cleared view";
+
+    // The window shown and composed on screen shows the frame drawn, without
+    // drawing the unchanged scene again.
+    int composed = 0;
+    QObject::connect(view, &QOpenGLWidget::frameSwapped, [&] { ++composed; });
+    window.repaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return composed > 0; }, 5000));
+    EXPECT_EQ(view->PaintedFrames(), drawn + 1);
+    EXPECT_EQ(ViewPixels(*view), later);
 }
 
 }  // namespace
