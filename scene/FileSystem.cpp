@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +245,24 @@ bool StampOfFile(const std::string& path, FileStamp& stamp) {
 
 bool MakePrivateFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
 
+bool StatusOfPath(const std::string& path, PathStatus& status) {
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return false;
+    status.Link = S_ISLNK(st.st_mode);
+    status.Folder = S_ISDIR(st.st_mode);
+    status.RegularFile = S_ISREG(st.st_mode);
+    status.Permissions = static_cast<uint32_t>(st.st_mode & 07777);
+    status.Owner = static_cast<uint32_t>(st.st_uid);
+    status.ModifiedSec = static_cast<int64_t>(st.st_mtim.tv_sec);
+    return true;
+}
+
+uint32_t CurrentUserId() { return static_cast<uint32_t>(::geteuid()); }
+
+bool SetPermissions(const std::string& path, uint32_t permissions) {
+    return ::chmod(path.c_str(), static_cast<mode_t>(permissions & 07777)) == 0;
+}
+
 bool RenamePath(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
@@ -325,7 +344,7 @@ bool IsReadOnlyFile(const std::string& path) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path, NewFileMode mode) {
     if (!FollowLinks(path, target_)) {
         Fail("cannot follow the link " + path);
         return;
@@ -343,7 +362,8 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) {
         temp_.clear();
         return;
     }
-    TakeOverAttributes(fd_, target_);
+    // mkostemp made the file 0600, which a private file keeps.
+    if (mode == NewFileMode::LikeReplaced) TakeOverAttributes(fd_, target_);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
@@ -428,6 +448,69 @@ bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, 
     if (file.Write(data.data(), data.size()) && file.Commit()) return true;
     if (error) *error = file.Error();
     return false;
+}
+
+bool WritePrivateFileAtomic(const std::string& path, const std::vector<uint8_t>& data, std::string* error) {
+    AtomicFileWriter file(path, NewFileMode::Private);
+    if (file.Write(data.data(), data.size()) && file.Commit()) return true;
+    if (error) *error = file.Error();
+    return false;
+}
+
+FileLock::~FileLock() { Release(); }
+
+FileLock::Result FileLock::Lock(int fd, const std::string& path) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const int why = errno;
+        ::close(fd);
+        errno = why;
+        return why == EWOULDBLOCK ? Result::Busy : Result::Failed;
+    }
+    fd_ = fd;
+    // Whoever held it before may have removed the file just before letting
+    // go: a lock on a file no longer in the folder guards nothing.
+    if (StillAt(path)) return Result::Locked;
+    Release();
+    errno = ENOENT;
+    return Result::Missing;
+}
+
+FileLock::Result FileLock::Create(const std::string& path) {
+    Release();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return Result::Failed;
+    return Lock(fd, path);
+}
+
+FileLock::Result FileLock::TryLock(const std::string& path) {
+    Release();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? Result::Missing : Result::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return Result::Failed;
+    }
+    return Lock(fd, path);
+}
+
+bool FileLock::StillAt(const std::string& path) const {
+    struct stat held {};
+    struct stat named {};
+    if (fd_ < 0 || ::fstat(fd_, &held) != 0 || ::lstat(path.c_str(), &named) != 0) return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void FileLock::RemoveAndRelease(const std::string& path) {
+    if (StillAt(path)) ::unlink(path.c_str());
+    Release();
+}
+
+void FileLock::Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 void RemoveOpenTemporaryFiles() noexcept {

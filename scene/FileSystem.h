@@ -61,6 +61,25 @@ bool StampOfFile(const std::string& path, FileStamp& stamp);
 // or was already there.
 bool MakePrivateFolder(const std::string& path);
 
+// What is at `path` itself: a symbolic link is described, not followed.
+struct PathStatus {
+    bool Link = false;
+    bool Folder = false;
+    bool RegularFile = false;
+    uint32_t Permissions = 0;  // the mode's 07777 bits
+    uint32_t Owner = 0;        // user ID
+    int64_t ModifiedSec = 0;   // last change of content, seconds since the epoch
+};
+
+// False (errno saying why) when nothing is at `path`.
+bool StatusOfPath(const std::string& path, PathStatus& status);
+
+// This process's effective user ID: whose files it writes.
+uint32_t CurrentUserId();
+
+// Sets the permission bits of `path` (links followed).
+bool SetPermissions(const std::string& path, uint32_t permissions);
+
 // Renames `from` to `to` in one step, replacing `to`.
 bool RenamePath(const std::string& from, const std::string& to);
 
@@ -108,6 +127,16 @@ bool IsReadOnlyFile(const std::string& path);
 // - flushes the folder after the rename, so the new name survives a crash.
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, std::string* error = nullptr);
 
+// WriteFileAtomic for a file only its owner may read: the new file is 0600
+// whatever the file it replaces was.
+bool WritePrivateFileAtomic(const std::string& path, const std::vector<uint8_t>& data, std::string* error = nullptr);
+
+// The permissions a file written by AtomicFileWriter gets.
+enum class NewFileMode {
+    LikeReplaced,  // those of the file it replaces; 0666 less the umask for a new one
+    Private,       // 0600
+};
+
 // The same, for a file produced in pieces: the pieces go to a temporary file
 // beside the target and only `Commit` puts it in place. A writer destroyed
 // without a successful Commit removes its temporary file and leaves the
@@ -115,7 +144,7 @@ bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, 
 // `Error` says why.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::string& path);
+    explicit AtomicFileWriter(const std::string& path, NewFileMode mode = NewFileMode::LikeReplaced);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -140,6 +169,43 @@ private:
     uint64_t written_ = 0;
     uint64_t flushing_ = 0;  // bytes already handed to the disk
     bool committed_ = false;
+};
+
+// An exclusive advisory lock (flock) on a file, held while the object
+// lives and released when it goes or the process ends however it ends: other
+// processes, and other FileLocks of this one, see it held until then. The
+// descriptor is closed on exec, so a program the editor starts never keeps
+// the lock alive after it.
+class FileLock {
+public:
+    enum class Result {
+        Locked,   // this object holds the lock now
+        Busy,     // another holds it
+        Missing,  // no such file (or it was removed or replaced while locking)
+        Failed,   // any other failure; errno says why
+    };
+
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Creates `path` (0600; it must not exist yet) and locks it.
+    Result Create(const std::string& path);
+    // Locks the existing file at `path` without waiting (a link is refused).
+    Result TryLock(const std::string& path);
+    bool Held() const { return fd_ >= 0; }
+    // True while the file locked is still the one named `path`: not removed
+    // or replaced by another since.
+    bool StillAt(const std::string& path) const;
+    // Removes `path` while the lock still keeps others off it, if it is still
+    // the locked file, then releases the lock.
+    void RemoveAndRelease(const std::string& path);
+    void Release();
+
+private:
+    Result Lock(int fd, const std::string& path);
+    int fd_ = -1;
 };
 
 // Removes the temporary files of every save this process has under way.

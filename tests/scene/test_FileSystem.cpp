@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -484,6 +486,106 @@ TEST(FileSystemChanges, FoldersRenamesRemovalsAndListings) {
     EXPECT_FALSE(PathExists(sub + "/b"));
     EXPECT_FALSE(RemoveFile(sub));  // a folder is not removed as a file
     EXPECT_TRUE(IsFolder(sub));
+}
+
+TEST(FileSystemQueries, StatusOfPathDescribesALinkNotWhatItLeadsTo) {
+    const std::string dir = fixture::TempDir("fs-status");
+    fixture::WriteFile(dir + "/file", Bytes{1});
+    ::chmod((dir + "/file").c_str(), 0640);
+    fs::create_directory_symlink(dir, dir + "/link");
+    PathStatus file, link, folder;
+    ASSERT_TRUE(StatusOfPath(dir + "/file", file));
+    EXPECT_TRUE(file.RegularFile);
+    EXPECT_FALSE(file.Link);
+    EXPECT_EQ(file.Permissions, 0640u);
+    EXPECT_EQ(file.Owner, CurrentUserId());
+    EXPECT_LE(std::llabs(file.ModifiedSec - static_cast<int64_t>(std::time(nullptr))), 5);
+    ASSERT_TRUE(StatusOfPath(dir + "/link", link));
+    EXPECT_TRUE(link.Link);
+    EXPECT_FALSE(link.Folder);
+    ASSERT_TRUE(StatusOfPath(dir, folder));
+    EXPECT_TRUE(folder.Folder);
+    EXPECT_FALSE(StatusOfPath(dir + "/missing", folder));
+    ASSERT_TRUE(SetPermissions(dir + "/file", 0600));
+    ASSERT_TRUE(StatusOfPath(dir + "/file", file));
+    EXPECT_EQ(file.Permissions, 0600u);
+}
+
+TEST(FileSystemChanges, APrivateFileIsReadableByItsOwnerOnlyWhateverItReplaces) {
+    const std::string dir = fixture::TempDir("fs-private");
+    const std::string path = dir + "/copy";
+    fixture::WriteFile(path, Bytes{1});
+    ::chmod(path.c_str(), 0644);
+    const mode_t mask = ::umask(0);
+    const bool written = WritePrivateFileAtomic(path, Bytes{2, 3});
+    ::umask(mask);
+    ASSERT_TRUE(written);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(fixture::ReadFile(path), (Bytes{2, 3}));
+    EXPECT_EQ(Entries(dir), 1);
+}
+
+// A lock is held by one FileLock at a time, in this process or another, and
+// lets go when its process ends however it ends.
+TEST(FileLock, OneHolderAtATimeUntilItsProcessEnds) {
+    const std::string dir = fixture::TempDir("fs-lock");
+    const std::string path = dir + "/a.lock";
+    // Another process, started before the lock exists (a child would share
+    // a lock it inherits), reports what it sees when told to look.
+    int ask[2], tell[2];
+    ASSERT_EQ(::pipe(ask), 0);
+    ASSERT_EQ(::pipe(tell), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        FileLock lock;
+        for (int look = 0; look < 2; ++look) {
+            char go = 0;
+            if (::read(ask[0], &go, 1) != 1) ::_exit(1);
+            const FileLock::Result r = lock.TryLock(path);
+            const char seen = r == FileLock::Result::Busy ? 'b' : r == FileLock::Result::Locked ? 'l' : 'x';
+            if (::write(tell[1], &seen, 1) != 1) ::_exit(1);
+        }
+        ::_exit(0);  // ends holding it: the kernel lets go
+    }
+    auto look = [&] {
+        char go = 'g', seen = 0;
+        EXPECT_EQ(::write(ask[1], &go, 1), 1);
+        EXPECT_EQ(::read(tell[0], &seen, 1), 1);
+        return seen;
+    };
+
+    FileLock first, second;
+    EXPECT_EQ(first.Create(path), FileLock::Result::Locked);
+    EXPECT_EQ(second.Create(path), FileLock::Result::Failed);  // there already
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(second.TryLock(path), FileLock::Result::Busy);
+    EXPECT_FALSE(second.Held());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(look(), 'b');
+    first.Release();
+    EXPECT_EQ(look(), 'l');
+    EXPECT_EQ(second.TryLock(path), FileLock::Result::Busy);  // the other process has it now
+    ::waitpid(child, nullptr, 0);
+    for (int fd : {ask[0], ask[1], tell[0], tell[1]}) ::close(fd);
+    EXPECT_EQ(second.TryLock(path), FileLock::Result::Locked);
+
+    // Removed while held: the file is gone and a later look finds nothing.
+    EXPECT_TRUE(second.StillAt(path));
+    second.RemoveAndRelease(path);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(first.TryLock(path), FileLock::Result::Missing);
+    // A lock on a file that was replaced since guards nothing.
+    ASSERT_EQ(first.Create(path), FileLock::Result::Locked);
+    fixture::WriteFile(dir + "/other", Bytes{});
+    ASSERT_EQ(::rename((dir + "/other").c_str(), path.c_str()), 0);
+    EXPECT_FALSE(first.StillAt(path));
+    // A link is never followed to a lock.
+    fs::create_symlink(path, dir + "/link.lock");
+    EXPECT_EQ(second.TryLock(dir + "/link.lock"), FileLock::Result::Failed);
 }
 
 TEST(FileSystemProcesses, OnlyARealProcessIdNamesARunningProcess) {
