@@ -364,6 +364,7 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     editor_.trackReadAhead.reset();
     ResetHistory(editor_.history, sc.doc);
     recovery_ = std::make_unique<RecoveryWriter>(RecoveryFolder());
+    ShowRecoveryFailures(*recovery_, this, [this](const QString& text) { ShowStatus(text); });
     OfferRecovery();
     loaded_ = true;
     SetStatus("Ready.");
@@ -417,7 +418,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
     tmrMouseMove->stop();
     // A clean exit: whatever was unsaved was saved or discarded.
     tmrRecovery->stop();
-    if (recovery_) recovery_->Remove();
+    if (recovery_) {
+        recovery_->Remove();
+        LogRecoveryFailures(*recovery_);
+    }
     WithContext([this] { StopRenderer(editor_.render); });
     event->accept();
 }
@@ -881,31 +885,11 @@ void frmMain::WriteRecoveryCopy() {
 }
 
 void frmMain::OfferRecovery() {
-    if (!recovery_ || recovery_->Folder().empty()) return;
-    for (const RecoveryEntry& found : FindRecoverable(recovery_->Folder())) {
-        RecoveryEntry mine;
-        // Another editor starting now may have taken it first.
-        if (!ClaimRecovery(found, mine, recovery_->Pid())) continue;
-        switch (ShowRecoverDialog(mine, this)) {
-            case RecoverChoice::Restore:
-                if (RestoreRecoveredDocument(editor_, mine.copyPath, mine.kind == RecoveryKind::Track,
-                                             mine.originalPath)) {
-                    // The claimed files are this editor's copy now.
-                    recoveryOnDisk_ = true;
-                    return;
-                }
-                editor_.platform.ShowMessage("The recovery copy of " + mine.displayName + " could not be read.",
-                                             "Recover Unsaved Work", MessageIcon::Exclamation, MessageButtons::Ok);
-                DiscardRecovery(mine);
-                break;
-            case RecoverChoice::Discard:
-                DiscardRecovery(mine);
-                break;
-            case RecoverChoice::Neither:
-                ReleaseRecovery(mine, found);
-                break;
-        }
-    }
+    if (!recovery_) return;
+    const AskRecover ask = [this](const RecoveryEntry& entry) { return ShowRecoverDialog(entry, this); };
+    // A restored copy is this editor's own copy now.
+    if (OfferRecoveryCopies(editor_, *recovery_, ask, [this](const QString& text) { ShowStatus(text); }))
+        recoveryOnDisk_ = true;
 }
 
 // ------------------------------------------------------------ Edit

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-
-#include "scene/FileSystem.h"
+#include <random>
 
 namespace zq {
 namespace {
@@ -18,9 +18,15 @@ constexpr const char* kInfoExtension = ".info";
 // A side file is a few short lines; anything larger is not one of ours.
 constexpr uint64_t kInfoMaxBytes = 64 * 1024;
 const char* const kCopyExtensions[] = {kRecoverTrackExtension, kRecoverTerrainExtension};
+constexpr int kRandomDigits = 16;
 
 std::string WithSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string WithoutSlash(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
 }
 
@@ -29,8 +35,8 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-std::string FilePath(const std::string& folder, int32_t pid, const char* extension) {
-    return WithSlash(folder) + std::to_string(pid) + extension;
+std::string FilePath(const std::string& folder, const std::string& name, const char* extension) {
+    return WithSlash(folder) + name + extension;
 }
 
 void SetError(std::string* error, const std::string& what) {
@@ -39,33 +45,27 @@ void SetError(std::string* error, const std::string& what) {
 
 std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// Each missing folder on the way is made private to the user: recovery
-// copies are unsaved work nobody else should read.
-bool MakeFolders(const std::string& folder, std::string* error) {
-    const std::string path = WithSlash(folder);
-    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-        const std::string part = path.substr(0, at);
-        if (MakePrivateFolder(part)) continue;
-        SetError(error, ErrnoText("cannot create " + part));
-        return false;
-    }
-    if (!IsFolder(path)) {
-        errno = ENOTDIR;
-        SetError(error, ErrnoText("cannot create " + path));
-        return false;
-    }
+bool EndsWith(const std::string& text, const char* end) {
+    const std::size_t n = std::strlen(end);
+    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+bool AllOf(const std::string& text, std::size_t from, std::size_t to, bool (*ok)(char)) {
+    if (from >= to) return false;
+    for (std::size_t i = from; i < to; ++i)
+        if (!ok(text[i])) return false;
     return true;
 }
 
-// FNV-1a: enough to tell whether the copy on disk is the one its side file
-// describes (a write of the pair cut between its two files).
-uint64_t Checksum(const std::vector<uint8_t>& bytes) {
-    uint64_t hash = 14695981039346656037ull;
-    for (uint8_t b : bytes) {
-        hash ^= b;
-        hash *= 1099511628211ull;
-    }
-    return hash;
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
+
+// A byte that would end a line of the side file, or that a file name taken
+// from text must not hold.
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+bool HasControl(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); });
 }
 
 template <typename T>
@@ -82,13 +82,58 @@ bool ParseNumber(const std::string& text, T& value, int base = 10) {
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+// The name part of an editor's files: "<pid>-<start>-<random>", or an old
+// copy's "<pid>" alone (which has no lock).
+struct WriterName {
+    int32_t pid = 0;
+    bool old = false;
+};
+
+bool ParseWriterName(const std::string& name, WriterName& writer) {
+    const std::size_t first = name.find('-');
+    if (first == std::string::npos) {
+        writer.old = true;
+        return AllOf(name, 0, name.size(), IsDigit) && ParseNumber(name, writer.pid) && writer.pid > 0;
+    }
+    const std::size_t second = name.find('-', first + 1);
+    if (second == std::string::npos || name.size() - second - 1 != kRandomDigits) return false;
+    writer.old = false;
+    return AllOf(name, 0, first, IsDigit) && AllOf(name, first + 1, second, IsDigit) &&
+           AllOf(name, second + 1, name.size(), IsHexDigit) && ParseNumber(name.substr(0, first), writer.pid) &&
+           writer.pid > 0;
+}
+
+int32_t PidOfName(const std::string& name) {
+    WriterName writer;
+    return ParseWriterName(name, writer) ? writer.pid : 0;
+}
+
+// The folder as PrepareRecoveryFolder leaves it: a real folder of this user.
+// Nothing is read from or removed in any other.
+bool FolderIsOurs(const std::string& folder) {
+    PathStatus status;
+    return StatusOfPath(WithoutSlash(folder), status) && !status.Link && status.Folder &&
+           status.Owner == CurrentUserId();
+}
+
+// FNV-1a: enough to tell whether the copy on disk is the one its side file
+// describes (a write of the pair cut between its two files).
+uint64_t Checksum(const std::vector<uint8_t>& bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t b : bytes) {
+        hash ^= b;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 // Paths and names may hold any byte but '\0'; control characters and '%'
 // are written as %XX so that every value stays on its own line.
 std::string Encode(const std::string& value) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : value) {
-        if (c < 0x20 || c == 0x7F || c == '%') {
+        if (IsControl(c) || c == '%') {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 15];
@@ -124,9 +169,16 @@ std::string LocalTimeStamp(int64_t time) {
 }
 
 std::string InfoText(const RecoveryDocument& document, int32_t pid, int64_t time) {
+    // A path or name with a control character would be refused when read
+    // back, and the work with it: the copy is kept as a document without
+    // a file instead, its name shown with the characters replaced.
+    const std::string original = HasControl(document.originalPath) ? std::string() : document.originalPath;
+    std::string name = document.displayName;
+    for (char& c : name)
+        if (IsControl(static_cast<unsigned char>(c))) c = '?';
     std::string text = std::string(kInfoHeader) + "\n";
-    text += "OriginalPath=" + Encode(document.originalPath) + "\n";
-    text += "DisplayName=" + Encode(document.displayName) + "\n";
+    text += "OriginalPath=" + Encode(original) + "\n";
+    text += "DisplayName=" + Encode(name) + "\n";
     text += "WriterPid=" + Number(pid) + "\n";
     text += "Time=" + Number(time) + "\n";
     text += "LocalTime=" + LocalTimeStamp(time) + "\n";
@@ -176,31 +228,32 @@ bool ParseInfo(const std::string& text, Info& info) {
             checksum = ParseNumber(value, info.checksum, 16);
         }
     }
+    // A name that is opened or shown never holds a NUL or another control
+    // character, whether written raw or encoded: such a side file is not
+    // one of ours.
+    if (HasControl(info.originalPath) || HasControl(info.displayName)) return false;
     return header && pid && time && size && checksum;
-}
-
-// "1234.info" -> 1234; false for any other name.
-bool InfoFilePid(const std::string& name, int32_t& pid) {
-    const std::size_t ext = std::strlen(kInfoExtension);
-    if (name.size() <= ext || name.compare(name.size() - ext, ext, kInfoExtension) != 0) return false;
-    const std::string digits = name.substr(0, name.size() - ext);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-    return ParseNumber(digits, pid) && pid > 0;
 }
 
 bool ReadSmallFile(const std::string& path, std::string& text) {
     uint64_t size = 0;
     if (!RegularFileSize(path, size) || size > kInfoMaxBytes) return false;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes, nullptr, kInfoMaxBytes)) return false;
     text.assign(bytes.begin(), bytes.end());
     return true;
 }
 
-// The copy of `pid` that its side file describes, if one is on disk.
-bool MatchingCopy(const std::string& folder, int32_t pid, const Info& info, std::string& path, RecoveryKind& kind) {
+bool ReadInfo(const std::string& path, Info& info) {
+    std::string text;
+    return ReadSmallFile(path, text) && ParseInfo(text, info);
+}
+
+// The copy of `name` that its side file describes, if one is on disk.
+bool MatchingCopy(const std::string& folder, const std::string& name, const Info& info, std::string& path,
+                  RecoveryKind& kind) {
     for (const char* extension : kCopyExtensions) {
-        const std::string candidate = FilePath(folder, pid, extension);
+        const std::string candidate = FilePath(folder, name, extension);
         uint64_t size = 0;
         if (!RegularFileSize(candidate, size) || size != info.size) continue;
         std::vector<uint8_t> bytes;
@@ -216,11 +269,64 @@ const char* ExtensionOf(const RecoveryEntry& entry) {
     return entry.kind == RecoveryKind::Track ? kRecoverTrackExtension : kRecoverTerrainExtension;
 }
 
-bool AnyOwnFile(const std::string& folder, int32_t pid) {
-    if (PathExists(FilePath(folder, pid, kInfoExtension))) return true;
+bool AnyOwnFile(const std::string& folder, const std::string& name) {
+    if (PathExists(FilePath(folder, name, kInfoExtension))) return true;
     for (const char* extension : kCopyExtensions)
-        if (PathExists(FilePath(folder, pid, extension))) return true;
+        if (PathExists(FilePath(folder, name, extension))) return true;
     return false;
+}
+
+// Another editor may be looking at a lock for a moment (to see whether its
+// owner still runs): a lock held that briefly is waited for, a running
+// editor's lock is not.
+FileLock::Result TakeLockOfOthers(FileLock& lock, const std::string& path, int tries) {
+    FileLock::Result result = lock.TryLock(path);
+    for (int i = 1; i < tries && result == FileLock::Result::Busy; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        result = lock.TryLock(path);
+    }
+    return result;
+}
+
+constexpr int kLookTries = 3;    // a look at the folder passes over a busy lock soon
+constexpr int kClaimTries = 50;  // a claim waits up to about 0.1 s for another's look
+
+// True when a running editor holds the files of `name`. `lock` then stays
+// empty; otherwise it holds the lock of a new-style name whose lock file is
+// still there, so nobody else takes the files while the caller works on them.
+bool HeldByRunningEditor(const std::string& folder, const std::string& name, const WriterName& writer, int32_t ownPid,
+                         FileLock& lock, int tries) {
+    if (writer.old) return writer.pid != ownPid && ProcessRunning(writer.pid);
+    switch (TakeLockOfOthers(lock, FilePath(folder, name, kRecoverLockExtension), tries)) {
+        case FileLock::Result::Locked:
+        case FileLock::Result::Missing:
+            return false;
+        case FileLock::Result::Busy:
+        case FileLock::Result::Failed:
+            return true;  // a lock file that cannot even be looked at is left alone
+    }
+    return true;
+}
+
+// The writer names present in the folder, each with whether any of its
+// files is there.
+std::vector<std::string> WriterNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::vector<std::string> files;
+    if (!ListFolder(folder, files)) return names;
+    for (const std::string& file : files) {
+        for (const char* extension :
+             {kInfoExtension, kRecoverTrackExtension, kRecoverTerrainExtension, kRecoverLockExtension}) {
+            if (!EndsWith(file, extension)) continue;
+            const std::string name = file.substr(0, file.size() - std::strlen(extension));
+            WriterName writer;
+            if (ParseWriterName(name, writer)) names.push_back(name);
+            break;
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
 }
 
 }  // namespace
@@ -234,13 +340,58 @@ std::string RecoveryFolderFor(const char* xdgStateHome, const char* home) {
 
 std::string RecoveryFolder() { return RecoveryFolderFor(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")); }
 
-int32_t OwnProcessId() { return CurrentProcessId(); }
-
-bool WriteRecoveryCopy(const std::string& folder, const RecoveryDocument& document, int32_t pid, std::string* error) {
+bool PrepareRecoveryFolder(const std::string& folder, std::string* error) {
     if (folder.empty()) {
         SetError(error, "no folder for recovery copies");
         return false;
     }
+    // Each missing folder on the way is made private to the user too.
+    const std::string path = WithSlash(folder);
+    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string part = path.substr(0, at);
+        if (MakePrivateFolder(part)) continue;
+        SetError(error, ErrnoText("cannot create " + part));
+        return false;
+    }
+    const std::string own = WithoutSlash(folder);
+    PathStatus status;
+    if (!StatusOfPath(own, status)) {
+        SetError(error, ErrnoText("cannot create " + own));
+        return false;
+    }
+    if (status.Link) {
+        SetError(error, "the recovery folder " + own +
+                            " is a symbolic link; recovery copies are kept only in a folder of your own");
+        return false;
+    }
+    if (!status.Folder) {
+        errno = ENOTDIR;
+        SetError(error, ErrnoText("cannot create " + own));
+        return false;
+    }
+    if (status.Owner != CurrentUserId()) {
+        SetError(error, "the recovery folder " + own + " belongs to another user");
+        return false;
+    }
+    if ((status.Permissions & 0777) != 0700 && !SetPermissions(own, 0700)) {
+        SetError(error, ErrnoText("cannot make " + own + " private"));
+        return false;
+    }
+    return true;
+}
+
+int32_t OwnProcessId() { return CurrentProcessId(); }
+
+std::string NewRecoveryName(int32_t pid) {
+    std::random_device device;
+    const uint64_t random = (static_cast<uint64_t>(device()) << 32) ^ device();
+    std::string digits = Number(random, 16);
+    digits.insert(0, kRandomDigits - digits.size(), '0');
+    return Number(pid) + "-" + Number(static_cast<int64_t>(std::time(nullptr))) + "-" + digits;
+}
+
+bool WriteRecoveryCopy(const std::string& folder, const RecoveryDocument& document, const std::string& name,
+                       std::string* error) {
     const char* extension = nullptr;
     for (const char* known : kCopyExtensions)
         if (document.extension == known) extension = known;
@@ -248,37 +399,69 @@ bool WriteRecoveryCopy(const std::string& folder, const RecoveryDocument& docume
         SetError(error, "not a track or terrain file: " + document.extension);
         return false;
     }
-    if (!MakeFolders(folder, error)) return false;
+    if (!PrepareRecoveryFolder(folder, error)) return false;
     // The copy first, its description second: a pair cut in between (a
     // crash, a full disk) has a side file that no longer matches and is not
     // offered, rather than the wrong bytes under the original's name.
     std::string why;
-    const std::string copy = FilePath(folder, pid, extension);
-    if (!WriteFileAtomic(copy, document.bytes, &why)) {
+    const std::string copy = FilePath(folder, name, extension);
+    if (!WritePrivateFileAtomic(copy, document.bytes, &why)) {
         SetError(error, copy + ": " + why);
         return false;
     }
-    const std::string info = FilePath(folder, pid, kInfoExtension);
-    const std::string text = InfoText(document, pid, static_cast<int64_t>(std::time(nullptr)));
-    if (!WriteFileAtomic(info, std::vector<uint8_t>(text.begin(), text.end()), &why)) {
+    const std::string info = FilePath(folder, name, kInfoExtension);
+    const std::string text = InfoText(document, PidOfName(name), static_cast<int64_t>(std::time(nullptr)));
+    if (!WritePrivateFileAtomic(info, std::vector<uint8_t>(text.begin(), text.end()), &why)) {
         SetError(error, info + ": " + why);
         return false;
     }
     for (const char* other : kCopyExtensions)
-        if (other != extension) RemoveFile(FilePath(folder, pid, other));
+        if (other != extension) RemoveFile(FilePath(folder, name, other));
     return true;
 }
 
-void RemoveRecoveryFiles(const std::string& folder, int32_t pid) {
+void RemoveRecoveryFiles(const std::string& folder, const std::string& name) {
     if (folder.empty()) return;
-    RemoveFile(FilePath(folder, pid, kInfoExtension));
-    for (const char* extension : kCopyExtensions) RemoveFile(FilePath(folder, pid, extension));
+    RemoveFile(FilePath(folder, name, kInfoExtension));
+    for (const char* extension : kCopyExtensions) RemoveFile(FilePath(folder, name, extension));
+}
+
+// ------------------------------------------------------------------ the lock
+
+RecoveryLock::RecoveryLock(std::string folder, std::string name) : folder_(std::move(folder)), name_(std::move(name)) {}
+
+RecoveryLock::~RecoveryLock() {
+    if (lock_.Held()) lock_.RemoveAndRelease(Path());
+}
+
+std::string RecoveryLock::Path() const { return FilePath(folder_, name_, kRecoverLockExtension); }
+
+bool RecoveryLock::Acquire(std::string* error) {
+    const std::string path = Path();
+    if (lock_.Held() && lock_.StillAt(path)) return true;
+    lock_.Release();
+    if (!PrepareRecoveryFolder(folder_, error)) return false;
+    // Another editor looking at the new file (or removing it as left over,
+    // before this one locked it) only makes this one try again.
+    for (int attempt = 0; attempt < kClaimTries; ++attempt) {
+        FileLock::Result result = lock_.Create(path);
+        if (result == FileLock::Result::Failed && errno == EEXIST) result = lock_.TryLock(path);
+        if (result == FileLock::Result::Locked) return true;
+        if (result == FileLock::Result::Failed) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    SetError(error, ErrnoText("cannot lock " + path));
+    return false;
 }
 
 // ------------------------------------------------------------------ writer
 
-RecoveryWriter::RecoveryWriter(std::string folder, int32_t pid, Store store)
-    : folder_(std::move(folder)), pid_(pid), store_(std::move(store)), worker_([this] { Run(); }) {}
+RecoveryWriter::RecoveryWriter(std::string folder, std::string name, Store store)
+    : folder_(std::move(folder)),
+      name_(std::move(name)),
+      store_(std::move(store)),
+      lock_(folder_, name_),
+      worker_([this] { Run(); }) {}
 
 RecoveryWriter::~RecoveryWriter() {
     {
@@ -287,6 +470,36 @@ RecoveryWriter::~RecoveryWriter() {
     }
     wake_.notify_all();
     worker_.join();
+}
+
+void RecoveryWriter::SetFailureObserver(FailureObserver observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+bool RecoveryWriter::Prepare() {
+    if (folder_.empty()) return false;
+    std::string error;
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> guard(lockMutex_);
+        held = lock_.Acquire(&error);
+    }
+    if (!held) Failed(error.empty() ? "cannot lock the recovery copy" : error);
+    return held;
+}
+
+void RecoveryWriter::Failed(const std::string& why) {
+    FailureObserver tell;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lastError_ = why;
+        if (why == lastTold_) return;
+        lastTold_ = why;
+        failures_.push_back(why);
+        tell = observer_;
+    }
+    if (tell) tell(why);
 }
 
 void RecoveryWriter::Write(RecoveryDocument document) {
@@ -304,7 +517,7 @@ void RecoveryWriter::Remove() {
     // A write already under way finishes first; the lock then keeps the
     // thread from starting another until the files are gone.
     idle_.wait(lock, [this] { return !writing_; });
-    RemoveRecoveryFiles(folder_, pid_);
+    RemoveRecoveryFiles(folder_, name_);
 }
 
 void RecoveryWriter::WaitIdle() {
@@ -322,6 +535,35 @@ std::string RecoveryWriter::LastError() const {
     return lastError_;
 }
 
+std::string RecoveryWriter::FailureLog() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string log;
+    for (const std::string& why : failures_) log += "ZyntraQuarrex: " + RecoveryFailureMessage(why) + "\n";
+    return log;
+}
+
+bool RecoveryWriter::Claim(const RecoveryEntry& entry, RecoveryEntry& claimed, std::string* error) {
+    // No write of this editor's own copy may land while the claimed files
+    // take its names.
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return !writing_; });
+    {
+        std::lock_guard<std::mutex> guard(lockMutex_);
+        if (!lock_.Acquire(error)) return false;
+    }
+    return ClaimRecovery(entry, claimed, name_, error);
+}
+
+bool RecoveryWriter::Keep(const RecoveryDocument& document, std::string& error) {
+    {
+        // A copy is written only under the lock: without it, another editor
+        // would take it for one left by a crash.
+        std::lock_guard<std::mutex> guard(lockMutex_);
+        if (!lock_.Acquire(&error)) return false;
+    }
+    return store_(folder_, document, name_, &error);
+}
+
 void RecoveryWriter::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -332,10 +574,17 @@ void RecoveryWriter::Run() {
         writing_ = true;
         lock.unlock();
         std::string error;
-        const bool ok = store_(folder_, document, pid_, &error);
-        lock.lock();
+        const bool ok = Keep(document, error);
+        if (ok) {
+            lock.lock();
+            lastError_.clear();
+            lastTold_.clear();
+        } else {
+            // Told before the write counts as finished, so WaitIdle sees it told.
+            Failed(error.empty() ? "cannot write the recovery copy" : error);
+            lock.lock();
+        }
         writing_ = false;
-        lastError_ = ok ? std::string() : (error.empty() ? "cannot write the recovery copy" : error);
         idle_.notify_all();
     }
 }
@@ -344,48 +593,97 @@ void RecoveryWriter::Run() {
 
 bool ProcessRunning(int32_t pid) { return ProcessExists(pid); }
 
-std::vector<RecoveryEntry> FindRecoverable(const std::string& folder) {
+std::vector<RecoveryEntry> FindRecoverable(const std::string& folder, int32_t ownPid) {
     std::vector<RecoveryEntry> found;
-    if (folder.empty()) return found;
-    std::vector<std::string> names;
-    if (!ListFolder(folder, names)) return found;
-    std::vector<int32_t> pids;
-    for (const std::string& name : names) {
-        int32_t pid = 0;
-        if (InfoFilePid(name, pid)) pids.push_back(pid);
-    }
-
-    for (int32_t pid : pids) {
-        if (ProcessRunning(pid)) continue;
+    if (folder.empty() || !FolderIsOurs(folder)) return found;
+    for (const std::string& name : WriterNamesIn(folder)) {
         RecoveryEntry entry;
-        entry.pid = pid;
-        entry.infoPath = FilePath(folder, pid, kInfoExtension);
-        std::string text;
+        entry.name = name;
+        entry.infoPath = FilePath(folder, name, kInfoExtension);
+        if (!PathExists(entry.infoPath)) continue;
+        WriterName writer;
+        ParseWriterName(name, writer);
+        FileLock look;
+        if (HeldByRunningEditor(folder, name, writer, ownPid, look, kLookTries)) continue;
+        look.Release();  // at once: a claim by another editor may be waiting for it
         Info info;
-        if (!ReadSmallFile(entry.infoPath, text) || !ParseInfo(text, info)) continue;
-        if (!MatchingCopy(folder, pid, info, entry.copyPath, entry.kind)) continue;
+        if (!ReadInfo(entry.infoPath, info)) continue;
+        if (!MatchingCopy(folder, name, info, entry.copyPath, entry.kind)) continue;
+        entry.pid = writer.pid;
         entry.originalPath = info.originalPath;
         entry.displayName = info.displayName;
         entry.time = info.time;
         found.push_back(std::move(entry));
     }
     std::sort(found.begin(), found.end(), [](const RecoveryEntry& a, const RecoveryEntry& b) {
-        return a.time != b.time ? a.time < b.time : a.pid < b.pid;
+        return a.time != b.time ? a.time < b.time : a.name < b.name;
     });
     return found;
 }
 
-bool ClaimRecovery(const RecoveryEntry& entry, RecoveryEntry& claimed, int32_t pid, std::string* error) {
+int RemoveUnreadableRecovery(const std::string& folder, int64_t now, int32_t ownPid) {
+    if (folder.empty() || !FolderIsOurs(folder)) return 0;
+    constexpr int64_t kAge = kUnreadableRecoveryDays * 24 * 60 * 60;
+    int removed = 0;
+    for (const std::string& name : WriterNamesIn(folder)) {
+        WriterName writer;
+        ParseWriterName(name, writer);
+        FileLock lock;  // held while the files go
+        if (HeldByRunningEditor(folder, name, writer, ownPid, lock, kLookTries)) continue;
+        const std::string lockPath = FilePath(folder, name, kRecoverLockExtension);
+        std::vector<std::string> files;
+        for (const char* extension : {kInfoExtension, kRecoverTrackExtension, kRecoverTerrainExtension}) {
+            const std::string path = FilePath(folder, name, extension);
+            PathStatus status;
+            if (StatusOfPath(path, status)) files.push_back(path);
+        }
+        if (files.empty()) {
+            // The lock of an editor that ended with nothing to recover.
+            if (lock.Held()) lock.RemoveAndRelease(lockPath);
+            continue;
+        }
+        Info info;
+        std::string copy;
+        RecoveryKind kind = RecoveryKind::Track;
+        if (ReadInfo(FilePath(folder, name, kInfoExtension), info) && MatchingCopy(folder, name, info, copy, kind))
+            continue;  // offered, not removed
+        int64_t newest = 0;
+        for (const std::string& path : files) {
+            PathStatus status;
+            if (StatusOfPath(path, status)) newest = std::max(newest, status.ModifiedSec);
+        }
+        if (now - newest < kAge) continue;
+        for (const std::string& path : files) RemoveFile(path);
+        if (lock.Held()) lock.RemoveAndRelease(lockPath);
+        ++removed;
+    }
+    return removed;
+}
+
+bool ClaimRecovery(const RecoveryEntry& entry, RecoveryEntry& claimed, const std::string& ownName, std::string* error) {
     const std::string folder = FolderOf(entry.infoPath);
     claimed = entry;
-    claimed.pid = pid;
-    claimed.infoPath = FilePath(folder, pid, kInfoExtension);
-    claimed.copyPath = FilePath(folder, pid, ExtensionOf(entry));
-    if (entry.pid == pid) return true;
+    claimed.name = ownName;
+    claimed.pid = PidOfName(ownName);
+    claimed.infoPath = FilePath(folder, ownName, kInfoExtension);
+    claimed.copyPath = FilePath(folder, ownName, ExtensionOf(entry));
+    if (entry.name == ownName) return true;
     // Claim before this editor writes a copy of its own, which the move
     // would replace.
-    if (AnyOwnFile(folder, pid)) {
+    if (AnyOwnFile(folder, ownName)) {
         SetError(error, "this editor already keeps a recovery copy");
+        return false;
+    }
+    WriterName writer;
+    if (!ParseWriterName(entry.name, writer)) {
+        SetError(error, "not a recovery copy: " + entry.infoPath);
+        return false;
+    }
+    // The lock of the editor that wrote it keeps every other claimant (and
+    // the clean-up) off the files until they have moved.
+    FileLock lock;
+    if (HeldByRunningEditor(folder, entry.name, writer, claimed.pid, lock, kClaimTries)) {
+        SetError(error, entry.infoPath + " belongs to an editor that is running");
         return false;
     }
     // Renaming the side file is the claim itself: of several editors doing
@@ -400,12 +698,14 @@ bool ClaimRecovery(const RecoveryEntry& entry, RecoveryEntry& claimed, int32_t p
         RenamePath(claimed.infoPath, entry.infoPath);
         return false;
     }
+    if (lock.Held()) lock.RemoveAndRelease(FilePath(folder, entry.name, kRecoverLockExtension));
     return true;
 }
 
 bool ReleaseRecovery(const RecoveryEntry& claimed, const RecoveryEntry& original, std::string* error) {
     if (claimed.infoPath == original.infoPath) return true;
-    // The copy goes back before the side file that makes it visible.
+    // The copy goes back before the side file that makes it visible. Its
+    // old lock file is gone, so nobody holds it: the next start offers it.
     if (!RenamePath(claimed.copyPath, original.copyPath)) {
         SetError(error, ErrnoText(claimed.copyPath));
         return false;
@@ -439,6 +739,22 @@ std::string RecoveryMessage(const RecoveryEntry& entry) {
     const std::string name = entry.displayName.empty() ? std::string("your work") : entry.displayName;
     return "ZyntraQuarrex closed without saving " + name + ". A recovery copy from " + RecoveryTimeText(entry.time) +
            " is available.";
+}
+
+std::string RecoveryUnreadableMessage(const RecoveryEntry& entry) {
+    std::string name = entry.displayName;
+    if (name.empty()) name = entry.originalPath;
+    if (name.empty()) name = entry.copyPath;
+    return "The recovery copy of " + name + " could not be read.";
+}
+
+std::string RecoveryFailureMessage(const std::string& why) { return "Could not save a recovery copy: " + why; }
+
+std::string RecoveryCleanupMessage(int count) {
+    const std::string days = std::to_string(kUnreadableRecoveryDays);
+    if (count == 1) return "Removed 1 recovery copy that could not be read and was older than " + days + " days.";
+    return "Removed " + std::to_string(count) + " recovery copies that could not be read and were older than " + days +
+           " days.";
 }
 
 }  // namespace zq
