@@ -158,13 +158,15 @@ private:
 };
 
 constexpr float kGravity = 4.0f;
+// What a droplet may still carry on the level; it takes nothing there.
 constexpr float kMinCapacity = 0.01f;
-// Water lifts grains only once its slope, speed and water together pass
+// Water lifts grains only where its slope, speed and water together pass
 // this (as a river moves its bed only above a critical stream power): slow
-// sheet flow on a hillside leaves it as it is, and a gully stops deepening
-// once its bed is gentle enough for the water it carries. Without it every
-// droplet takes from every slope, and enough droplets wash the hills into
-// the valleys until the terrain is flat.
+// sheet flow on a hillside or a flat leaves them as they are, and a gully
+// stops deepening once its bed is gentle enough for the water it carries,
+// so the terrain comes to rest however many droplets run. Without it every
+// droplet took from every slope, and enough of them washed the hills into
+// the valleys until the terrain was flat.
 constexpr float kEntrainment = 0.875f;
 // Droplets run in batches. Each batch cuts the area into tiles of this many
 // points, shifted by half a tile from one batch to the next.
@@ -479,7 +481,8 @@ struct DropletRun {
         // Metres run: one point's spacing on a square grid.
         const float slope =
             square ? dh * perX : dh / std::sqrt(dirX * spacingX * dirX * spacingX + dirZ * spacingZ * dirZ * spacingZ);
-        const float capacity = std::max((-slope * d.speed * d.water - kEntrainment) * s.Capacity, kMinCapacity);
+        const float power = -slope * d.speed * d.water - kEntrainment;
+        const float capacity = std::max(power * s.Capacity, kMinCapacity);
         const int32_t cx = Nearest(d.x), cz = Nearest(d.z);
         if (dh > 0.0f) {
             // Uphill it fills the dip behind it.
@@ -488,7 +491,7 @@ struct DropletRun {
             // Down a slope too gentle for its load it sheds some of the surplus.
             const float drop = std::min((d.sediment - capacity) * s.DepositionRate, std::max(d.descended, 0.0f));
             d.sediment -= Brushed<Way::Lay>(cx, cz, drop, h, tile);
-        } else {
+        } else if (power > 0.0f) {
             // Never more than the drop to the next position.
             const float take = std::min((capacity - d.sediment) * s.ErosionRate, -dh);
             d.sediment += Brushed<Way::Take>(cx, cz, take, next, tile);

@@ -410,6 +410,7 @@ TEST(Hydraulic, DISABLED_DemoTerrainTable) {
     const double roughness = Roughness(demo);
     std::printf("droplets | highest point (m) | largest rise (m) | roughness (m, x original)\n");
     std::printf("%8d | %17.3f | %16s | %.4f\n", 0, highest, "-", roughness);
+    double previous = 0.0;
     for (const int32_t droplets : {50000, 500000, 2000000, 10000000}) {
         const DemoOutcome o = ErodeDemo(demo, droplets);
         std::printf("%8d | %17.3f | %16.3f | %.4f (x%.2f)\n", droplets, o.highest, o.rise, o.roughness,
@@ -417,6 +418,12 @@ TEST(Hydraulic, DISABLED_DemoTerrainTable) {
         EXPECT_LE(o.highest, highest + 0.05f) << droplets;
         EXPECT_LE(o.rise, 10.0f) << droplets;
         EXPECT_LT(o.roughness, 3.0 * roughness) << droplets;
+        // The terrain comes to rest: the last five times as many droplets
+        // roughen it hardly more.
+        if (droplets == 10000000) {
+            EXPECT_LT(o.roughness, 1.1 * previous);
+        }
+        previous = o.roughness;
     }
 }
 
