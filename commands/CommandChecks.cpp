@@ -100,11 +100,9 @@ bool LoadSceneFile(CommandContext& ctx, const std::string& path, LoadedFile& fil
         FileBuffer bytes;
         file.isTrack = false;
         if (ReadWholeFile(path, bytes, &why)) {
-            switch (ReadTerrainFileBytes(bytes, file.track.Terra)) {
-                case TerraReadResult::Ok: return true;
-                case TerraReadResult::NotTerrain: why = "not a terrain file (no TERA tag)"; break;
-                default: why = "damaged terrain file (truncated or impossible grid)"; break;
-            }
+            if (ReadTerrainFileBytes(bytes, file.track.Terra)) return true;
+            why = BeginsWithTag(bytes, "TERA") ? "damaged terrain file (truncated or impossible grid)"
+                                               : "not a terrain file (no TERA tag)";
         }
     } else {
         why = "not a .zytrack or .zytera file";

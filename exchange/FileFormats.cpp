@@ -28,18 +28,9 @@ Status ReadZyntraTerrain(const std::string& path, bool track, Terrain& terrain) 
     std::string why;
     if (!ReadWholeFile(path, bytes, &why)) return Fail(path, why);
     TerrainChunk chunk;
-    const TerraReadResult r = track ? ReadTerrainFromTrackBytes(bytes, chunk) : ReadTerrainFileBytes(bytes, chunk);
-    switch (r) {
-        case TerraReadResult::Ok:
-            break;
-        case TerraReadResult::NotTerrain:
-            return Fail(path, track ? "not a track file (no ZYNT tag)" : "not a terrain file (no TERA tag)");
-        case TerraReadResult::NoTerrain:
-            return Fail(path, "the track holds no terrain");
-        case TerraReadResult::Damaged:
-            return Fail(path, "damaged terrain (truncated or impossible grid)");
-    }
-    if (!chunk.Present) return Fail(path, "the file holds no terrain");
+    if (Status read = track ? ReadTerrainFromTrackBytes(bytes, chunk) : ReadTerrainFileBytes(bytes, chunk); !read)
+        return std::move(read).About(path);
+    if (!chunk.Present) return Fail(path, track ? "the track holds no terrain" : "the file holds no terrain");
     CopyChunkFieldsToTerrain(chunk, terrain);
     return {};
 }

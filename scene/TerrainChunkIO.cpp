@@ -119,30 +119,34 @@ void ClearTerrain(DocumentState& doc, Terrain& t) {
 
 namespace {
 
-TerraReadResult ReadChunkAt(const FileBuffer& bytes, std::size_t offset, TerrainChunk& chunk) {
+Status ReadChunkAt(const FileBuffer& bytes, std::size_t offset, TerrainChunk& chunk) {
     ChunkReader r(bytes.data() + offset, bytes.size() - offset);
     TerrainChunk read;
     ReadTerraChunk(r, read);
-    if (!r.Ok() || !read.Present) return TerraReadResult::Damaged;
+    if (!r.Ok() || !read.Present) return Status::FileFailure("damaged terrain (truncated or impossible grid)");
     chunk = std::move(read);
-    return TerraReadResult::Ok;
+    return {};
 }
 
 }  // namespace
 
-TerraReadResult ReadTerrainFileBytes(const FileBuffer& bytes, TerrainChunk& chunk) {
+bool BeginsWithTag(const FileBuffer& bytes, const char* tag) {
     ChunkReader r(bytes);
-    if (r.ReadTag() != "TERA") return TerraReadResult::NotTerrain;
+    return r.ReadTag() == tag;
+}
+
+Status ReadTerrainFileBytes(const FileBuffer& bytes, TerrainChunk& chunk) {
+    if (!BeginsWithTag(bytes, "TERA")) return Status::FileFailure("not a terrain file (no TERA tag)");
     return ReadChunkAt(bytes, 4, chunk);
 }
 
-TerraReadResult ReadTerrainFromTrackBytes(const FileBuffer& bytes, TerrainChunk& chunk) {
-    ChunkReader r(bytes);
-    if (r.ReadTag() != "ZYNT") return TerraReadResult::NotTerrain;
+Status ReadTerrainFromTrackBytes(const FileBuffer& bytes, TerrainChunk& chunk) {
+    if (!BeginsWithTag(bytes, "ZYNT")) return Status::FileFailure("not a track file (no ZYNT tag)");
     static const uint8_t tag[4] = {'T', 'E', 'R', 'A'};
     for (std::size_t i = 4; i + 4 <= bytes.size(); ++i)
         if (std::memcmp(bytes.data() + i, tag, 4) == 0) return ReadChunkAt(bytes, i + 4, chunk);
-    return TerraReadResult::NoTerrain;
+    chunk = TerrainChunk{};
+    return {};
 }
 
 bool EncodeTerrainFile(TerrainChunk& chunk, FileBuffer& out) {

@@ -8,6 +8,7 @@
 
 #include "scene/ChunkIO.h"
 #include "scene/SceneModel.h"
+#include "scene/Status.h"
 
 namespace zq {
 
@@ -34,20 +35,22 @@ void CopyChunkFieldsToTerrain(const TerrainChunk& chunk, Terrain& terrain);
 // The editor's terrain to its empty state; TerrainPresent false.
 void ClearTerrain(DocumentState& doc, Terrain& terrain);
 
-// Result of reading a terrain out of a file's bytes.
-enum class TerraReadResult {
-    Ok,
-    NotTerrain,   // a terrain file that does not start with the TERA tag / a track without ZYNT
-    NoTerrain,    // a track file with no T,E,R,A bytes after its first four
-    Damaged,      // the chunk runs past the end of the data or its grid is impossible
-};
+// A .zytera file's bytes: one TERA chunk. A failure, leaving `chunk` as it
+// was, when the bytes do not start with the TERA tag ("not a terrain file (no
+// TERA tag)") or the chunk runs past the end of the data or its grid is
+// impossible ("damaged terrain (truncated or impossible grid)").
+Status ReadTerrainFileBytes(const FileBuffer& bytes, TerrainChunk& chunk);
 
-// A .zytera file's bytes: one TERA chunk.
-TerraReadResult ReadTerrainFileBytes(const FileBuffer& bytes, TerrainChunk& chunk);
+// A .zytrack file's bytes: must start with ZYNT ("not a track file (no ZYNT
+// tag)"); the terrain is read from the first T,E,R,A byte sequence at offset 4
+// or later (a byte scan, no chunk walk), refused as damaged like a terrain
+// file's. A track with no such bytes holds no terrain: ok, with `chunk`
+// emptied (not Present).
+Status ReadTerrainFromTrackBytes(const FileBuffer& bytes, TerrainChunk& chunk);
 
-// A .zytrack file's bytes: must start with ZYNT; the terrain is read from the
-// first T,E,R,A byte sequence at offset 4 or later (a byte scan, no chunk walk).
-TerraReadResult ReadTerrainFromTrackBytes(const FileBuffer& bytes, TerrainChunk& chunk);
+// Whether the bytes begin with `tag` (compared upper-cased, as the readers
+// compare it): a refused file that does has a damaged terrain.
+bool BeginsWithTag(const FileBuffer& bytes, const char* tag);
 
 // Encodes `chunk` as a terrain file, with its size set by the size rule and
 // child count 0. False when the chunk holds no terrain, its grid does not

@@ -277,8 +277,7 @@ void frmCustomTexture::btnSave_Click() {
         return;
     }
     ChangeTerrainTextures(
-        target_, [&](Terrain& terrain) { UseCustomGroundTexture(terrain, *storedName); }, true,
-        "Custom Texture");
+        target_, [&](Terrain& terrain) { UseCustomGroundTexture(terrain, *storedName); }, true);
     accept();
 }
 

@@ -338,7 +338,7 @@ bool RestoreRecoveredDocument(Editor& editor, const std::string& copyPath, bool 
     } else {
         TerrainChunk chunk;
         const bool read = ReadWholeFile(copyPath, editor.fileBuffer) &&
-                          ReadTerrainFileBytes(editor.fileBuffer, chunk) == TerraReadResult::Ok;
+                          ReadTerrainFileBytes(editor.fileBuffer, chunk);
         editor.fileBuffer.clear();
         if (!read) return false;
         scene.doc.TrackLoaded = false;

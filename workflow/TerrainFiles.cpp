@@ -29,19 +29,13 @@ bool ChooseFileToImport(Editor& editor, const char* title, const std::string& fi
     return true;
 }
 
-// Why the terrain of a file did not read.
-std::string ReadFailureReason(TerraReadResult result, bool track) {
-    switch (result) {
-        case TerraReadResult::NotTerrain:
-            return track ? "It does not begin with the ZYNT tag of a track file."
-                         : "It does not begin with the TERA tag of a terrain file.";
-        case TerraReadResult::Damaged:
-            return "Its terrain is cut short or has an impossible grid.";
-        case TerraReadResult::NoTerrain:
-        case TerraReadResult::Ok:
-            break;
-    }
-    return {};
+// Why the terrain of a refused file did not read, in the dialog's words:
+// the file is not of its kind, or its terrain is damaged.
+std::string ReadFailureReason(const FileBuffer& bytes, bool track) {
+    if (!BeginsWithTag(bytes, track ? "ZYNT" : "TERA"))
+        return track ? "It does not begin with the ZYNT tag of a track file."
+                     : "It does not begin with the TERA tag of a terrain file.";
+    return "Its terrain is cut short or has an impossible grid.";
 }
 
 }  // namespace
@@ -50,16 +44,13 @@ std::string AboutFile(const char* text, const std::string& path, const std::stri
     return std::string(text) + "\n" + path + (detail.empty() ? std::string() : "\n" + detail);
 }
 
-void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk, const std::string& stepName) {
+void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk) {
     Scene& scene = editor.scene;
     scene.track.Terra = std::move(chunk);
-    ReplaceTerrain(
-        editor.Door(),
-        [&](Terrain& terrain) {
-            CopyChunkFieldsToTerrain(scene.track.Terra, terrain);
-            return true;
-        },
-        ReplaceKind::Edit, stepName);
+    ReplaceTerrain(editor.Door(), [&](Terrain& terrain) {
+        CopyChunkFieldsToTerrain(scene.track.Terra, terrain);
+        return true;
+    });
 }
 
 void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
@@ -76,15 +67,14 @@ void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
              MessageIcon::Stop);
         return;
     }
-    const TerraReadResult result = ReadTerrainFileBytes(editor.fileBuffer, chunk);
-    if (result != TerraReadResult::Ok) {
+    if (!ReadTerrainFileBytes(editor.fileBuffer, chunk)) {
+        const std::string reason = ReadFailureReason(editor.fileBuffer, false);
         editor.fileBuffer.clear();
-        Tell(editor.platform, AboutFile(kNotTerrainFile, path, ReadFailureReason(result, false)), "Error",
-             MessageIcon::Stop);
+        Tell(editor.platform, AboutFile(kNotTerrainFile, path, reason), "Error", MessageIcon::Stop);
         return;
     }
     editor.fileBuffer.clear();
-    ReplaceTerrainWithChunk(editor, std::move(chunk), "Import Terrain File");
+    ReplaceTerrainWithChunk(editor, std::move(chunk));
 }
 
 void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
@@ -104,25 +94,22 @@ void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
              MessageIcon::Exclamation);
         return;
     }
-    const TerraReadResult result = ReadTerrainFromTrackBytes(editor.fileBuffer, chunk);
+    const bool read = ReadTerrainFromTrackBytes(editor.fileBuffer, chunk).IsOk();
+    const std::string reason = read ? std::string() : ReadFailureReason(editor.fileBuffer, true);
     editor.fileBuffer.clear();
-    switch (result) {
-        case TerraReadResult::Ok:
-            ReplaceTerrainWithChunk(editor, std::move(chunk), "Import Terrain from Track");
-            return;
-        case TerraReadResult::NoTerrain:
-            Tell(editor.platform, AboutFile(kNoTerrainInTrack, path), "Notice", MessageIcon::Information);
-            window.ResetCamera();
-            window.RefreshUI();
-            return;
-        case TerraReadResult::NotTerrain:
-        case TerraReadResult::Damaged:
-            // A terrain that runs past the end of the file is refused like a
-            // file that is no track at all.
-            Tell(editor.platform, AboutFile(kNotTrackFile, path, ReadFailureReason(result, true)), "Error",
-                 MessageIcon::Exclamation);
-            return;
+    if (!read) {
+        // A terrain that runs past the end of the file is refused like a
+        // file that is no track at all.
+        Tell(editor.platform, AboutFile(kNotTrackFile, path, reason), "Error", MessageIcon::Exclamation);
+        return;
     }
+    if (!chunk.Present) {
+        Tell(editor.platform, AboutFile(kNoTerrainInTrack, path), "Notice", MessageIcon::Information);
+        window.ResetCamera();
+        window.RefreshUI();
+        return;
+    }
+    ReplaceTerrainWithChunk(editor, std::move(chunk));
 }
 
 void ExportTerrainFile(Editor& editor) {

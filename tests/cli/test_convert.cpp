@@ -44,7 +44,7 @@ fixture::Bytes GreyBmp(int w, int h, G g) {
 
 TerrainChunk ReadTerrain(const std::string& path) {
     TerrainChunk c;
-    EXPECT_EQ(ReadTerrainFileBytes(fixture::ReadFile(path), c), TerraReadResult::Ok) << path;
+    EXPECT_TRUE(ReadTerrainFileBytes(fixture::ReadFile(path), c)) << path;
     return c;
 }
 

@@ -69,7 +69,7 @@ TrackData SampleTrackData(int32_t pointsX, int32_t pointsZ) {
 
 TerrainChunk SampleTerrainChunk() {
     TerrainChunk chunk;
-    EXPECT_EQ(ReadTerrainFileBytes(fixture::TerraChunk(24, 16).Serialize(), chunk), TerraReadResult::Ok);
+    EXPECT_TRUE(ReadTerrainFileBytes(fixture::TerraChunk(24, 16).Serialize(), chunk));
     return chunk;
 }
 

@@ -28,7 +28,7 @@ protected:
 
     static TerrainChunk ReadTerrain(const std::string& path) {
         TerrainChunk chunk;
-        EXPECT_EQ(ReadTerrainFileBytes(fixture::ReadFile(path), chunk), TerraReadResult::Ok) << path;
+        EXPECT_TRUE(ReadTerrainFileBytes(fixture::ReadFile(path), chunk)) << path;
         return chunk;
     }
     static TrackData ReadTrack(const std::string& path) {

@@ -62,11 +62,11 @@ bool Read(Reader reader, const Bytes& bytes) {
         }
         case Reader::TrackTerrainScan: {
             TerrainChunk chunk;
-            return ReadTerrainFromTrackBytes(bytes, chunk) == TerraReadResult::Ok;
+            return ReadTerrainFromTrackBytes(bytes, chunk).IsOk();
         }
         case Reader::TerrainFile: {
             TerrainChunk chunk;
-            return ReadTerrainFileBytes(bytes, chunk) == TerraReadResult::Ok;
+            return ReadTerrainFileBytes(bytes, chunk).IsOk();
         }
         case Reader::Terragen: {
             ImportGrid grid;

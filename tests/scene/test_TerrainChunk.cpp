@@ -95,7 +95,7 @@ TEST(TerrainFile, LowerCaseTagAcceptedAndWrittenInUpperCase) {
     const Bytes upper = tera.Serialize();
     tera.tag = "tera";
     TerrainChunk chunk;
-    ASSERT_EQ(ReadTerrainFileBytes(tera.Serialize(), chunk), TerraReadResult::Ok);
+    ASSERT_TRUE(ReadTerrainFileBytes(tera.Serialize(), chunk));
     FileBuffer out;
     EncodeTerrainFile(chunk, out);
     EXPECT_EQ(out, upper);
@@ -106,33 +106,42 @@ TEST(TerrainFile, RefusesOtherFilesAndDamageWithoutTouchingTheChunk) {
     static_cast<Terrain&>(chunk) = SmallTerrain();
     chunk.Present = true;
     const Bytes good = fixture::TerraChunk(3, 2).Serialize();
-    EXPECT_EQ(ReadTerrainFileBytes(fixture::SampleTrack(), chunk), TerraReadResult::NotTerrain);
-    EXPECT_EQ(ReadTerrainFileBytes({}, chunk), TerraReadResult::NotTerrain);
-    for (std::size_t n = 4; n < good.size(); ++n)
-        ASSERT_EQ(ReadTerrainFileBytes(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)), chunk),
-                  TerraReadResult::Damaged)
-            << n;
+    EXPECT_EQ(ReadTerrainFileBytes(fixture::SampleTrack(), chunk).Message(), "not a terrain file (no TERA tag)");
+    EXPECT_EQ(ReadTerrainFileBytes({}, chunk).Message(), "not a terrain file (no TERA tag)");
+    for (std::size_t n = 4; n < good.size(); ++n) {
+        const Status read =
+            ReadTerrainFileBytes(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)), chunk);
+        ASSERT_EQ(read.Code(), StatusCode::File) << n;
+        ASSERT_EQ(read.Message(), "damaged terrain (truncated or impossible grid)") << n;
+    }
     EXPECT_EQ(chunk.PointsX, 4);  // still the terrain it held
     EXPECT_EQ(chunk.Heights(1, 3), 103.0f);
 }
 
 TEST(TerrainFromTrack, TakesTheFirstUpperCaseTeraBytesAfterTheHeader) {
     TerrainChunk chunk;
-    EXPECT_EQ(ReadTerrainFromTrackBytes(fixture::SampleTrack(), chunk), TerraReadResult::Ok);
+    EXPECT_TRUE(ReadTerrainFromTrackBytes(fixture::SampleTrack(), chunk));
     EXPECT_EQ(chunk.PointsX, 3);
     EXPECT_EQ(chunk.Heights(1, 0), 10.25f);
 
+    // A track without terrain reads as one: the chunk holds none.
     fixture::TrackOptions noTerrain;
     noTerrain.withTerrain = false;
-    EXPECT_EQ(ReadTerrainFromTrackBytes(fixture::SampleTrack(noTerrain), chunk), TerraReadResult::NoTerrain);
+    EXPECT_TRUE(ReadTerrainFromTrackBytes(fixture::SampleTrack(noTerrain), chunk));
+    EXPECT_FALSE(chunk.Present);
+    EXPECT_EQ(chunk.PointsX, 0);
 
     // The scan does not fold case: a lower-case tera chunk is not found.
     fixture::TrackOptions lower;
     lower.lowerCaseTags = true;
-    EXPECT_EQ(ReadTerrainFromTrackBytes(fixture::SampleTrack(lower), chunk), TerraReadResult::NoTerrain);
+    ASSERT_TRUE(ReadTerrainFromTrackBytes(fixture::SampleTrack(), chunk));
+    EXPECT_TRUE(ReadTerrainFromTrackBytes(fixture::SampleTrack(lower), chunk));
+    EXPECT_FALSE(chunk.Present);
 
     Bytes notTrack = fixture::TerraChunk(2, 2).Serialize();
-    EXPECT_EQ(ReadTerrainFromTrackBytes(notTrack, chunk), TerraReadResult::NotTerrain);
+    EXPECT_EQ(ReadTerrainFromTrackBytes(notTrack, chunk).Message(), "not a track file (no ZYNT tag)");
+    EXPECT_TRUE(BeginsWithTag(notTrack, "TERA"));
+    EXPECT_FALSE(BeginsWithTag(notTrack, "ZYNT"));
 
     // "TERA" inside an earlier text is taken even though it is not a chunk;
     // what follows it is not a terrain, so the read is refused as damaged.
@@ -141,7 +150,8 @@ TEST(TerrainFromTrack, TakesTheFirstUpperCaseTeraBytesAfterTheHeader) {
     fixture::Chunk info("INFO");
     info.own.zeros(16).text("TERA");
     zynt.Add(info);
-    EXPECT_EQ(ReadTerrainFromTrackBytes(zynt.Serialize(), chunk), TerraReadResult::Damaged);
+    EXPECT_EQ(ReadTerrainFromTrackBytes(zynt.Serialize(), chunk).Message(),
+              "damaged terrain (truncated or impossible grid)");
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(TrackFile, SizeFieldsFollowTheSizeRules) {
     // 3 x 2 points, texture names of 1, 0 and 2 characters.
     const Bytes teraBytes = fixture::TerraChunk(3, 2, "g", "", "ww").Serialize();
     TerrainChunk tera;
-    ASSERT_EQ(ReadTerrainFileBytes(teraBytes, tera), TerraReadResult::Ok);
+    ASSERT_TRUE(ReadTerrainFileBytes(teraBytes, tera));
     EXPECT_EQ(TeraSize(tera), 108);
     FileBuffer file;
     EncodeTerrainFile(tera, file);

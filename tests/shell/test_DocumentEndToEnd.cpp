@@ -255,7 +255,7 @@ TEST(DocumentEndToEnd, NewTerrainIsSavedAsATerrainFileThatLoadsAgain) {
     ZQ_EXPECT_INNER_PASSED(RunInside("InsideNewTerrain", dir));
 
     TerrainChunk chunk;
-    ASSERT_EQ(ReadTerrainFileBytes(fixture::ReadFile(dir + "/NewLand.zytera"), chunk), TerraReadResult::Ok);
+    ASSERT_TRUE(ReadTerrainFileBytes(fixture::ReadFile(dir + "/NewLand.zytera"), chunk));
     EXPECT_EQ(chunk.PointsX, 205);
     EXPECT_EQ(chunk.PointsZ, 205);
     // The second save (plain Save, no dialog) wrote the flattened ground.
@@ -307,7 +307,7 @@ TEST(DocumentEndToEnd, InsideNewTerrain) {
 
     // It loads again, and plain Save now writes to it without asking.
     TerrainChunk reread;
-    ASSERT_EQ(ReadTerrainFileBytes(fixture::ReadFile(path), reread), TerraReadResult::Ok);
+    ASSERT_TRUE(ReadTerrainFileBytes(fixture::ReadFile(path), reread));
     EXPECT_EQ(reread.Heights(10, 10), 7.0f);
     Answering(
         [](QWidget* modal) {
@@ -373,9 +373,9 @@ TEST(DocumentEndToEnd, InsideSculptThenDie) {
     ASSERT_TRUE(e.window.isWindowModified());
     std::ofstream(dir + "/sculpted.txt") << s.row << " " << s.col << " " << after;
 
-    ASSERT_NE(e.window.Recovery(), nullptr);
-    const std::string copy = RecoveryFolder() + e.window.Recovery()->Name() + ".zytrack";
+    const std::string copy = RecoveryFolder() + std::to_string(OwnProcessId()) + ".zytrack";
     for (int i = 0; i < 100 && !FileExists(copy); ++i) QTest::qWait(50);
+    ASSERT_NE(e.window.Recovery(), nullptr);
     e.window.Recovery()->WaitIdle();
     ASSERT_TRUE(FileExists(copy));
     std::raise(SIGKILL);  // no clean exit: the copy stays

@@ -687,7 +687,7 @@ TEST_F(DocumentsTest, TerrainAloneIsSavedAsATerrainFileThenSavedInPlace) {
     ASSERT_TRUE(SaveDocument(editor, window));
     EXPECT_EQ(platform.saveDialogs.size(), 1u);  // no second dialog
     TerrainChunk chunk;
-    ASSERT_EQ(ReadTerrainFileBytes(fixture::ReadFile(dir + "/Hills.zytera"), chunk), TerraReadResult::Ok);
+    ASSERT_TRUE(ReadTerrainFileBytes(fixture::ReadFile(dir + "/Hills.zytera"), chunk));
     EXPECT_EQ(chunk.Heights(2, 2), 4.5f);
 }
 

@@ -197,7 +197,7 @@ TEST_F(TerrainFilesTest, ExportWritesOneTeraChunkThatImportsBack) {
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "TERA");
     TerrainChunk chunk;
-    ASSERT_EQ(ReadTerrainFileBytes(bytes, chunk), TerraReadResult::Ok);
+    ASSERT_TRUE(ReadTerrainFileBytes(bytes, chunk));
     EXPECT_EQ(chunk.PointsX, 5);
     EXPECT_EQ(chunk.Heights(1, 2), -3.5f);
 }
