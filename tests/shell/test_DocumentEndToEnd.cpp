@@ -373,9 +373,9 @@ TEST(DocumentEndToEnd, InsideSculptThenDie) {
     ASSERT_TRUE(e.window.isWindowModified());
     std::ofstream(dir + "/sculpted.txt") << s.row << " " << s.col << " " << after;
 
-    const std::string copy = RecoveryFolder() + std::to_string(OwnProcessId()) + ".zytrack";
-    for (int i = 0; i < 100 && !FileExists(copy); ++i) QTest::qWait(50);
     ASSERT_NE(e.window.Recovery(), nullptr);
+    const std::string copy = RecoveryFolder() + e.window.Recovery()->Name() + ".zytrack";
+    for (int i = 0; i < 100 && !FileExists(copy); ++i) QTest::qWait(50);
     e.window.Recovery()->WaitIdle();
     ASSERT_TRUE(FileExists(copy));
     std::raise(SIGKILL);  // no clean exit: the copy stays
