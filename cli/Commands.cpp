@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "commands/ClearanceCommand.h"
+#include "commands/CommandLine.h"
 #include "commands/ConvertCommand.h"
 #include "commands/EditCommand.h"
 #include "commands/GenerateCommands.h"
@@ -64,7 +65,7 @@ int RunQuarrex(const std::vector<std::string>& args, std::ostream& out, std::ost
         CommandContext ctx{std::vector<std::string>(args.begin() + 1, args.end()), out, err, &c};
         return c.run(ctx);
     }
-    return UsageError(top, "unknown command '" + args[0] + "'");
+    return UsageError(top, "unknown command '" + ShownWord(args[0]) + "'");
 }
 
 }  // namespace zq::cli

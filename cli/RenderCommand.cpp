@@ -22,6 +22,7 @@
 #include "render/Textures.h"
 #include "render/modRender.h"
 #include "scene/FileSystem.h"
+#include "scene/TextNumbers.h"
 #include "scene/World.h"
 
 namespace zq::cli {
@@ -79,7 +80,7 @@ bool ParseCamera(const std::string& s, CameraState& c) {
     float v[5];
     if (p.size() != 5) return false;
     for (int i = 0; i < 5; ++i)
-        if (!ParseNumber(p[static_cast<std::size_t>(i)], v[i]) || !std::isfinite(v[i])) return false;
+        if (!ReadFiniteSingle(p[static_cast<std::size_t>(i)], v[i])) return false;
     c.CameraPos = {v[0], v[1], v[2]};
     c.CameraPitch = v[3];
     c.CameraYaw = v[4];
@@ -109,7 +110,7 @@ bool Show(const std::string& list, ViewOptions& v) {
     return true;
 }
 
-bool ReadMetres(const std::string& s, float& out) { return ParseNumber(s, out) && std::isfinite(out); }
+bool ReadMetres(const std::string& s, float& out) { return ReadFiniteSingle(s, out); }
 
 // The editor's application folder as the editor finds it from beside this
 // program: where it keeps its textures.

@@ -12,15 +12,12 @@
 #include "picture/PngWrite.h"
 #include "platform/qt/ProfileChart.h"
 #include "scene/FileSystem.h"
+#include "scene/TextNumbers.h"
 
 namespace zq::cli {
 namespace {
 
-bool ReadThreshold(const std::string& s, float& out) {
-    const char* end = s.data() + s.size();
-    const auto [p, ec] = std::from_chars(s.data(), end, out);
-    return !s.empty() && ec == std::errc() && p == end && std::isfinite(out);
-}
+bool ReadThreshold(const std::string& s, float& out) { return ReadFiniteSingle(s, out); }
 
 bool ReadSize(const std::string& s, int32_t& w, int32_t& h) {
     const std::size_t x = s.find('x');

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "scene/FileSystem.h"
+
 namespace zq::cli {
 namespace {
 
@@ -25,6 +27,21 @@ std::optional<int64_t> WholeNumber(std::string_view s) {
 }
 
 }  // namespace
+
+std::string ShownWord(std::string_view word) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\')
+            shown += "\\\\";
+        else if (HasControlCharacters(std::string_view(&c, 1)))
+            shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+        else
+            shown += c;
+    }
+    return shown;
+}
 
 struct CommandLine::Impl {
     struct Decl {
@@ -229,6 +246,11 @@ std::optional<int> CommandLine::Parse() {
 }
 
 std::string CommandLine::ParseWords() {
+    // Before any word is looked at: the system would open a name only up to
+    // its first NUL, so every check made on the whole word would judge
+    // another name than the one used.
+    for (const std::string& word : impl_->ctx.args)
+        if (HasControlCharacters(word)) return "'" + ShownWord(word) + "' holds a control character";
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(impl_->ctx.args.rbegin(), impl_->ctx.args.rend());
     std::string problem;

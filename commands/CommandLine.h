@@ -17,18 +17,25 @@
 // "quarrex NAME: PROBLEM (usage: quarrex NAME USAGE)" and kExitUsage: an
 // unknown option, an option given twice, a missing or malformed value, a
 // value out of range, a missing or extra argument, two options that
-// contradict. Option values are read in the order the options were declared.
+// contradict, a word holding a control character (before anything else:
+// such a word is no name and no value). Option values are read in the order
+// the options were declared.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/Commands.h"
 
 namespace zq::cli {
+
+// A word as a message shows it: control bytes as \xNN (and "\" as "\\"), so
+// a word refused for holding them reads as what it was.
+std::string ShownWord(std::string_view word);
 
 class CommandLine {
 public:

@@ -19,6 +19,7 @@
 #include "mesh/TerrainMesh.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
+#include "scene/TextNumbers.h"
 #include "scene/TrackFile.h"
 
 namespace zq::cli {
@@ -37,15 +38,8 @@ struct EditTarget {
 // An operation read from the command line, ready to run.
 using Step = std::function<void(EditTarget&)>;
 
-// A whole text as a finite number, "." as the separator whatever the locale.
-std::optional<double> Number(std::string_view s) {
-    double v = 0.0;
-    const char* first = s.data();
-    if (!s.empty() && s.front() == '+') ++first;
-    const auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+// A whole text as a number a height can take (see FiniteNumber).
+std::optional<double> Number(std::string_view s) { return FiniteNumber(s); }
 
 std::optional<int32_t> Integer(std::string_view s) {
     int32_t v = 0;

@@ -6,15 +6,16 @@
 #include <limits>
 #include <string_view>
 
+#include "scene/TextNumbers.h"
 #include "scene/World.h"
 
 namespace zq {
 namespace {
 
 bool ParseNumber(std::string_view s, double& out) {
-    if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+    const auto v = FiniteNumber(s);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 bool ParseWhole(std::string_view s, int32_t& out) {

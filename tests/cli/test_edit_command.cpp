@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "Fixture.h"
@@ -109,6 +110,38 @@ TEST_F(EditCommand, ABadOperationIsAUsageMistakeNamedAndNothingIsWritten) {
     }
     EXPECT_EQ(RunQuarrex({"edit", terrain, out}).exitCode, 64);
     EXPECT_EQ(RunQuarrex({"edit", terrain, dir + "/Out.zytrack", "reset"}).exitCode, 64);  // a terrain is no track
+}
+
+// A number no float holds would become an infinite height, and the next sum
+// with it NaN: every operation refuses it before the file is read or written
+// (here the file edited in place).
+TEST_F(EditCommand, ANumberNoFloatHoldsIsRefusedAndTheHeightsStayAsTheyWere) {
+    const fixture::Bytes before = fixture::ReadFile(track);
+    for (const std::string v : {"1e39", "-1e39", "3.5e38", "1e400", "nan", "-nan", "inf", "-inf", "infinity", "+-1"}) {
+        for (const std::string& op :
+             {"raise=" + v, "lower=" + v, "set=" + v, "sculpt@0,0,5:" + v, "sculpt@0,0,5:" + v + ":absolute",
+              "sculpt@0,0,5:" + v + ":pyramid", "sculpt@0,0,5:" + v + ":curve",
+              "sculpt@0,0,5:" + v + ":absolute:curvex3", "sculpt@" + v + ",0,5:1", "sculpt@0," + v + ",5:1:pyramid",
+              "flip@" + v + ",0,1", "flatten@0," + v + ",1", "flatten-water@" + v + ",0,1", "filter=0@" + v + ",0,1",
+              "carve=" + v, "embank=2:" + v, "carve=2:4:" + v, "erode=thermal:5:" + v,
+              "erode=thermal:5@" + v + ",0,1"}) {
+            const auto r = RunQuarrex({"edit", track, track, "raise=1", op});
+            EXPECT_EQ(r.exitCode, 64) << op << ": " << r.err;
+            EXPECT_NE(r.err.find("bad operation '" + op + "'"), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_EQ(fixture::ReadFile(track), before);
+    // The largest float is still a number; the heights stay within the terrain's bounds.
+    const std::string edited = dir + "/Edited.zytrack";
+    for (const std::string op : {"sculpt@0,0,5:3.4e38:pyramid", "sculpt@0,0,5:-3.4e38:curve", "raise=3.4e38",
+                                 "sculpt@0,0,5:3.4e38:absolute", "lower=3.4e38"}) {
+        ASSERT_EQ(RunQuarrex({"edit", track, edited, op}).exitCode, 0) << op;
+        for (const auto& row : Heights(edited))
+            for (const double h : row) {
+                EXPECT_TRUE(std::isfinite(h)) << op;
+                EXPECT_LE(std::abs(h), 200.0) << op;
+            }
+    }
 }
 
 TEST_F(EditCommand, ErodesTheWholeTerrainOrTheEffectAreaTheSameWayEveryRun) {

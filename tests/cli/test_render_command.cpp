@@ -148,6 +148,38 @@ TEST_F(RenderCommand, AMistakeOnAnyViewsLineDrawsNothing) {
     EXPECT_EQ(RunQuarrex({"render", track, "--views", dir + "/missing.txt"}).exitCode, 2);
 }
 
+// The system opens a name only up to its first NUL, while the extension
+// check reads the whole word: such a word, or any word with a control
+// character, is refused before anything is checked or opened.
+TEST_F(RenderCommand, AViewsWordWithAControlCharacterIsRefusedAndNoFileIsTouched) {
+    using namespace std::string_literals;
+    const std::string victim = dir + "/victim.zytrack";
+    const fixture::Bytes original = fixture::ReadFile(track);
+    fixture::WriteFile(victim, original);
+    const std::string first = dir + "/first.png";
+    const std::vector<std::string> seconds = {
+        "\"" + victim + "\0.png\" --size 64x48"s,
+        victim + "\0.png --size 64x48"s,
+        "\"" + dir + "/tab\there.png\"",
+        dir + "/b.png --hide \"terrain\x1b[2J\"",
+        dir + "/b.png --size 64x48\x7f",
+        dir + "/b.png --camera 1,2,3,4,5\x01",
+    };
+    for (const std::string& second : seconds) {
+        const std::string views = fixture::WriteFile(dir + "/views.txt", Text(first + "\n" + second + "\n"));
+        const auto r = RunQuarrex({"render", track, "--views", views, "--app-folder", dir});
+        EXPECT_EQ(r.exitCode, 64) << second;
+        EXPECT_NE(r.err.find("views.txt:2: '"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("' holds a control character"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(fixture::ReadFile(victim), original) << second;
+        EXPECT_FALSE(std::filesystem::exists(first)) << second;
+    }
+    const std::string views = fixture::WriteFile(dir + "/views.txt", Text("\"" + victim + "\0.png\"\n"s));
+    const auto r = RunQuarrex({"render", track, "--views", views, "--app-folder", dir});
+    EXPECT_NE(r.err.find("'" + victim + "\\x00.png'"), std::string::npos) << r.err;  // shown, not sent to the terminal
+}
+
 // PIL's "FORMAT WxH" of a picture and its pixel (x, y); empty without PIL.
 std::string FormatByPil(const std::string& path, int x, int y) {
     if (!std::filesystem::exists("/usr/bin/python3")) return {};

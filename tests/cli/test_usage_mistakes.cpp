@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Fixture.h"
 #include "RunProcess.h"
+#include "commands/Commands.h"
 
 namespace zq {
 namespace {
@@ -189,6 +191,42 @@ TEST_F(UsageMistakes, HelpOnEveryCommandListsItsOptions) {
         EXPECT_EQ(viaHelp.exitCode, 0);
         EXPECT_EQ(viaHelp.out, RunQuarrex({c.command, "--help"}).out);
     }
+}
+
+// A word with a control character is no name and no value: refused before
+// any other check, shown with the character spelt out, nothing written.
+TEST_F(UsageMistakes, AWordWithAControlCharacterIsRefusedByEveryCommand) {
+    const struct {
+        std::vector<std::string> args;
+        const char* shown;
+    } cases[] = {
+        {{"info", "@Sample.zytrack\x01"}, "Sample.zytrack\\x01'"},
+        {{"resave", "T", "@out\n.zytera"}, "out\\x0a.zytera'"},
+        {{"edit", "G", "@o.zytera", "raise=1\x7f"}, "'raise=1\\x7f'"},
+        {{"convert", "G", "@c.obj", "--track", "T\x1b[2J"}, "\\x1b[2J'"},
+        {{"render", "T", "@r\t.png"}, "r\\x09.png'"},
+        {{"texture", "G", "@t.tga", "--preset", "@p\r.zyqcp"}, "p\\x0d.zyqcp'"},
+        {{"generate", "@g.zytera", "--seed=1\x02"}, "'--seed=1\\x02'"},
+        {{"frob\x1bnicate"}, "unknown command 'frob\\x1bnicate'"},
+    };
+    const std::set<std::string> before = Listing(dir);
+    for (const auto& c : cases) {
+        const auto r = RunQuarrex(Args(c.args));
+        EXPECT_EQ(r.exitCode, 64) << c.shown << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+        EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(), [](char ch) { return ch > 0 && ch < 0x20; }), 1) << r.err;
+    }
+    EXPECT_EQ(Listing(dir), before);
+    // A NUL cannot pass through a program's arguments, only through the words
+    // of a file or a caller of the command table.
+    std::ostringstream out, err;
+    const std::string truncated = dir + "/victim.zytrack";
+    fixture::WriteFile(truncated, fixture::ReadFile(track));
+    EXPECT_EQ(cli::RunQuarrex({"resave", track, truncated + std::string("\0.zytera", 8)}, out, err), 64);
+    EXPECT_NE(err.str().find("victim.zytrack\\x00.zytera' holds a control character"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(fixture::ReadFile(truncated), fixture::ReadFile(track));
 }
 
 TEST_F(UsageMistakes, OptionsMayComeAnywhereAndTakeTheirValueAfterAnEqualsSign) {
