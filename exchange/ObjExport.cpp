@@ -174,24 +174,41 @@ ObjMaterial TexturedObjNames(const std::string& objPath) {
 bool WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
                            const std::string& thousandsSeparator, const std::string& appFolder, Platform& pictures,
                            std::string* error, std::string* failedPath) {
-    const ObjMaterial material = TexturedObjNames(path);
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const auto failAt = [&](const std::string& p) {
+    const auto failAt = [&](const std::string& p, const std::string& why) {
+        if (error) *error = why;
         if (failedPath) *failedPath = p;
         return false;
     };
     const Result<std::vector<uint8_t>> png = GroundTexturePng(terrain, appFolder, pictures);
-    if (!png) {
-        if (error) *error = png.Error().Message();
-        return failAt(path);
-    }
-    if (!WriteFileAtomic(folder + material.TextureFile, *png, error)) return failAt(folder + material.TextureFile);
-    const std::string mtl = MtlText(material);
-    if (!WriteFileAtomic(folder + material.MtlFile, std::vector<uint8_t>(mtl.begin(), mtl.end()), error))
-        return failAt(folder + material.MtlFile);
-    const std::string text = ObjText(terrain, mesh, thousandsSeparator, &material);
-    if (!WriteFileAtomic(path, std::vector<uint8_t>(text.begin(), text.end()), error)) return failAt(path);
+    if (!png) return failAt(path, png.Error().Message());
+    AtomicFileWriter obj(path);
+    if (!obj.Ok()) return failAt(path, obj.Error());
+    // The side files go beside the file the .obj replaces, named after it:
+    // through a link, that is where the .obj's mtllib and map_Kd are looked up.
+    const std::string& target = obj.Target();
+    const ObjMaterial material = TexturedObjNames(target);
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    AtomicFileWriter ground(folder + material.TextureFile);
+    AtomicFileWriter mtl(folder + material.MtlFile);
+    const std::string mtlText = MtlText(material);
+    const std::string objText = ObjText(terrain, mesh, thousandsSeparator, &material);
+    struct Piece {
+        AtomicFileWriter& file;
+        std::string path;
+        const void* data;
+        std::size_t size;
+    };
+    const Piece pieces[] = {{ground, folder + material.TextureFile, png->data(), png->size()},
+                            {mtl, folder + material.MtlFile, mtlText.data(), mtlText.size()},
+                            {obj, path, objText.data(), objText.size()}};
+    // None is put in place until all three are whole on disk: a full disk
+    // leaves the old .obj with its own .mtl and texture, not with new ones.
+    for (const Piece& p : pieces)
+        if (!p.file.Write(static_cast<const uint8_t*>(p.data), p.size) || !p.file.Flush())
+            return failAt(p.path, p.file.Error());
+    for (const Piece& p : pieces)
+        if (!p.file.Commit()) return failAt(p.path, p.file.Error());
     return true;
 }
 

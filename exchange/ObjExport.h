@@ -44,8 +44,10 @@ std::string MtlText(const ObjMaterial& material);
 bool WriteObjFile(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
                   const std::string& thousandsSeparator, std::string* error = nullptr);
 
-// The textured OBJ: the ground texture as PNG, the .mtl and the .obj, each
-// atomically, in that order. False with `error` and the file it concerns.
+// The textured OBJ: the ground texture as PNG, the .mtl and the .obj, named
+// after and beside the file the .obj replaces (a link followed). All three
+// are written whole before any is put in place, so a failure leaves the old
+// files as they were. False with `error` and the file it concerns.
 bool WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
                            const std::string& thousandsSeparator, const std::string& appFolder, Platform& pictures,
                            std::string* error = nullptr, std::string* failedPath = nullptr);

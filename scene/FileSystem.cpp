@@ -430,6 +430,12 @@ bool AtomicFileWriter::WriteAt(uint64_t offset, const uint8_t* data, std::size_t
     return true;
 }
 
+bool AtomicFileWriter::Flush() {
+    if (!Ok() || committed_) return false;
+    if (::fsync(fd_) != 0) return Fail("cannot flush to disk");
+    return true;
+}
+
 bool AtomicFileWriter::Commit() {
     if (!Ok() || committed_) return false;
     if (::fsync(fd_) != 0) return Fail("cannot flush to disk");

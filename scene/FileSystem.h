@@ -152,10 +152,16 @@ public:
     bool Write(const uint8_t* data, std::size_t size);
     // Overwrites bytes already written (a length known only at the end).
     bool WriteAt(uint64_t offset, const uint8_t* data, std::size_t size);
+    // Flushes what is written to disk without putting it in place: for files
+    // that go in place together, each whole before any is renamed.
+    bool Flush();
     bool Commit();   // flushes to disk, then renames over the target
     void Discard();  // removes the temporary file now; the target stays as it was
     bool Ok() const { return error_.empty(); }
     const std::string& Error() const { return error_; }
+    // The file that is replaced: the given path with its links followed
+    // (while Ok()).
+    const std::string& Target() const { return target_; }
 
 private:
     bool Fail(const std::string& what);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "Fixture.h"
@@ -85,6 +87,59 @@ TEST(TexturedObj, IsRefusedForOtherOutputsAndAMissingTextureWritesNothing) {
     EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
     for (const char* name : {"/t.obj", "/t.mtl", "/t-ground.png"})
         EXPECT_TRUE(fixture::ReadFile(dir + name).empty()) << name;
+}
+
+std::set<std::string> Listing(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// The three files go in place together or not at all: with the disk too
+// small for the .obj, the old .obj keeps its old .mtl and texture.
+TEST(TexturedObj, AFailedWriteLeavesTheOldThreeFilesAsTheyWere) {
+    const std::string dir = fixture::TempDir("cli-textured-full");
+    ASSERT_EQ(RunQuarrex({"convert", kDemo, dir + "/Sizes.obj", "--textured"}).exitCode, 0);
+    const auto png = std::filesystem::file_size(dir + "/Sizes-ground.png");
+    const auto obj = std::filesystem::file_size(dir + "/Sizes.obj");
+    ASSERT_LT(png * 2, obj);  // a limit between the two lets the texture through and stops the .obj
+    const std::string blocks = std::to_string((png + (obj - png) / 2) / 512);
+
+    const std::string old = dir + "/old";
+    std::filesystem::create_directory(old);
+    const std::vector<std::pair<std::string, std::string>> before = {
+        {"/Demo.obj", "mtllib Demo.mtl\r\n"}, {"/Demo.mtl", "newmtl OLD\r\n"}, {"/Demo-ground.png", "old png"}};
+    for (const auto& [name, text] : before) fixture::WriteFile(old + name, fixture::Bytes(text.begin(), text.end()));
+    const std::set<std::string> names = Listing(old);
+    // The shell ignores SIGXFSZ for the tool, so a write past the limit fails as on a full disk.
+    const auto r = RunProcess("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f " + blocks + "; exec \"$0\" \"$@\"",
+                                          QUARREX_EXE, "convert", kDemo, old + "/Demo.obj", "--textured"});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find("Demo.obj"), std::string::npos) << r.err;
+    for (const auto& [name, text] : before) EXPECT_EQ(Text(old + name), text) << name;
+    EXPECT_EQ(Listing(old), names) << "a temporary file was left behind";
+}
+
+// Through a link the .obj replaces the link's target; its .mtl and texture
+// go beside that file, named after it, where its mtllib line finds them.
+TEST(TexturedObj, ThroughALinkAllThreeLandBesideTheLinksTarget) {
+    const std::string dir = fixture::TempDir("cli-textured-link");
+    std::filesystem::create_directories(dir + "/real");
+    std::filesystem::create_directories(dir + "/links");
+    fixture::WriteFile(dir + "/real/Target.obj", {'o', 'l', 'd'});
+    std::filesystem::create_symlink("../real/Target.obj", dir + "/links/Shown.obj");
+    const auto r = RunQuarrex({"convert", kDemo, dir + "/links/Shown.obj", "--textured"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Listing(dir + "/links"), std::set<std::string>{"Shown.obj"});
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/links/Shown.obj"));
+    EXPECT_EQ(Listing(dir + "/real"), (std::set<std::string>{"Target.obj", "Target.mtl", "Target-ground.png"}));
+    EXPECT_NE(Text(dir + "/real/Target.obj").find("\r\nmtllib Target.mtl\r\n"), std::string::npos);
+    EXPECT_NE(Text(dir + "/real/Target.mtl").find("\r\nmap_Kd Target-ground.png\r\n"), std::string::npos);
+    const std::string assimp = testutil::FindTool("assimp");
+    if (assimp.empty()) GTEST_SKIP() << "assimp is not installed";
+    const auto info = testutil::RunAssimpInfo(assimp, dir + "/real/Target.obj");
+    ASSERT_TRUE(info.ok) << info.output;
+    EXPECT_NE(info.output.find("'Target-ground.png'"), std::string::npos) << info.output;
 }
 
 // ------------------------------------------------------------ glTF

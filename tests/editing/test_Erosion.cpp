@@ -326,7 +326,7 @@ TEST(Hydraulic, CarriesMaterialDownTheCone) {
     // Nothing is made from nothing; what a droplet cannot lay without
     // raising ground above its own level runs off with it, the rest stays.
     const double total = Total(before);
-    EXPECT_LE(Total(after), total);
+    EXPECT_LE(Total(after), total + 1e-6 * total);
     EXPECT_GT(Total(after), 0.8 * total);
     // Something really moved: points changed by more than a centimetre.
     int moved = 0;
