@@ -489,17 +489,17 @@ bool RecoveryWriter::Prepare() {
     return held;
 }
 
-void RecoveryWriter::Failed(const std::string& why) {
+void RecoveryWriter::Failed(const std::string& reason) {
     FailureObserver tell;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        lastError_ = why;
-        if (why == lastTold_) return;
-        lastTold_ = why;
-        failures_.push_back(why);
+        lastError_ = reason;
+        if (reason == lastTold_) return;
+        lastTold_ = reason;
+        failures_.push_back(reason);
         tell = observer_;
     }
-    if (tell) tell(why);
+    if (tell) tell(reason);
 }
 
 void RecoveryWriter::Write(RecoveryDocument document) {
@@ -538,7 +538,7 @@ std::string RecoveryWriter::LastError() const {
 std::string RecoveryWriter::FailureLog() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string log;
-    for (const std::string& why : failures_) log += "ZyntraQuarrex: " + RecoveryFailureMessage(why) + "\n";
+    for (const std::string& reason : failures_) log += "ZyntraQuarrex: " + RecoveryFailureMessage(reason) + "\n";
     return log;
 }
 
@@ -748,7 +748,7 @@ std::string RecoveryUnreadableMessage(const RecoveryEntry& entry) {
     return "The recovery copy of " + name + " could not be read.";
 }
 
-std::string RecoveryFailureMessage(const std::string& why) { return "Could not save a recovery copy: " + why; }
+std::string RecoveryFailureMessage(const std::string& reason) { return "Could not save a recovery copy: " + reason; }
 
 std::string RecoveryCleanupMessage(int count) {
     const std::string days = std::to_string(kUnreadableRecoveryDays);

@@ -129,7 +129,7 @@ public:
                                      std::string* error)>;
     // Told (on the writer's thread) why a copy could not be kept, once for
     // each failure: again only after a copy was kept or the reason changed.
-    using FailureObserver = std::function<void(const std::string& why)>;
+    using FailureObserver = std::function<void(const std::string& reason)>;
 
     // An empty `folder` turns the writer off: requests are dropped.
     explicit RecoveryWriter(std::string folder, std::string name = NewRecoveryName(), Store store = WriteRecoveryCopy);
@@ -172,7 +172,7 @@ public:
 private:
     void Run();
     bool Keep(const RecoveryDocument& document, std::string& error);
-    void Failed(const std::string& why);  // mutex_ not held
+    void Failed(const std::string& reason);  // mutex_ not held
 
     const std::string folder_;
     const std::string name_;
@@ -236,7 +236,7 @@ std::string RecoveryMessage(const RecoveryEntry& entry);
 std::string RecoveryUnreadableMessage(const RecoveryEntry& entry);
 
 // What the status bar says when a copy could not be kept.
-std::string RecoveryFailureMessage(const std::string& why);
+std::string RecoveryFailureMessage(const std::string& reason);
 
 // What the editor says once it removed `count` unreadable old copies.
 std::string RecoveryCleanupMessage(int count);
