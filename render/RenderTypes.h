@@ -45,6 +45,9 @@ struct CameraState {
     float CameraPitch = 0.0f;
     float CameraYaw = 0.0f;
     Vector3D CameraPos{0.0f, 10.0f, 0.0f};
+    // About the view axis, degrees; the free camera keeps 0, the ride camera
+    // leans with the track's banking.
+    float CameraRoll = 0.0f;
 };
 
 // The pieces of the editor a frame reads.

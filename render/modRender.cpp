@@ -77,6 +77,7 @@ void DrawSphere(const RenderState& state, double radius, float r, float g, float
 
 void LoadCameraRotation(const CameraState& camera) {
     glLoadIdentity();
+    if (camera.CameraRoll != 0.0f) glRotatef(360.0f - camera.CameraRoll, 0.0f, 0.0f, 1.0f);
     glRotatef(360.0f - camera.CameraPitch, 1.0f, 0.0f, 0.0f);
     glRotatef(360.0f - camera.CameraYaw, 0.0f, 1.0f, 0.0f);
 }

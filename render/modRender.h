@@ -70,7 +70,7 @@ void RenderScene(RenderState& state, const RenderInputs& in);
 // position display.
 void ResetCamera(CameraState& camera, const Terrain& terrain, const DocumentState& doc);
 
-// The camera's rotations only (identity, pitch, yaw) and the full transform
+// The camera's rotations only (identity, roll, pitch, yaw) and the full transform
 // (rotations, then the move to the camera position) on the modelview matrix.
 void LoadCameraRotation(const CameraState& camera);
 void LoadCameraTransform(const CameraState& camera);

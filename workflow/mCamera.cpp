@@ -240,4 +240,13 @@ NeedleEnd CompassNeedle(float yaw, double w, double h) {
     return NeedleEnd{w / 2 + (w / 2) * std::cos(a), w / 2 - (w / 2) * std::sin(a)};
 }
 
+CameraState RideCameraState(const RidePose& pose) {
+    CameraState c;
+    c.CameraPos = pose.Eye;
+    c.CameraPitch = pose.Pitch;
+    c.CameraYaw = pose.Yaw;
+    c.CameraRoll = pose.Roll;
+    return c;
+}
+
 }  // namespace zq

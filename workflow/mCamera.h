@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/RidePath.h"
 #include "render/RenderTypes.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
@@ -95,6 +96,10 @@ bool LookByMouse(CameraState& camera, float dx, float dy);
 // middle and above its highest point, looking north and down at the middle,
 // so the new ground is in view rather than around the camera.
 void PlaceCameraOverTerrain(CameraState& camera, const Terrain& terrain);
+
+// The ride camera at one point of the ride: the eye and the rider's view
+// angles, roll included.
+CameraState RideCameraState(const RidePose& pose);
 
 // The Enter key: the cursor 50 units ahead of the camera on the ground plane,
 // held in the terrain square, its height taken from the terrain.
