@@ -71,7 +71,9 @@ TEST(FileFormats, EachExtensionBelongsToOneRow) {
 // naming the formats that take it.
 TEST(FileFormats, HeightDataOpensThroughTheRowsOpener) {
     for (const FileFormat& format : TerrainFormats())
-        if (format.HeightsOnly) EXPECT_NE(format.OpenHeights, nullptr) << format.Description;
+        if (format.HeightsOnly) {
+            EXPECT_NE(format.OpenHeights, nullptr) << format.Description;
+        }
     for (const char* e : {".bmp", ".tga", ".ter", ".png", ".tif", ".raw", ".asc"})
         EXPECT_TRUE(ReadsHeightData(*FormatOfPath(e))) << e;
     for (const char* e : {".gif", ".jpg", ".zytera", ".obj"}) EXPECT_FALSE(ReadsHeightData(*FormatOfPath(e))) << e;
