@@ -631,6 +631,156 @@ int32_t ThreadCount(int32_t asked) {
     return static_cast<int32_t>(std::clamp(cores, 1u, 64u));
 }
 
+HydraulicSettings KeptInRange(HydraulicSettings s) {
+    s.Inertia = Within(s.Inertia, 0.0f, 1.0f);
+    s.ErosionRate = Within(s.ErosionRate, 0.0f, 1.0f);
+    s.DepositionRate = Within(s.DepositionRate, 0.0f, 1.0f);
+    s.Evaporation = Within(s.Evaporation, 0.0f, 1.0f);
+    s.Capacity = Within(s.Capacity, 0.0f, 1.0e6f);
+    s.Radius = std::clamp(s.Radius, 1, kMaxErosionRadius);
+    s.Lifetime = std::clamp(s.Lifetime, 1, kMaxDropletLifetime);
+    s.Droplets = std::clamp(s.Droplets, 0, kMaxErosionDroplets);
+    return s;
+}
+
+// What every droplet of a run reads: the grid, its spacing, the area and the
+// settings (which must outlive the run, as must the brush).
+DropletRun MakeDropletRun(Terrain& terrain, const EffectWindow& area, const HydraulicSettings& s, const Brush& brush) {
+    DropletRun run;
+    run.grid = terrain.Heights.Row(0);
+    run.stride = terrain.Heights.StorageCols();
+    run.spacingX = terrain.SpacingX > 0.0f ? terrain.SpacingX : 1.0f;
+    run.spacingZ = terrain.SpacingZ > 0.0f ? terrain.SpacingZ : 1.0f;
+    run.perX = 1.0f / run.spacingX;
+    run.perZ = 1.0f / run.spacingZ;
+    run.square = run.spacingX == run.spacingZ;
+    run.wide = HasAvx() && gWideBrushAllowed.load();
+    for (int32_t z = area.Top; z <= area.Bottom && !run.holes; ++z)
+        for (int32_t x = area.Left; x <= area.Right; ++x)
+            if (!std::isfinite(terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)))) {
+                run.holes = true;
+                break;
+            }
+    run.settings = &s;
+    run.brush = &brush;
+    run.areaLeft = static_cast<float>(area.Left);
+    run.areaTop = static_cast<float>(area.Top);
+    run.areaRight = static_cast<float>(area.Right);
+    run.areaBottom = static_cast<float>(area.Bottom);
+    return run;
+}
+
+// The droplets of a run as the scheduler's work. Hundreds of thousands of
+// droplets are seconds of work for one core. The tiles of a batch share no
+// point, so the cores can take them in any order and the result is the
+// same bytes as on one core: which thread runs a tile never changes what
+// the tile's droplets do. A tile reads and writes only its own points and
+// takes on only the waiting droplets of the tiles before that share a point
+// with it, which is what the scheduler waits for.
+class DropletBatches {
+public:
+    DropletBatches(const DropletRun& run, const EffectWindow& area, const ErosionProgress& progress)
+        : run_(run),
+          area_(area),
+          progress_(progress),
+          droplets_(run.settings->Droplets),
+          starts_(area, run.settings->Seed),
+          slots_(kSlots) {}
+
+    TileWork Work() {
+        TileWork work;
+        work.WaitsForAll = [this](int32_t) { return WaitsForAll(); };
+        work.Prepare = [this](int32_t seq, int32_t slot, std::vector<TileRect>& rects) {
+            return Prepare(seq, slot, rects);
+        };
+        work.Load = [this](const TileJob& job) { return Load(job); };
+        work.MakeRunner = [this]() -> TileRunner {
+            const auto own = std::make_shared<const OwnRun>(run_);
+            return [this, own](const TileJob& job) { RunTile(job, own->run); };
+        };
+        work.Progress = [this](int32_t done) { return Progress(done); };
+        return work;
+    }
+
+private:
+    static constexpr int32_t kSlots = TileScheduler::kSlots;
+
+    struct Slot {
+        Batch batch;
+        int32_t dealt = 0;  // droplets dealt to this batch and those before
+    };
+
+    // Each thread runs droplets from its own copy of the settings and brush:
+    // read at every step, they must not share a cache line with the lock
+    // and the lists the threads write (that cost a third of the speed).
+    struct OwnRun {
+        HydraulicSettings settings;
+        Brush brush;
+        DropletRun run;
+        explicit OwnRun(const DropletRun& shared) : settings(*shared.settings), brush(*shared.brush), run(shared) {
+            run.settings = &settings;
+            run.brush = &brush;
+        }
+    };
+
+    Batch& BatchIn(int32_t slot) { return slots_[static_cast<std::size_t>(slot)].batch; }
+    Batch& BatchBefore(int32_t slot) { return BatchIn((slot + kSlots - 1) % kSlots); }
+
+    // Once every droplet is dealt, a batch runs only for droplets that wait,
+    // known once the batches before are done.
+    bool WaitsForAll() const { return started_ == droplets_; }
+
+    bool Prepare(int32_t seq, int32_t slot, std::vector<TileRect>& rects) {
+        if (started_ == droplets_ && !BatchBefore(slot).AnyWaiting()) return false;
+        Slot& cur = slots_[static_cast<std::size_t>(slot)];
+        Batch& b = cur.batch;
+        b.Cut(area_, seq % 4, run_.settings->Radius + 1);
+        const int32_t count = std::min(kBatchDroplets, droplets_ - started_);
+        for (int32_t i = 0; i < count; ++i) {
+            const Droplet d = starts_.Next();
+            b.fresh[b.TileAt(d)].push_back(d);
+        }
+        started_ += count;
+        cur.dealt = started_;
+        for (auto& list : b.waiting) list.clear();
+        for (const DropletTile& t : b.tiles) rects.push_back(TileRect{t.Left, t.Top, t.Right, t.Bottom});
+        return true;
+    }
+
+    // Tiles with more droplets go first; those a tile takes on from the
+    // batch before are counted by their tiles (done by now).
+    std::size_t Load(const TileJob& job) {
+        std::size_t load = BatchIn(job.Slot).fresh[job.Tile].size();
+        if (job.Batch > 0)
+            for (const std::size_t d : *job.Before) load += BatchBefore(job.Slot).waiting[d].size();
+        return load;
+    }
+
+    void RunTile(const TileJob& job, const DropletRun& own) {
+        Batch& b = BatchIn(job.Slot);
+        // Its waiting droplets from the batch before, in that batch's tile
+        // order.
+        if (job.Batch > 0)
+            for (const std::size_t d : *job.Before)
+                for (const Droplet& dr : BatchBefore(job.Slot).waiting[d])
+                    if (b.TileAt(dr) == job.Tile) b.carried[job.Tile].push_back(dr);
+        own.RunTile(b.carried[job.Tile], b.fresh[job.Tile], b.tiles[job.Tile], b.waiting[job.Tile]);
+    }
+
+    bool Progress(int32_t done) {
+        const int32_t ran = done > 0 ? slots_[static_cast<std::size_t>((done - 1) % kSlots)].dealt : 0;
+        return !progress_ || progress_(static_cast<double>(ran) / droplets_);
+    }
+
+    const DropletRun run_;
+    const EffectWindow area_;
+    const ErosionProgress& progress_;
+    const int32_t droplets_;
+    DropletStarts starts_;
+    std::vector<Slot> slots_;
+    int32_t started_ = 0;  // droplets dealt to a batch
+};
+
 }  // namespace
 
 void AllowWideErosionBrush(bool allow) { gWideBrushAllowed.store(allow); }
@@ -693,117 +843,11 @@ bool ErodeHydraulic(Terrain& terrain, const EffectWindow& window, const Hydrauli
     const EffectWindow area = CutToTerrain(terrain, window);
     // A droplet needs a cell: at least two points each way.
     if (Empty(area) || area.Right == area.Left || area.Bottom == area.Top || !GridCoversCounts(terrain)) return true;
-    HydraulicSettings s = given;
-    s.Inertia = Within(s.Inertia, 0.0f, 1.0f);
-    s.ErosionRate = Within(s.ErosionRate, 0.0f, 1.0f);
-    s.DepositionRate = Within(s.DepositionRate, 0.0f, 1.0f);
-    s.Evaporation = Within(s.Evaporation, 0.0f, 1.0f);
-    s.Capacity = Within(s.Capacity, 0.0f, 1.0e6f);
-    s.Radius = std::clamp(s.Radius, 1, kMaxErosionRadius);
-    s.Lifetime = std::clamp(s.Lifetime, 1, kMaxDropletLifetime);
-    const int32_t droplets = std::clamp(s.Droplets, 0, kMaxErosionDroplets);
-    if (droplets == 0) return true;
-
-    const std::size_t stride = terrain.Heights.StorageCols();
-    const Brush brush = MakeBrush(s.Radius, stride);
-    DropletRun run;
-    run.grid = terrain.Heights.Row(0);
-    run.stride = stride;
-    run.spacingX = terrain.SpacingX > 0.0f ? terrain.SpacingX : 1.0f;
-    run.spacingZ = terrain.SpacingZ > 0.0f ? terrain.SpacingZ : 1.0f;
-    run.perX = 1.0f / run.spacingX;
-    run.perZ = 1.0f / run.spacingZ;
-    run.square = run.spacingX == run.spacingZ;
-    run.wide = HasAvx() && gWideBrushAllowed.load();
-    for (int32_t z = area.Top; z <= area.Bottom && !run.holes; ++z)
-        for (int32_t x = area.Left; x <= area.Right; ++x)
-            if (!std::isfinite(terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)))) {
-                run.holes = true;
-                break;
-            }
-    run.settings = &s;
-    run.brush = &brush;
-
-    run.areaLeft = static_cast<float>(area.Left);
-    run.areaTop = static_cast<float>(area.Top);
-    run.areaRight = static_cast<float>(area.Right);
-    run.areaBottom = static_cast<float>(area.Bottom);
-
-    // Hundreds of thousands of droplets are seconds of work for one core.
-    // The tiles of a batch share no point, so the cores can take them in any
-    // order and the result is the same bytes as on one core: which thread
-    // runs a tile never changes what the tile's droplets do. A tile reads
-    // and writes only its own points and takes on only the waiting droplets
-    // of the tiles before that share a point with it, which is what the
-    // scheduler waits for.
-    DropletStarts starts(area, s.Seed);
-    constexpr int32_t kSlots = TileScheduler::kSlots;
-    struct DropletSlot {
-        Batch batch;
-        int32_t dealt = 0;  // droplets dealt to this batch and those before
-    };
-    std::vector<DropletSlot> slots(kSlots);
-    const auto before = [&](const TileJob& job) -> Batch& { return slots[(job.Slot + kSlots - 1) % kSlots].batch; };
-    int32_t started = 0;  // droplets dealt to a batch
-
-    TileWork work;
-    // Once every droplet is dealt, a batch runs only for droplets that wait,
-    // known once the batches before are done.
-    work.WaitsForAll = [&](int32_t) { return started == droplets; };
-    work.Prepare = [&](int32_t seq, int32_t slot, std::vector<TileRect>& rects) {
-        if (started == droplets && !slots[(slot + kSlots - 1) % kSlots].batch.AnyWaiting()) return false;
-        DropletSlot& cur = slots[static_cast<std::size_t>(slot)];
-        Batch& b = cur.batch;
-        b.Cut(area, seq % 4, s.Radius + 1);
-        const int32_t count = std::min(kBatchDroplets, droplets - started);
-        for (int32_t i = 0; i < count; ++i) {
-            const Droplet d = starts.Next();
-            b.fresh[b.TileAt(d)].push_back(d);
-        }
-        started += count;
-        cur.dealt = started;
-        for (auto& list : b.waiting) list.clear();
-        for (const DropletTile& t : b.tiles) rects.push_back(TileRect{t.Left, t.Top, t.Right, t.Bottom});
-        return true;
-    };
-    // Tiles with more droplets go first; those a tile takes on from the
-    // batch before are counted by their tiles (done by now).
-    work.Load = [&](const TileJob& job) {
-        std::size_t load = slots[static_cast<std::size_t>(job.Slot)].batch.fresh[job.Tile].size();
-        if (job.Batch > 0)
-            for (const std::size_t d : *job.Before) load += before(job).waiting[d].size();
-        return load;
-    };
-    // Each thread runs droplets from its own copy of the settings and brush:
-    // read at every step, they must not share a cache line with the lock
-    // and the lists the threads write (that cost a third of the speed).
-    struct OwnRun {
-        HydraulicSettings settings;
-        Brush brush;
-        DropletRun run;
-        explicit OwnRun(const DropletRun& shared) : settings(*shared.settings), brush(*shared.brush), run(shared) {
-            run.settings = &settings;
-            run.brush = &brush;
-        }
-    };
-    work.MakeRunner = [&]() -> TileRunner {
-        const auto own = std::make_shared<const OwnRun>(run);
-        return [&, own](const TileJob& job) {
-            Batch& b = slots[static_cast<std::size_t>(job.Slot)].batch;
-            // Its waiting droplets from the batch before, in that batch's
-            // tile order.
-            if (job.Batch > 0)
-                for (const std::size_t d : *job.Before)
-                    for (const Droplet& dr : before(job).waiting[d])
-                        if (b.TileAt(dr) == job.Tile) b.carried[job.Tile].push_back(dr);
-            own->run.RunTile(b.carried[job.Tile], b.fresh[job.Tile], b.tiles[job.Tile], b.waiting[job.Tile]);
-        };
-    };
-    work.Progress = [&](int32_t done) {
-        const int32_t ran = done > 0 ? slots[static_cast<std::size_t>((done - 1) % kSlots)].dealt : 0;
-        return !progress || progress(static_cast<double>(ran) / droplets);
-    };
-    const bool completed = TileScheduler(ThreadCount(threads)).Run(work);
+    const HydraulicSettings s = KeptInRange(given);
+    if (s.Droplets == 0) return true;
+    const Brush brush = MakeBrush(s.Radius, terrain.Heights.StorageCols());
+    DropletBatches batches(MakeDropletRun(terrain, area, s, brush), area, progress);
+    const bool completed = TileScheduler(ThreadCount(threads)).Run(batches.Work());
     if (completed && progress) progress(1.0);
     return completed;
 }
