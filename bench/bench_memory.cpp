@@ -82,7 +82,7 @@ bool WriteLargestTrack(const std::string& demo, const std::string& path) {
     for (int row = 0; row < side; ++row)
         for (int col = 0; col < side; ++col)
             t.Heights(row, col) = 8.0f * std::sin(col * 0.031f) * std::cos(row * 0.027f) + 3.0f * std::sin(row * 0.11f);
-    return zq::SaveTrack(path, track, buffer);
+    return zq::SaveTrack(path, track, buffer).IsOk();
 }
 
 // Events handled for `ms`, with every frame asked for drawn.

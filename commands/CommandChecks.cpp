@@ -95,7 +95,9 @@ bool LoadSceneFile(CommandContext& ctx, const std::string& path, LoadedFile& fil
     } else if (HasExtension(path, ".zytrack")) {
         FileBuffer buffer;
         file.isTrack = true;
-        if (LoadTrack(path, file.track, buffer, &why)) return true;
+        const Status loaded = LoadTrack(path, file.track, buffer);
+        if (loaded) return true;
+        why = loaded.Message();
     } else if (HasExtension(path, ".zytera")) {
         FileBuffer bytes;
         file.isTrack = false;

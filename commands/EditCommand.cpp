@@ -416,15 +416,9 @@ int RunEdit(CommandContext& ctx) {
     for (const Step& step : steps) step(target);
 
     FileBuffer buffer;
-    std::string why;
-    bool ok;
-    if (toTrack) {
-        ok = SaveTrack(outPath, file.track, buffer, &why);
-    } else {
-        ok = SaveTerrainFile(outPath, terra, buffer, &why);
-    }
-    if (!ok) {
-        ctx.err << "quarrex: " << outPath << ": " << why << "\n";
+    const Status saved = toTrack ? SaveTrack(outPath, file.track, buffer) : SaveTerrainFile(outPath, terra, buffer);
+    if (!saved) {
+        ctx.err << "quarrex: " << outPath << ": " << saved.Message() << "\n";
         return kExitLoadFailed;
     }
     return kExitOk;

@@ -68,15 +68,9 @@ bool LoadTrackAndTrace(CommandContext& ctx, const std::string& path, TrackData& 
 
 bool WriteScene(CommandContext& ctx, const std::string& path, bool asTrack, TrackData& data) {
     FileBuffer buffer;
-    std::string why;
-    bool ok;
-    if (asTrack) {
-        ok = SaveTrack(path, data, buffer, &why);
-    } else {
-        ok = SaveTerrainFile(path, data.Terra, buffer, &why);
-    }
-    if (!ok) ctx.err << "quarrex: " << path << ": " << why << "\n";
-    return ok;
+    const Status saved = asTrack ? SaveTrack(path, data, buffer) : SaveTerrainFile(path, data.Terra, buffer);
+    if (!saved) ctx.err << "quarrex: " << path << ": " << saved.Message() << "\n";
+    return saved.IsOk();
 }
 
 // The application folder as the editor beside the quarrex executable finds

@@ -147,11 +147,10 @@ int RunResave(CommandContext& ctx) {
     LoadedFile file;
     if (!LoadSceneFile(ctx, inPath, file)) return kExitLoadFailed;
     FileBuffer buffer;
-    std::string why;
-    const bool ok = file.isTrack ? SaveTrack(outPath, file.track, buffer, &why)
-                                 : SaveTerrainFile(outPath, file.track.Terra, buffer, &why);
-    if (!ok) {
-        ctx.err << "quarrex: " << outPath << ": " << why << "\n";
+    const Status saved =
+        file.isTrack ? SaveTrack(outPath, file.track, buffer) : SaveTerrainFile(outPath, file.track.Terra, buffer);
+    if (!saved) {
+        ctx.err << "quarrex: " << outPath << ": " << saved.Message() << "\n";
         return kExitLoadFailed;
     }
     return kExitOk;

@@ -101,21 +101,17 @@ Status WriteTerrainOnly(const std::string& path, const Terrain& terrain, const T
     TerrainChunk chunk;
     CopyTerrainToChunk(doc, terrain, chunk, true);
     FileBuffer bytes;
-    std::string why;
-    if (!SaveTerrainFile(path, chunk, bytes, &why)) return Fail(path, why);
-    return {};
+    return SaveTerrainFile(path, chunk, bytes);
 }
 
 Status WriteIntoTrack(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
     TrackData track;
     FileBuffer buffer;
-    std::string why;
-    if (!LoadTrack(o.Into, track, buffer, &why)) return Fail(o.Into, why.empty() ? "not a track file" : why);
+    if (Status loaded = LoadTrack(o.Into, track, buffer); !loaded) return loaded;
     DocumentState doc;
     doc.TerrainPresent = true;
     CopyTerrainToChunk(doc, terrain, track.Terra, true);
-    if (!SaveTrack(path, track, buffer, &why)) return Fail(path, why);
-    return {};
+    return SaveTrack(path, track, buffer);
 }
 
 // A bitmap is a height map unless a colour map is asked for; a Targa is a colour map.
@@ -153,7 +149,7 @@ Status Write3DS(const std::string& path, const Terrain& terrain, const TerrainWr
     if (options.ExportTrack) {
         TrackData track;
         FileBuffer buffer;
-        if (!LoadTrack(o.Track, track, buffer, &why)) return Fail(o.Track, why.empty() ? "not a track file" : why);
+        if (Status loaded = LoadTrack(o.Track, track, buffer); !loaded) return loaded;
         traced = TraceTrack(track, trace);
         if (!traced) return Fail(o.Track, "the track cannot be traced (fewer than two segments)");
     }
@@ -175,7 +171,7 @@ Status WriteGlb(const std::string& path, const Terrain& terrain, const TerrainWr
     const GltfRails* withRails = o.Rails;
     if (!withRails && !o.Track.empty()) {
         FileBuffer buffer;
-        if (!LoadTrack(o.Track, track, buffer, &why)) return Fail(o.Track, why.empty() ? "not a track file" : why);
+        if (Status loaded = LoadTrack(o.Track, track, buffer); !loaded) return loaded;
         if (!TraceTrack(track, trace)) return Fail(o.Track, "the track cannot be traced (fewer than two segments)");
         rails.Track = &track;
         rails.Trace = &trace;

@@ -174,8 +174,8 @@ ObjMaterial TexturedObjNames(const std::string& objPath) {
 bool WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
                            const std::string& thousandsSeparator, const std::string& appFolder, Platform& pictures,
                            std::string* error, std::string* failedPath) {
-    const auto failAt = [&](const std::string& p, const std::string& why) {
-        if (error) *error = why;
+    const auto failAt = [&](const std::string& p, const std::string& reason) {
+        if (error) *error = reason;
         if (failedPath) *failedPath = p;
         return false;
     };

@@ -162,12 +162,17 @@ bool EncodeTerrainFile(TerrainChunk& chunk, FileBuffer& out) {
     return true;
 }
 
-bool SaveTerrainFile(const std::string& path, TerrainChunk& chunk, FileBuffer& buffer, std::string* error) {
-    bool ok = EncodeTerrainFile(chunk, buffer);
-    if (!ok && error) *error = chunk.Present ? "the terrain is too large for the file format" : "there is no terrain";
-    ok = ok && WriteFileAtomic(path, buffer, error);
+Status SaveTerrainFile(const std::string& path, TerrainChunk& chunk, FileBuffer& buffer) {
+    if (!EncodeTerrainFile(chunk, buffer)) {
+        buffer.clear();
+        return Status::FileFailure(chunk.Present ? "the terrain is too large for the file format" : "there is no terrain",
+                                   path);
+    }
+    std::string why;
+    const bool ok = WriteFileAtomic(path, buffer, &why);
     buffer.clear();
-    return ok;
+    if (!ok) return Status::FileFailure(why, path);
+    return {};
 }
 
 }  // namespace zq

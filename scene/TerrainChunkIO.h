@@ -57,8 +57,8 @@ bool BeginsWithTag(const FileBuffer& bytes, const char* tag);
 // hold its counts, or it is too large for the format.
 bool EncodeTerrainFile(TerrainChunk& chunk, FileBuffer& out);
 
-// Encodes and writes a terrain file atomically; false with `error` set when
-// there is nothing to write or the file cannot be written.
-bool SaveTerrainFile(const std::string& path, TerrainChunk& chunk, FileBuffer& buffer, std::string* error = nullptr);
+// Encodes and writes a terrain file atomically; a failure when there is
+// nothing to write or the file cannot be written.
+Status SaveTerrainFile(const std::string& path, TerrainChunk& chunk, FileBuffer& buffer);
 
 }  // namespace zq

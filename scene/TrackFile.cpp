@@ -58,22 +58,17 @@ bool DecodeTrack(const FileBuffer& bytes, TrackData& data) {
     return true;
 }
 
-bool LoadTrack(const std::string& path, TrackData& data, FileBuffer& buffer, std::string* error) {
-    if (path.empty() || !FileExists(path)) {
-        if (error) *error = "no such file";
-        return false;
-    }
-    if (!HasExtension(path, ".zytrack")) {
-        if (error) *error = "not a .zytrack file";
-        return false;
-    }
+Status LoadTrack(const std::string& path, TrackData& data, FileBuffer& buffer) {
+    if (path.empty() || !FileExists(path)) return Status::FileFailure("no such file", path);
+    if (!HasExtension(path, ".zytrack")) return Status::FileFailure("not a .zytrack file", path);
     ClearTrackData(data);
-    if (!ReadWholeFile(path, buffer, error)) return false;
+    std::string why;
+    if (!ReadWholeFile(path, buffer, &why)) return Status::FileFailure(why, path);
     const bool ok = DecodeTrack(buffer, data);
-    if (!ok && error) *error = "not a valid track file (damaged or truncated)";
     buffer.assign(1, 0);
     buffer.shrink_to_fit();
-    return ok;
+    if (!ok) return Status::FileFailure("not a valid track file (damaged or truncated)", path);
+    return {};
 }
 
 namespace {
@@ -150,15 +145,15 @@ std::string TrackSavePath(const std::string& path) {
     return HasExtension(path, ".zytrack") ? path : path + ".zytrack";
 }
 
-bool SaveTrack(const std::string& path, TrackData& data, FileBuffer& buffer, std::string* error) {
-    if (!EncodeTrack(data, buffer)) {
-        if (error) *error = "the track is too large for the file format";
-        return false;
-    }
-    const bool ok = WriteFileAtomic(TrackSavePath(path), buffer, error);
+Status SaveTrack(const std::string& path, TrackData& data, FileBuffer& buffer) {
+    const std::string target = TrackSavePath(path);
+    if (!EncodeTrack(data, buffer)) return Status::FileFailure("the track is too large for the file format", target);
+    std::string why;
+    const bool ok = WriteFileAtomic(target, buffer, &why);
     buffer.assign(1, 0);
     buffer.shrink_to_fit();
-    return ok;
+    if (!ok) return Status::FileFailure(why, target);
+    return {};
 }
 
 }  // namespace zq

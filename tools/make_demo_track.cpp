@@ -486,9 +486,8 @@ bool BuildNoTerrain(zq::TrackData& track) {
 
 bool Save(zq::TrackData& track, const std::string& path) {
     zq::FileBuffer buffer;
-    std::string error;
-    if (!zq::SaveTrack(path, track, buffer, &error)) {
-        std::fprintf(stderr, "make_demo_track: cannot write %s: %s\n", path.c_str(), error.c_str());
+    if (const zq::Status saved = zq::SaveTrack(path, track, buffer); !saved) {
+        std::fprintf(stderr, "make_demo_track: cannot write %s: %s\n", path.c_str(), saved.Message().c_str());
         return false;
     }
     std::printf("%s: %zu segments, %zu foundations, %zu free nodes, %zu tubes, %zu catwalks, %zu trees\n", path.c_str(),

@@ -35,9 +35,8 @@ int main(int argc, char** argv) {
     long long traced = 0;
     for (const zq::TracedSegment& s : trace.Segments) traced += s.PointCount;
     zq::FileBuffer buffer;
-    std::string error;
-    if (!zq::SaveTrack(argv[2], track, buffer, &error)) {
-        std::fprintf(stderr, "make_long_track: cannot write %s: %s\n", argv[2], error.c_str());
+    if (const zq::Status saved = zq::SaveTrack(argv[2], track, buffer); !saved) {
+        std::fprintf(stderr, "make_long_track: cannot write %s: %s\n", argv[2], saved.Message().c_str());
         return 2;
     }
     std::printf("%s: %zu segments, %lld trace points\n", argv[2], track.Segments.Segments.size(), traced);

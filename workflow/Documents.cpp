@@ -171,11 +171,12 @@ void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& givenP
     }
     // Decoded on its own: a damaged file leaves the open document as it was.
     TrackData opened;
-    std::string why;
-    if (!TakeTrackReadAhead(editor, path, opened) && !LoadTrack(path, opened, editor.fileBuffer, &why)) {
-        editor.fileBuffer.clear();
-        WarnOpen(editor.platform, kInvalidTrackFile, path, why);
-        return;
+    if (!TakeTrackReadAhead(editor, path, opened)) {
+        if (const Status loaded = LoadTrack(path, opened, editor.fileBuffer); !loaded) {
+            editor.fileBuffer.clear();
+            WarnOpen(editor.platform, kInvalidTrackFile, path, loaded.Message());
+            return;
+        }
     }
     TrackTrace trace;
     const bool traced = TraceTrack(opened, trace);
@@ -242,9 +243,8 @@ bool SaveTrackDocument(Editor& editor, DocumentWindow& window, const std::string
     if (!scene.doc.TrackLoaded) return true;
     if (!MayWriteOver(editor.platform, TrackSavePath(path))) return false;
     CopyTerrainToChunk(scene.doc, scene.terrain, scene.track.Terra, false);
-    std::string error;
-    if (!SaveTrack(path, scene.track, editor.fileBuffer, &error)) {
-        editor.platform.ShowMessage(SaveFailedMessage(TrackSavePath(path), error), "Error", MessageIcon::Stop,
+    if (const Status saved = SaveTrack(path, scene.track, editor.fileBuffer); !saved) {
+        editor.platform.ShowMessage(SaveFailedMessage(TrackSavePath(path), saved.Message()), "Error", MessageIcon::Stop,
                                     MessageButtons::Ok);
         window.RefreshUI();
         return false;
@@ -260,9 +260,8 @@ bool SaveTerrainDocument(Editor& editor, DocumentWindow& window, const std::stri
     if (!scene.doc.TerrainPresent) return true;
     if (!MayWriteOver(editor.platform, path)) return false;
     CopyTerrainToChunk(scene.doc, scene.terrain, scene.track.Terra, true);
-    std::string error;
-    if (!SaveTerrainFile(path, scene.track.Terra, editor.fileBuffer, &error)) {
-        editor.platform.ShowMessage(SaveFailedMessage(path, error, "terrain"), "Error", MessageIcon::Stop,
+    if (const Status saved = SaveTerrainFile(path, scene.track.Terra, editor.fileBuffer); !saved) {
+        editor.platform.ShowMessage(SaveFailedMessage(path, saved.Message(), "terrain"), "Error", MessageIcon::Stop,
                                     MessageButtons::Ok);
         window.RefreshUI();
         return false;
@@ -319,7 +318,7 @@ bool RestoreRecoveredDocument(Editor& editor, const std::string& copyPath, bool 
     Scene& scene = editor.scene;
     if (isTrack) {
         TrackData restored;
-        const bool read = LoadTrack(copyPath, restored, editor.fileBuffer);
+        const bool read = LoadTrack(copyPath, restored, editor.fileBuffer).IsOk();
         editor.fileBuffer.clear();
         if (!read) return false;
         TrackTrace trace;

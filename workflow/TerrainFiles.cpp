@@ -124,10 +124,9 @@ void ExportTerrainFile(Editor& editor) {
     if (!ShowSaveDialog(editor.platform, request, fields)) return;
 
     CopyTerrainToChunk(scene.doc, scene.terrain, scene.track.Terra, true);
-    std::string error;
-    if (!SaveTerrainFile(fields.FileName, scene.track.Terra, editor.fileBuffer, &error)) {
-        Tell(editor.platform, SaveFailedMessage(fields.FileName, error, "terrain"), "Error", MessageIcon::Stop);
-    }
+    if (const Status saved = SaveTerrainFile(fields.FileName, scene.track.Terra, editor.fileBuffer); !saved)
+        Tell(editor.platform, SaveFailedMessage(fields.FileName, saved.Message(), "terrain"), "Error",
+             MessageIcon::Stop);
 }
 
 }  // namespace zq

@@ -116,11 +116,15 @@ std::vector<Writer> Writers() {
     return {
         {"TrackSave", ".zytrack",
          [](const std::string& path, std::string* error) {
-             return SaveTrack(path, Inputs().track, Inputs().buffer, error);
+             const Status saved = SaveTrack(path, Inputs().track, Inputs().buffer);
+             if (!saved && error) *error = saved.Message();
+             return saved.IsOk();
          }},
         {"TerrainFile", ".zytera",
          [](const std::string& path, std::string* error) {
-             return SaveTerrainFile(path, Inputs().chunk, Inputs().buffer, error);
+             const Status saved = SaveTerrainFile(path, Inputs().chunk, Inputs().buffer);
+             if (!saved && error) *error = saved.Message();
+             return saved.IsOk();
          }},
         {"ObjExport", ".obj",
          [](const std::string& path, std::string* error) {
@@ -254,7 +258,7 @@ TEST(CrashSafeSaveKilled, TheTargetIsTheOldOrTheNewFileNeverATornOne) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             FileBuffer childBuffer;
-            const bool ok = SaveTrack(target, big, childBuffer);
+            const bool ok = SaveTrack(target, big, childBuffer).IsOk();
             ::_exit(ok ? 0 : 1);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));

@@ -340,8 +340,8 @@ TEST(Hydraulic, CarriesMaterialDownTheCone) {
 Terrain DemoTerrain() {
     TrackData data;
     FileBuffer buffer;
-    std::string error;
-    EXPECT_TRUE(LoadTrack(std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack", data, buffer, &error)) << error;
+    const Status loaded = LoadTrack(std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack", data, buffer);
+    EXPECT_TRUE(loaded) << loaded.Text();
     return data.Terra;
 }
 

@@ -297,18 +297,19 @@ TEST_F(TrackPaths, SaveAppendsTheExtensionWhenMissing) {
 
 TEST_F(TrackPaths, FailedSaveReportsAndLeavesTheOldFileIntact) {
     TrackData d = Decode(SampleTrack());
-    std::string why;
     // The folder does not exist: nothing can be created.
-    EXPECT_FALSE(SaveTrack(dir + "/no/such/folder/t.zytrack", d, buffer, &why));
-    EXPECT_FALSE(why.empty());
+    Status saved = SaveTrack(dir + "/no/such/folder/t.zytrack", d, buffer);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Path(), dir + "/no/such/folder/t.zytrack");
+    EXPECT_FALSE(saved.Message().empty());
 
     // The target is a folder: the rename fails, the folder and its file stay.
     const std::string target = dir + "/busy.zytrack";
     std::filesystem::create_directory(target);
     fixture::WriteFile(target + "/inside", {1, 2, 3});
-    why.clear();
-    EXPECT_FALSE(SaveTrack(target, d, buffer, &why));
-    EXPECT_FALSE(why.empty());
+    saved = SaveTrack(target, d, buffer);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.Message().empty());
     EXPECT_EQ(fixture::ReadFile(target + "/inside"), (Bytes{1, 2, 3}));
     // No temporary file is left behind.
     int entries = 0;

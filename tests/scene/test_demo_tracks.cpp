@@ -21,8 +21,8 @@ std::string DataPath(const std::string& relative) { return std::string(ZQ_SOURCE
 TrackData Load(const std::string& name) {
     TrackData data;
     FileBuffer buffer;
-    std::string error;
-    EXPECT_TRUE(LoadTrack(DataPath("tracks/" + name), data, buffer, &error)) << name << ": " << error;
+    const Status loaded = LoadTrack(DataPath("tracks/" + name), data, buffer);
+    EXPECT_TRUE(loaded) << loaded.Text();
     return data;
 }
 
