@@ -383,8 +383,16 @@ bool PrepareRecoveryFolder(const std::string& folder, std::string* error) {
 int32_t OwnProcessId() { return CurrentProcessId(); }
 
 std::string NewRecoveryName(int32_t pid) {
-    std::random_device device;
-    const uint64_t random = (static_cast<uint64_t>(device()) << 32) ^ device();
+    uint64_t random = 0;
+    try {
+        std::random_device device;
+        random = (static_cast<uint64_t>(device()) << 32) ^ device();
+    } catch (...) {
+        // No source of randomness: the clock's nanoseconds still tell two
+        // editors of one PID and one second apart.
+        random =
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull;
+    }
     std::string digits = Number(random, 16);
     digits.insert(0, kRandomDigits - digits.size(), '0');
     return Number(pid) + "-" + Number(static_cast<int64_t>(std::time(nullptr))) + "-" + digits;
