@@ -15,19 +15,20 @@ namespace zq::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"info", "FILE", "print a track (.zytrack) or terrain (.zytera) file's contents as JSON", RunInfo},
-        {"heights", "FILE", "print the terrain's heights as CSV, row 0 first", RunHeights},
-        {"resave", "IN OUT", "load a track or terrain file and save it again", RunResave},
-        {"edit", "IN OUT OP...",
-         "apply terrain operations in order and save (quarrex edit --help lists them)",
-         RunEdit},
-        {"convert", "IN OUT [--heightmap | --picture] [--structure low|normal|high] [--invert] [--water H | --no-water] [--no-uv] [--track TRACK] [--terrain-colors A,D,S] [--track-colors A,D,S] [--into TRACK] [--textured]", "move terrain between formats by extension: IN .zytrack/.zytera/.ter/.bmp/.gif/.jpg/.tga, OUT .zytera/.bmp/.tga/.obj/.3ds/.glb/.zytrack/.png/.tif/.ter/.r16 (colours RRGGBB hex)", RunConvert},
-        {"trace", "FILE [--samples N]", "print the track's trace and rail samples as JSON", RunTrace},
-        {"generate", "OUT [--track TRACK] [--seed N] [--max-land 10..150] [--water-shift 10..200] [--no-water] [--no-soften] [--no-cut] [--soften-more K]", "generate a 256 x 256 terrain (.zytera, or the track with it as .zytrack)", RunGenerateCommand},
-        {"trees", "TRACK OUT [--seed N] [--count N | --per-kind A,B,C] [--min-height M] [--allow-on-track]", "scatter trees over the scene area and save the track", RunTreesCommand},
-        {"texture", "IN OUT.tga [--seed N] [--preset FILE.zyqcp] [--apply OUTFILE]", "paint a 512 x 512 ground texture from the terrain's slopes and heights", RunTextureCommand},
-        {"clearance", "FILE [--min M] [--plot OUT.png [--size WxH]]", "print how far the track runs above its terrain as JSON, with the stretches closer than M metres (default 2); --plot draws its profile", RunClearance},
-        {"render", "FILE OUT.png|OUT.jpg|--views VIEWS.txt [--size WxH] [--camera X,Y,Z,PITCH,YAW] [--overview] [--hide terrain,water,trees,supports,guidelines,track,textures] [--show clearance [--min M]] [--no-lights] [--clip] [--exact] [--app-folder DIR]", "draw one frame of the 3D view offscreen and write it as PNG or JPEG (by the extension)", RunRender},
+        {"info", "print a track (.zytrack) or terrain (.zytera) file's contents as JSON", RunInfo},
+        {"heights", "print the terrain's heights as CSV, row 0 first", RunHeights},
+        {"resave", "load a track or terrain file and save it again", RunResave},
+        {"edit", "apply terrain operations in order and save (quarrex edit --help lists them)", RunEdit},
+        {"convert", "move terrain between formats by extension (colours RRGGBB hex)", RunConvert},
+        {"trace", "print the track's trace and rail samples as JSON", RunTrace},
+        {"generate", "generate a 256 x 256 terrain (.zytera, or the track with it as .zytrack)", RunGenerateCommand},
+        {"trees", "scatter trees over the scene area and save the track", RunTreesCommand},
+        {"texture", "paint a 512 x 512 ground texture from the terrain's slopes and heights", RunTextureCommand},
+        {"clearance",
+         "print how far the track runs above its terrain as JSON, with the stretches closer than M metres (default 2); "
+         "--plot draws its profile",
+         RunClearance},
+        {"render", "draw one frame of the 3D view offscreen and write it as PNG or JPEG (by the extension)", RunRender},
     };
     return commands;
 }
@@ -38,7 +39,8 @@ void PrintHelp(std::ostream& out) {
     out << "usage: quarrex COMMAND [ARGS]\n\nCommands:\n";
     for (const Command& c : Commands()) {
         // The summary beside a short usage, under a long one.
-        std::string head = std::string("  ") + c.name + " " + c.usage;
+        const std::string name = std::string("  ") + c.name + " ";
+        std::string head = name + WrapUsage(Describe(c).usage, name.size(), 6);
         if (head.size() <= 30)
             head.resize(30, ' ');
         else

@@ -28,6 +28,10 @@
 namespace zq::cli {
 namespace {
 
+// What render reads, and the pictures it writes (PNG or JPEG by the extension).
+const std::vector<std::string> kSceneFiles = {".zytrack", ".zytera"};
+const std::vector<std::string> kPictureFiles = {".png", ".jpg", ".jpeg"};
+
 // One picture: where it goes and how it is drawn.
 struct Picture {
     std::string output;
@@ -153,20 +157,21 @@ void ApplyFlags(Picture& p, const PictureFlags& f) {
 }
 
 std::optional<int> ParseOptions(CommandContext& ctx, RenderOptions& o) {
-    bool exact = false, outGiven = false, viewsGiven = false;
+    bool exact = false, viewsGiven = false;
     PictureFlags flags;
     CommandLine args(ctx);
     args.Positional("FILE", o.input, "a track (.zytrack) or terrain (.zytera) file")
-        .Optional("OUT", o.picture.output, "the picture to write: PNG (.png) or JPEG (.jpg, .jpeg)", &outGiven);
+        .Reads(kSceneFiles)
+        .Optional("OUT", o.picture.output, "the picture to write: PNG (.png) or JPEG (.jpg, .jpeg)")
+        .Writes(kPictureFiles);
     DeclarePictureOptions(args, o.picture, flags);
     args.Flag("--exact", exact, "draw every cell of the terrain, however far (default: distant ground from fewer points)")
         .Text("--views", "VIEWS.txt", o.viewsFile,
               "many pictures in one run: a line for each, OUT and its own options (these options apply to every line)",
               &viewsGiven)
-        .Text("--app-folder", "DIR", o.appFolder, "where teratextures/ is (default: the folder of quarrex)");
+        .Text("--app-folder", "DIR", o.appFolder, "where teratextures/ is (default: the folder of quarrex)")
+        .EitherOf("OUT", "--views");
     if (const auto done = args.Parse()) return done;
-    if (outGiven && viewsGiven) return UsageError(ctx, "give OUT or --views, not both");
-    if (!outGiven && !viewsGiven) return UsageError(ctx, "missing OUT");
     if (viewsGiven && o.viewsFile.empty()) return UsageError(ctx, "--views needs a file name");
     ApplyFlags(o.picture, flags);
     o.picture.view.ExactTerrain = exact;
@@ -247,7 +252,7 @@ CameraState OverviewCamera(int32_t width, int32_t height) {
 int RunRender(CommandContext& ctx) {
     RenderOptions o;
     if (const auto done = ParseOptions(ctx, o)) return *done;
-    if (const int check = CheckInputFile(ctx, o.input, {".zytrack", ".zytera"}); check != kExitOk) return check;
+    if (const int check = CheckInputFile(ctx, o.input, kSceneFiles); check != kExitOk) return check;
     std::vector<Picture> pictures;
     if (o.viewsFile.empty()) {
         pictures.push_back(o.picture);
@@ -255,7 +260,7 @@ int RunRender(CommandContext& ctx) {
         return read;
     }
     for (const Picture& p : pictures)
-        if (const int check = CheckOutputFile(ctx, p.output, {".png", ".jpg", ".jpeg"}); check != kExitOk)
+        if (const int check = CheckOutputFile(ctx, p.output, kPictureFiles); check != kExitOk)
             return check;
 
     LoadedFile file;

@@ -51,23 +51,24 @@ int RunClearance(CommandContext& ctx) {
     std::string path;
     float threshold = kDefaultClearance;
     std::string plot;
-    bool plotGiven = false, sizeGiven = false;
+    bool plotGiven = false;
     int32_t width = 960, height = 360;
     CommandLine args(ctx);
     args.Positional("FILE", path, "a track (.zytrack) file with terrain")
+        .Reads({".zytrack", ".zytera"})
         .Value("--min", "M", "takes a number of metres", [&](const std::string& v) { return ReadThreshold(v, threshold); },
                "the clearance below which a stretch is reported (default 2)")
         .Text("--plot", "OUT.png", plot, "also draw the track profile chart into this picture", &plotGiven)
+        .Writes({".png"})
         .Value("--size", "WxH", "takes WIDTHxHEIGHT, each from 1 to 8192",
                [&](const std::string& v) { return ReadSize(v, width, height); },
-               "the chart's size in pixels (default 960x360)", &sizeGiven);
+               "the chart's size in pixels (default 960x360)")
+        .Needs("--size", "--plot");
     if (const auto done = args.Parse()) return *done;
-    if (sizeGiven && !plotGiven) return UsageError(ctx, "--size needs --plot");
     if (plotGiven) {
-        if (const int check = CheckOutputFile(ctx, plot, {".png"}); check != kExitOk) return check;
+        if (const int check = CheckOutputFile(ctx, plot, args.Files("--plot")); check != kExitOk) return check;
     }
-    if (const int check = CheckInputFile(ctx, path, {".zytrack", ".zytera"}); check != kExitOk)
-        return check;
+    if (const int check = CheckInputFile(ctx, path, args.Files("FILE")); check != kExitOk) return check;
 
     LoadedFile file;
     if (!LoadSceneFile(ctx, path, file)) return kExitLoadFailed;

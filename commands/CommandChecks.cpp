@@ -3,6 +3,7 @@
 // by extension.
 #include <ostream>
 
+#include "commands/CommandLine.h"
 #include "commands/Commands.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
@@ -12,8 +13,10 @@ namespace zq::cli {
 
 int UsageError(CommandContext& ctx, const std::string& problem) {
     if (ctx.command) {
-        ctx.err << "quarrex " << ctx.command->name << ": " << problem << " (usage: quarrex " << ctx.command->name
-                << " " << ctx.command->usage << ")\n";
+        // Usually the command's line has been declared and read by now.
+        const std::string usage = ctx.usage.empty() ? Describe(*ctx.command).usage : ctx.usage;
+        ctx.err << "quarrex " << ctx.command->name << ": " << problem << " (usage: quarrex " << ctx.command->name << " "
+                << usage << ")\n";
     } else {
         ctx.err << "quarrex: " << problem << " (usage: quarrex COMMAND [ARGS]; see quarrex --help)\n";
     }
@@ -110,6 +113,13 @@ bool LoadSceneFile(CommandContext& ctx, const std::string& path, LoadedFile& fil
         why = "not a .zytrack or .zytera file";
     }
     ctx.err << "quarrex: " << path << ": " << why << "\n";
+    return false;
+}
+
+bool LoadSceneWithTerrain(CommandContext& ctx, const std::string& path, LoadedFile& file) {
+    if (!LoadSceneFile(ctx, path, file)) return false;
+    if (file.track.Terra.Present) return true;
+    ctx.err << "quarrex: " << path << ": the file holds no terrain\n";
     return false;
 }
 

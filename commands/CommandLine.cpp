@@ -1,10 +1,10 @@
 #include "commands/CommandLine.h"
 
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <ostream>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -13,11 +13,10 @@
 namespace zq::cli {
 namespace {
 
-// What CLI11 stores for an option given without its value; no argument
-// from a command line can hold this byte alone.
-const std::string kNoValue = "\x1f";
+using Kind = Declared::Kind;
 
-enum class Kind { Positional, Optional, Rest, Flag, Value };
+// The widest line --help writes before it wraps.
+constexpr std::size_t kHelpWidth = 100;
 
 std::optional<int64_t> WholeNumber(std::string_view s) {
     int64_t v = 0;
@@ -26,7 +25,45 @@ std::optional<int64_t> WholeNumber(std::string_view s) {
     return v;
 }
 
+// "--seed", "-x": a word that names an option. A word such as "-5,20,0" is a
+// value (or an argument), as is "-" alone.
+bool NamesOption(const std::string& word) {
+    if (word.size() < 2 || word[0] != '-') return false;
+    return word[1] == '-' || !(std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.');
+}
+
 }  // namespace
+
+std::string WrapUsage(const std::string& text, std::size_t firstWidth, std::size_t indent) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    int depth = 0;
+    for (const char c : text) {
+        if (c == '[') ++depth;
+        if (c == ']') --depth;
+        if (c == ' ' && depth == 0) {
+            pieces.push_back(piece);
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    pieces.push_back(piece);
+    std::string out;
+    std::size_t column = firstWidth;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0 && column + 1 + pieces[i].size() > kHelpWidth) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (i > 0) {
+            out += ' ';
+            ++column;
+        }
+        out += pieces[i];
+        column += pieces[i].size();
+    }
+    return out;
+}
 
 std::string ShownWord(std::string_view word) {
     static const char kHex[] = "0123456789abcdef";
@@ -44,101 +81,117 @@ std::string ShownWord(std::string_view word) {
 }
 
 struct CommandLine::Impl {
-    struct Decl {
-        Kind kind;
-        std::string name;
-        std::string value;  // the value's name in help ("N")
-        std::string help;
-        // Value: false when the text is no value of this option; the text
-        // that says what it takes, after the option's name.
+    struct Decl : Declared {
+        // Value: false when the text is no value of this option; `takes`
+        // says what it takes, after the option's name.
         std::function<bool(const std::string&)> read;
         std::string takes;
         bool* given = nullptr;
         std::string* positional = nullptr;
         std::vector<std::string>* rest = nullptr;
-        CLI::Option* option = nullptr;
+        // What the line gave: how often an option, its value's text,
+        // whether an argument.
+        int count = 0;
+        std::string text;
+        bool present = false;
     };
+    using Pair = std::pair<std::string, std::string>;
 
-    explicit Impl(CommandContext& c) : ctx(c) {
-        app.set_help_flag();
-        app.allow_extras();
-        // Every argument that is not an option, in order; Check() and Store()
-        // hand them to the declared positionals.
-        app.add_option("arguments", words);
-    }
+    explicit Impl(CommandContext& c) : ctx(c) {}
 
     Decl& Add(Kind kind, const char* name, const char* help) {
-        decls.push_back(Decl{kind, name, {}, help ? help : "", {}, {}, nullptr, nullptr, nullptr, nullptr});
-        Decl& d = decls.back();
-        if (kind == Kind::Flag) {
-            d.option = app.add_flag(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        } else if (kind == Kind::Value) {
-            d.option = app.add_option(name)
-                           ->expected(0, 1)
-                           ->default_str(kNoValue)
-                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        }
-        return d;
+        Decl d;
+        d.kind = kind;
+        d.name = name;
+        d.help = help ? help : "";
+        decls.push_back(std::move(d));
+        return decls.back();
     }
 
-    const Decl* Find(const std::string& name) const {
-        for (const Decl& d : decls)
+    Decl* Find(const std::string& name) {
+        for (Decl& d : decls)
             if (d.name == name) return &d;
         return nullptr;
     }
+    const Decl* Find(const std::string& name) const { return const_cast<Impl*>(this)->Find(name); }
+
+    bool Given(const std::string& name) const {
+        const Decl* d = Find(name);
+        return d && (d->count > 0 || d->present);
+    }
 
     // The first mistake on the line, or empty when there is none.
-    std::string Check() const {
-        for (const std::string& extra : app.remaining()) {
-            if (extra == "--") continue;
-            if (extra.size() > 1 && extra[0] == '-') {
-                const std::string name = extra.substr(0, extra.find('='));
-                return Find(name) ? name + " takes no value" : "unknown option '" + name + "'";
-            }
-            return "unexpected argument '" + extra + "'";
+    std::string Read() {
+        for (Decl& d : decls) {
+            d.count = 0;
+            d.text.clear();
+            d.present = false;
         }
-        for (const Decl& d : decls) {
-            if (!d.option) continue;
-            if (d.option->count() > 1) return d.name + " is given more than once";
-            if (d.option->count() == 0) continue;
-            const std::string& v = d.option->results().front();
-            if (d.kind == Kind::Flag && v != "true") return d.name + " takes no value";
-            if (d.kind == Kind::Value && v == kNoValue) return d.name + " needs a value";
+        // Every word that is not an option or its value, in order.
+        std::vector<std::string> words;
+        const std::vector<std::string>& args = ctx.args;
+        bool optionsEnded = false;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& word = args[i];
+            if (!optionsEnded && word == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            if (optionsEnded || !NamesOption(word)) {
+                words.push_back(word);
+                continue;
+            }
+            const std::size_t equals = word.find('=');
+            const std::string name = word.substr(0, equals);
+            Decl* d = Find(name);
+            if (!d || (d->kind != Kind::Flag && d->kind != Kind::Value)) return "unknown option '" + name + "'";
+            if (++d->count > 1) return name + " is given more than once";
+            if (d->kind == Kind::Flag) {
+                if (equals != std::string::npos) return name + " takes no value";
+                continue;
+            }
+            if (equals != std::string::npos)
+                d->text = word.substr(equals + 1);
+            else if (i + 1 < args.size() && args[i + 1] != "--" && !NamesOption(args[i + 1]))
+                d->text = args[++i];
+            else
+                return name + " needs a value";
         }
         std::size_t at = 0;
-        for (const Decl& d : decls) {
-            if (d.kind == Kind::Positional) {
-                if (at >= words.size()) return "missing " + d.name;
-                ++at;
-            } else if (d.kind == Kind::Optional) {
-                if (at < words.size()) ++at;
+        for (Decl& d : decls) {
+            if (d.kind == Kind::Positional || d.kind == Kind::Rest) {
+                if (at >= words.size() && !Excused(d.name)) return "missing " + d.name;
+            }
+            if (d.kind == Kind::Positional || d.kind == Kind::Optional) {
+                d.present = at < words.size();
+                if (d.present) d.text = words[at++];
             } else if (d.kind == Kind::Rest) {
-                if (at >= words.size()) return "missing " + d.name;
+                d.present = at < words.size();
                 at = words.size();
             }
         }
         if (at < words.size()) return "unexpected argument '" + words[at] + "'";
         for (const Decl& d : decls)
-            if (d.kind == Kind::Value && d.option->count() == 1) {
-                const std::string& v = d.option->results().front();
-                if (!d.read(v)) return d.name + " " + d.takes + " (got '" + v + "')";
-            }
-        for (const auto& [a, b] : exclusive) {
-            const Decl* da = Find(a);
-            const Decl* db = Find(b);
-            if (da && db && da->option->count() && db->option->count()) return "give " + a + " or " + b + ", not both";
+            if (d.kind == Kind::Value && d.count == 1 && !d.read(d.text))
+                return d.name + " " + d.takes + " (got '" + d.text + "')";
+        for (const auto& [a, b] : notBoth)
+            if (Given(a) && Given(b)) return "give " + a + " or " + b + ", not both";
+        for (const auto& [a, b] : eitherOf) {
+            if (Given(a) && Given(b)) return "give " + a + " or " + b + ", not both";
+            if (!Given(a) && !Given(b)) return "missing " + a;
         }
-        return {};
-    }
-
-    void Store() {
-        std::size_t at = 0;
+        for (const auto& [a, b] : needs)
+            if (Given(a) && !Given(b)) return a + " needs " + b;
+        // Every word is where it belongs: the outputs get them.
+        at = 0;
         for (Decl& d : decls) {
             switch (d.kind) {
-                case Kind::Positional: *d.positional = words[at++]; break;
+                case Kind::Positional:
                 case Kind::Optional:
-                    if (d.given) *d.given = at < words.size();
-                    if (at < words.size()) *d.positional = words[at++];
+                    if (d.present) {
+                        *d.positional = d.text;
+                        ++at;
+                    }
                     break;
                 case Kind::Rest:
                     d.rest->assign(words.begin() + static_cast<std::ptrdiff_t>(at), words.end());
@@ -146,19 +199,78 @@ struct CommandLine::Impl {
                     break;
                 case Kind::Flag:
                 case Kind::Value:
-                    if (d.given) *d.given = d.option->count() > 0;
                     break;
             }
+            if (d.given) *d.given = d.count > 0 || (d.kind == Kind::Optional && d.present);
         }
+        return {};
+    }
+
+    // A required argument one of a pair may stand in for (EitherOf).
+    bool Excused(const std::string& name) const {
+        return std::any_of(eitherOf.begin(), eitherOf.end(), [&](const Pair& p) { return p.first == name; });
+    }
+
+    // "--seed N", "IN", "OP..."
+    static std::string Form(const Decl& d) {
+        if (d.kind == Kind::Rest) return d.name + "...";
+        return d.value.empty() ? d.name : d.name + " " + d.value;
+    }
+
+    std::string Usage() const {
+        std::vector<std::string> parts, shown;
+        const auto isShown = [&](const std::string& name) {
+            return std::find(shown.begin(), shown.end(), name) != shown.end();
+        };
+        const auto partner = [](const std::vector<Pair>& pairs, const std::string& name) -> std::string {
+            for (const auto& [a, b] : pairs) {
+                if (a == name) return b;
+                if (b == name) return a;
+            }
+            return {};
+        };
+        for (const Decl& d : decls) {
+            if (isShown(d.name)) continue;
+            shown.push_back(d.name);
+            if (const std::string other = partner(eitherOf, d.name); !other.empty()) {
+                parts.push_back(Form(d) + "|" + Form(*Find(other)));
+                shown.push_back(other);
+                continue;
+            }
+            if (const std::string other = partner(notBoth, d.name); !other.empty() && Find(other)) {
+                parts.push_back("[" + Form(d) + " | " + Form(*Find(other)) + "]");
+                shown.push_back(other);
+                continue;
+            }
+            std::string text = Form(d);
+            // What means nothing without it follows it, inside its brackets.
+            for (const auto& [a, b] : needs)
+                if (b == d.name && !isShown(a)) {
+                    text += " [" + Form(*Find(a)) + "]";
+                    shown.push_back(a);
+                }
+            const bool required = d.kind == Kind::Positional || d.kind == Kind::Rest;
+            parts.push_back(required ? text : "[" + text + "]");
+        }
+        std::string usage;
+        for (const std::string& p : parts) usage += (usage.empty() ? "" : " ") + p;
+        return usage;
     }
 
     CommandContext& ctx;
-    CLI::App app;
-    std::vector<std::string> words;
     std::vector<Decl> decls;
-    std::vector<std::pair<std::string, std::string>> exclusive;
+    std::vector<Pair> notBoth, eitherOf, needs;
     std::string footer;
 };
+
+CommandShape Describe(const Command& command) {
+    std::ostringstream out, err;
+    CommandShape shape;
+    CommandContext ctx{{}, out, err, &command};
+    ctx.describe = &shape;
+    if (command.run) command.run(ctx);
+    return shape;
+}
 
 CommandLine::CommandLine(CommandContext& ctx) : impl_(std::make_unique<Impl>(ctx)) {}
 CommandLine::~CommandLine() = default;
@@ -185,8 +297,7 @@ CommandLine& CommandLine::Flag(const char* name, bool& given, const char* help) 
     return *this;
 }
 
-CommandLine& CommandLine::Text(const char* name, const char* value, std::string& out, const char* help,
-                               bool* given) {
+CommandLine& CommandLine::Text(const char* name, const char* value, std::string& out, const char* help, bool* given) {
     return Value(
         name, value, "",
         [&out](const std::string& v) {
@@ -221,8 +332,34 @@ CommandLine& CommandLine::Value(const char* name, const char* value, const char*
     return *this;
 }
 
+CommandLine& CommandLine::Reads(std::vector<std::string> extensions) {
+    impl_->decls.back().files = std::move(extensions);
+    return *this;
+}
+
+CommandLine& CommandLine::Writes(std::vector<std::string> extensions) {
+    impl_->decls.back().files = std::move(extensions);
+    return *this;
+}
+
+const std::vector<std::string>& CommandLine::Files(const char* name) const {
+    static const std::vector<std::string> none;
+    const Impl::Decl* d = impl_->Find(name);
+    return d ? d->files : none;
+}
+
 CommandLine& CommandLine::NotBoth(const char* a, const char* b) {
-    impl_->exclusive.emplace_back(a, b);
+    impl_->notBoth.emplace_back(a, b);
+    return *this;
+}
+
+CommandLine& CommandLine::EitherOf(const char* a, const char* b) {
+    impl_->eitherOf.emplace_back(a, b);
+    return *this;
+}
+
+CommandLine& CommandLine::Needs(const char* a, const char* b) {
+    impl_->needs.emplace_back(a, b);
     return *this;
 }
 
@@ -233,6 +370,12 @@ CommandLine& CommandLine::Footer(std::string text) {
 
 std::optional<int> CommandLine::Parse() {
     CommandContext& ctx = impl_->ctx;
+    ctx.usage = Usage();
+    if (ctx.describe) {
+        ctx.describe->declared.assign(impl_->decls.begin(), impl_->decls.end());
+        ctx.describe->usage = ctx.usage;
+        return kExitOk;
+    }
     for (const std::string& a : ctx.args) {
         if (a == "--") break;
         if (a == "--help" || a == "-h") {
@@ -251,31 +394,35 @@ std::string CommandLine::ParseWords() {
     // another name than the one used.
     for (const std::string& word : impl_->ctx.args)
         if (HasControlCharacters(word)) return "'" + ShownWord(word) + "' holds a control character";
-    // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(impl_->ctx.args.rbegin(), impl_->ctx.args.rend());
-    std::string problem;
-    try {
-        impl_->app.parse(reversed);
-        problem = impl_->Check();
-    } catch (const CLI::ParseError& e) {
-        problem = e.what();
-    }
-    if (problem.empty()) impl_->Store();
-    return problem;
+    return impl_->Read();
 }
+
+std::string CommandLine::Usage() const { return impl_->Usage(); }
 
 std::string CommandLine::Help() const {
     const Command* cmd = impl_->ctx.command;
     std::string text;
-    if (cmd) text = std::string("usage: quarrex ") + cmd->name + " " + cmd->usage + "\n" + cmd->summary + "\n";
+    if (cmd) {
+        // The usage line, then the files each argument and option names.
+        const std::string head = std::string("usage: quarrex ") + cmd->name + " ";
+        text = head + WrapUsage(Usage(), head.size(), head.size()) + "\n";
+        const std::size_t indent = std::string("usage: ").size();
+        for (const Impl::Decl& d : impl_->decls) {
+            if (d.files.empty()) continue;
+            std::string list = Impl::Form(d) + ":";
+            for (const std::string& e : d.files) list += " " + e;
+            text += std::string(indent, ' ') + WrapUsage(list, indent, indent + Impl::Form(d).size() + 2) + "\n";
+        }
+        text += std::string(cmd->summary) + "\n";
+    }
     std::vector<std::pair<std::string, std::string>> arguments, options;
     for (const Impl::Decl& d : impl_->decls) {
         if (d.kind == Kind::Positional || d.kind == Kind::Rest)
-            arguments.emplace_back(d.kind == Kind::Rest ? d.name + "..." : d.name, d.help);
+            arguments.emplace_back(Impl::Form(d), d.help);
         else if (d.kind == Kind::Optional)
             arguments.emplace_back("[" + d.name + "]", d.help);
         else
-            options.emplace_back(d.value.empty() ? d.name : d.name + " " + d.value, d.help);
+            options.emplace_back(Impl::Form(d), d.help);
     }
     options.emplace_back("--help", "print this help");
     std::size_t width = 0;

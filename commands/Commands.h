@@ -31,23 +31,33 @@ constexpr int kExitLoadFailed = ExitCode(StatusCode::File);
 constexpr int kExitUsage = ExitCode(StatusCode::Usage);
 
 struct Command;
+struct CommandShape;
 
 struct CommandContext {
     std::vector<std::string> args;  // after the command name
     std::ostream& out;
     std::ostream& err;
     const Command* command = nullptr;  // the command being run
+    // The command's usage line ("FILE [--samples N]"), set as its command
+    // line is read (CommandLine), for the messages of its usage mistakes.
+    std::string usage = {};
+    // When set, the command only declares its command line: Parse() fills
+    // this in and the command returns without reading a word (Describe).
+    CommandShape* describe = nullptr;
 };
 
+// A command is its name, a line of help and the function that runs it. What
+// it takes is what its function declares with CommandLine, before doing
+// anything: the usage lines and help of the tool are built from that.
 struct Command {
     const char* name;
-    const char* usage;    // arguments, e.g. "FILE"
     const char* summary;  // one line for --help
     std::function<int(CommandContext&)> run;
 };
 
 // Every command of the tool, in --help order. A new command is one row here
-// and a Run function that reads its command line with CommandLine.
+// and a Run function that declares and reads its command line with
+// CommandLine first.
 const std::vector<Command>& Commands();
 
 // Runs `quarrex ARGS...`; returns the exit code.
@@ -93,5 +103,9 @@ bool CheckInputSize(CommandContext& ctx, const std::string& path);
 // Loads `path` by its extension; on failure writes "quarrex: PATH: why" to
 // ctx.err and returns false.
 bool LoadSceneFile(CommandContext& ctx, const std::string& path, LoadedFile& file);
+// Loads `path` as LoadSceneFile does, for a command that works on the
+// terrain: a file without one is refused as well ("quarrex: PATH: the file
+// holds no terrain").
+bool LoadSceneWithTerrain(CommandContext& ctx, const std::string& path, LoadedFile& file);
 
 }  // namespace zq::cli

@@ -85,7 +85,9 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
     const std::string targetHelp = "the terrain target: " + Listed(FormatUse::Write, true);
     CommandLine args(ctx);
     args.Positional("IN", o.in, sourceHelp.c_str())
+        .Reads(FormatExtensions(FormatUse::Read))
         .Positional("OUT", o.out, targetHelp.c_str())
+        .Writes(FormatExtensions(FormatUse::Write))
         .Flag("--heightmap", o.heightmap, "a .bmp input is a height map, one pixel per point")
         .Flag("--picture", o.picture, "a .bmp input is a picture, resampled; a .bmp output is a colour map")
         .Value(

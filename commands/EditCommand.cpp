@@ -384,25 +384,23 @@ int RunEdit(CommandContext& ctx) {
     std::vector<std::string> texts;
     CommandLine args(ctx);
     args.Positional("IN", inPath, "a track (.zytrack) or terrain (.zytera) file")
+        .Reads({".zytrack", ".zytera"})
         .Positional("OUT", outPath, "the file to write (.zytera, or .zytrack for a track)")
+        .Writes({".zytrack", ".zytera"})
         .Rest("OP", texts, "terrain operations, applied in order")
         .Footer(OperationsHelp());
     if (const auto done = args.Parse()) return *done;
     std::vector<Step> steps(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i)
         if (!ReadOperation(texts[i], steps[i])) return UsageError(ctx, "bad operation '" + texts[i] + "'");
-    if (const int check = CheckInputFile(ctx, inPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
+    if (const int check = CheckInputFile(ctx, inPath, args.Files("IN")); check != kExitOk) return check;
     const bool toTrack = HasExtension(outPath, ".zytrack");
     if (toTrack && !HasExtension(inPath, ".zytrack"))
         return UsageError(ctx, outPath + ": a terrain file can only be written as .zytera");
-    if (const int check = CheckOutputFile(ctx, outPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
+    if (const int check = CheckOutputFile(ctx, outPath, args.Files("OUT")); check != kExitOk) return check;
     LoadedFile file;
-    if (!LoadSceneFile(ctx, inPath, file)) return kExitLoadFailed;
+    if (!LoadSceneWithTerrain(ctx, inPath, file)) return kExitLoadFailed;
     TerrainChunk& terra = file.track.Terra;
-    if (!terra.Present) {
-        ctx.err << "quarrex: " << inPath << ": the file holds no terrain\n";
-        return kExitLoadFailed;
-    }
     TrackTrace trace;
     if (std::any_of(texts.begin(), texts.end(), NeedsTrack) && (!file.isTrack || !TraceTrack(file.track, trace))) {
         ctx.err << "quarrex: " << inPath << ": carve and embank need a track, and the file holds none\n";

@@ -85,7 +85,9 @@ int RunGenerateCommand(CommandContext& ctx) {
     bool seedGiven = false, noWater = false, noSoften = false, noCut = false, erode = false;
     CommandLine args(ctx);
     args.Positional("OUT", outPath, "the terrain to write (.zytera), or the track with it (.zytrack, with --track)")
+        .Writes({".zytrack", ".zytera"})
         .Text("--track", "TRACK", trackPath, "the track (.zytrack) whose path the terrain is cut for")
+        .Reads({".zytrack"})
         .Whole("--seed", "N", 0, UINT32_MAX, seed, kSeedHelp, &seedGiven)
         .Whole("--max-land", "H", 10, 150, maxLand, "the \"Maximum Land Shift\" slider (default 150)")
         .Whole("--water-shift", "S", 10, 200, waterShift, "the \"Water Shift\" slider (default 100)")
@@ -98,7 +100,7 @@ int RunGenerateCommand(CommandContext& ctx) {
     const bool water = !noWater, soften = !noSoften, cut = !noCut;
     const bool toTrack = HasExtension(outPath, ".zytrack");
     if (toTrack && trackPath.empty()) return UsageError(ctx, "a .zytrack output needs --track TRACK");
-    if (const int check = CheckOutputFile(ctx, outPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
+    if (const int check = CheckOutputFile(ctx, outPath, args.Files("OUT")); check != kExitOk) return check;
 
     TrackData data;
     TrackTrace trace;
@@ -138,7 +140,9 @@ int RunTreesCommand(CommandContext& ctx) {
     minHeight = placement.MinHeight;
     CommandLine args(ctx);
     args.Positional("TRACK", trackPath, "the track (.zytrack) whose trees are replaced")
+        .Reads({".zytrack"})
         .Positional("OUT", outPath, "the track to write (.zytrack)")
+        .Writes({".zytrack"})
         .Whole("--seed", "N", 0, UINT32_MAX, seed, kSeedHelp, &seedGiven)
         .Whole("--count", "N", 0, 500, count, "N trees of random kinds", &countGiven)
         .Value(
@@ -153,8 +157,8 @@ int RunTreesCommand(CommandContext& ctx) {
     if (perKindGiven) placement.RandomKinds = false;
     placement.MinHeight = static_cast<int32_t>(minHeight);
     if (allowOnTrack) placement.AvoidTrack = false;
-    if (const int check = CheckInputFile(ctx, trackPath, {".zytrack"}); check != kExitOk) return check;
-    if (const int check = CheckOutputFile(ctx, outPath, {".zytrack"}); check != kExitOk) return check;
+    if (const int check = CheckInputFile(ctx, trackPath, args.Files("TRACK")); check != kExitOk) return check;
+    if (const int check = CheckOutputFile(ctx, outPath, args.Files("OUT")); check != kExitOk) return check;
 
     TrackData data;
     TrackTrace trace;
@@ -173,29 +177,28 @@ int RunTextureCommand(CommandContext& ctx) {
     bool seedGiven = false, applyGiven = false;
     CommandLine args(ctx);
     args.Positional("IN", inPath, "a track (.zytrack) or terrain (.zytera) file")
+        .Reads({".zytrack", ".zytera"})
         .Positional("OUT.tga", tgaPath, "the texture to write (.tga)")
+        .Writes({".tga"})
         .Whole("--seed", "N", 0, UINT32_MAX, seed, kSeedHelp, &seedGiven)
         .Text("--preset", "FILE.zyqcp", presetPath, "the texture window's settings from a preset file")
         .Text("--apply", "OUTFILE", applyPath, "write IN again as OUTFILE with the texture as its ground texture",
-              &applyGiven);
+              &applyGiven)
+        .Writes({".zytrack", ".zytera"});
     if (const auto done = args.Parse()) return *done;
-    if (const int check = CheckInputFile(ctx, inPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
-    if (const int check = CheckOutputFile(ctx, tgaPath, {".tga"}); check != kExitOk) return check;
+    if (const int check = CheckInputFile(ctx, inPath, args.Files("IN")); check != kExitOk) return check;
+    if (const int check = CheckOutputFile(ctx, tgaPath, args.Files("OUT.tga")); check != kExitOk) return check;
     const bool applyToTrack = HasExtension(applyPath, ".zytrack");
     if (applyToTrack && !HasExtension(inPath, ".zytrack"))
         return UsageError(ctx, applyPath + ": a terrain file can only be written as .zytera");
     // --apply with an empty name is a request to write nowhere: refused too.
     if (applyGiven) {
-        if (const int check = CheckOutputFile(ctx, applyPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
+        if (const int check = CheckOutputFile(ctx, applyPath, args.Files("--apply")); check != kExitOk) return check;
     }
     if (!presetPath.empty() && !CheckInputSize(ctx, presetPath)) return kExitLoadFailed;
     LoadedFile file;
-    if (!LoadSceneFile(ctx, inPath, file)) return kExitLoadFailed;
+    if (!LoadSceneWithTerrain(ctx, inPath, file)) return kExitLoadFailed;
     TerrainChunk& terra = file.track.Terra;
-    if (!terra.Present) {
-        ctx.err << "quarrex: " << inPath << ": the file holds no terrain\n";
-        return kExitLoadFailed;
-    }
     CustomTextureSettings settings;
     if (!presetPath.empty() && !LoadCustomTexturePreset(presetPath, settings)) {
         ctx.err << "quarrex: " << presetPath << ": Could not open file!\n";

@@ -90,9 +90,9 @@ std::string TerrainJson(const TerrainChunk& t) {
 int RunInfo(CommandContext& ctx) {
     std::string path;
     CommandLine args(ctx);
-    args.Positional("FILE", path, "a track (.zytrack) or terrain (.zytera) file");
+    args.Positional("FILE", path, "a track (.zytrack) or terrain (.zytera) file").Reads({".zytrack", ".zytera"});
     if (const auto done = args.Parse()) return *done;
-    if (const int check = CheckInputFile(ctx, path, {".zytrack", ".zytera"}); check != kExitOk) return check;
+    if (const int check = CheckInputFile(ctx, path, args.Files("FILE")); check != kExitOk) return check;
     LoadedFile file;
     if (!LoadSceneFile(ctx, path, file)) return kExitLoadFailed;
     if (file.isTrack) {
@@ -108,16 +108,12 @@ int RunInfo(CommandContext& ctx) {
 int RunHeights(CommandContext& ctx) {
     std::string path;
     CommandLine args(ctx);
-    args.Positional("FILE", path, "a track (.zytrack) or terrain (.zytera) file");
+    args.Positional("FILE", path, "a track (.zytrack) or terrain (.zytera) file").Reads({".zytrack", ".zytera"});
     if (const auto done = args.Parse()) return *done;
-    if (const int check = CheckInputFile(ctx, path, {".zytrack", ".zytera"}); check != kExitOk) return check;
+    if (const int check = CheckInputFile(ctx, path, args.Files("FILE")); check != kExitOk) return check;
     LoadedFile file;
-    if (!LoadSceneFile(ctx, path, file)) return kExitLoadFailed;
+    if (!LoadSceneWithTerrain(ctx, path, file)) return kExitLoadFailed;
     const TerrainChunk& t = file.track.Terra;
-    if (!t.Present) {
-        ctx.err << "quarrex: " << path << ": the file holds no terrain\n";
-        return kExitLoadFailed;
-    }
     std::string line;
     for (int32_t row = 0; row < t.PointsZ; ++row) {
         line.clear();
@@ -136,11 +132,13 @@ int RunResave(CommandContext& ctx) {
     std::string inPath, outPath;
     CommandLine args(ctx);
     args.Positional("IN", inPath, "a track (.zytrack) or terrain (.zytera) file")
-        .Positional("OUT", outPath, "the file to write, of the same kind as IN");
+        .Reads({".zytrack", ".zytera"})
+        .Positional("OUT", outPath, "the file to write, of the same kind as IN")
+        .Writes({".zytrack", ".zytera"});
     if (const auto done = args.Parse()) return *done;
     // A file is saved again as what it is: a track as a track, a terrain as
     // a terrain.
-    if (const int check = CheckInputFile(ctx, inPath, {".zytrack", ".zytera"}); check != kExitOk) return check;
+    if (const int check = CheckInputFile(ctx, inPath, args.Files("IN")); check != kExitOk) return check;
     const int check = HasExtension(inPath, ".zytera") ? CheckOutputFile(ctx, outPath, {".zytera"})
                                                       : CheckOutputFile(ctx, outPath, {".zytrack"});
     if (check != kExitOk) return check;

@@ -82,9 +82,11 @@ int RunTrace(CommandContext& ctx) {
     int64_t firstAndLast = 0;
     CommandLine args(ctx);
     args.Positional("FILE", path, "a track (.zytrack) file")
+        .Reads({".zytrack"})
         .Whole("--samples", "N", 0, INT64_MAX, firstAndLast, "print only the first and the last N rail samples", &limited);
     if (const auto done = args.Parse()) return *done;
-    if (const int check = CheckInputFile(ctx, path, {".zytrack"}, "not a track (.zytrack) file"); check != kExitOk)
+    if (const int check = CheckInputFile(ctx, path, args.Files("FILE"), "not a track (.zytrack) file");
+        check != kExitOk)
         return check;
     const std::size_t limit = static_cast<std::size_t>(firstAndLast);
 

@@ -26,13 +26,14 @@ TEST(ExitCodes, EachKindOfOutcomeHasOneCode) {
 TEST(ExitCodes, ReportWritesTheFailureAsTheUserReadsIt) {
     std::ostringstream out, err;
     CommandContext ctx{{}, out, err};
-    const Command convert{"convert", "IN OUT", "", {}};
+    const Command convert{"convert", "", {}};
 
     EXPECT_EQ(Report(ctx, Status::FileFailure("damaged terrain (truncated or impossible grid)", "a b.zytera")), 2);
     EXPECT_EQ(err.str(), "quarrex: a b.zytera: damaged terrain (truncated or impossible grid)\n");
 
     err.str("");
     ctx.command = &convert;
+    ctx.usage = "IN OUT";
     EXPECT_EQ(Report(ctx, Status::UsageMistake("--raw describes a .raw or .r16 grid, not this file", "h.png")), 64);
     EXPECT_EQ(err.str(),
               "quarrex convert: h.png: --raw describes a .raw or .r16 grid, not this file (usage: quarrex convert IN "

@@ -1,5 +1,6 @@
 // The manual page describes what the tool has: every command, every option
-// and every edit operation its --help lists, and groff reads it cleanly.
+// and every edit operation its --help lists, every file format of the
+// format table, and groff reads it cleanly.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "Fixture.h"
 #include "RunProcess.h"
+#include "exchange/FileFormats.h"
 
 namespace zq {
 namespace {
@@ -71,6 +73,30 @@ TEST(ManPage, DescribesEveryCommandOptionAndOperation) {
             EXPECT_NE(section.find(name), std::string::npos) << name;
         }
     }
+}
+
+// The page's FILE FORMATS lists the rows of the format table, in its order:
+// each row's extensions, what it is called, whether it is read and written,
+// and whether it is height data.
+TEST(ManPage, ListsEveryRowOfTheFormatTable) {
+    const std::string page = ManText();
+    const std::size_t from = page.find(".SH \"FILE FORMATS\"");
+    ASSERT_NE(from, std::string::npos);
+    const std::string section = page.substr(from, page.find(".SH", from + 4) - from);
+    std::size_t at = 0;
+    for (const FileFormat& format : TerrainFormats()) {
+        std::string extensions;
+        for (const std::string& e : format.Extensions) extensions += (extensions.empty() ? "" : " ") + e;
+        const std::string use = format.Read && format.Write ? "read and written" : format.Read ? "read" : "written";
+        const std::string heights = format.HeightsOnly   ? "; height data"
+                                    : format.OpenHeights ? "; also read as height data"
+                                                         : "";
+        const std::string entry = ".TP\n.B " + extensions + "\n" + format.Description + ": " + use + heights + ".\n";
+        const std::size_t found = section.find(entry, at);
+        EXPECT_NE(found, std::string::npos) << entry;
+        if (found != std::string::npos) at = found + entry.size();
+    }
+    EXPECT_EQ(section.find(".TP", at), std::string::npos) << "an entry no row of the table has";
 }
 
 TEST(ManPage, GroffReadsItWithoutWarnings) {
