@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "FakePlatform.h"
 #include "Fixture.h"
+#include "shell/frmMain.h"
 #include "shell/frmRecover.h"
 #include "workflow/Editor.h"
 
@@ -230,6 +232,29 @@ TEST_F(OfferTest, AFolderThatCannotBeUsedIsToldInTheStatusBarOnce) {
                                     QString::fromStdString(base) + "/recovery is a symbolic link"))
         << shown[0].toStdString();
     EXPECT_TRUE(fs::is_empty(base + "/real"));
+}
+
+// The main window tells it in its status bar as soon as it has started.
+TEST(frmRecover, TheMainWindowSaysInItsStatusBarThatNoCopyCanBeKept) {
+    const std::string state = fixture::TempDir("offer-window");
+    fs::create_directories(state + "/elsewhere");
+    fs::create_directories(state + "/ZyntraQuarrex");
+    fs::create_directory_symlink(state + "/elsewhere", state + "/ZyntraQuarrex/recovery");
+    const std::string old = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    {
+        fixture::FakePlatform platform;
+        Editor editor(platform);
+        frmMain window(editor, false);
+        EXPECT_TRUE(window.Form_Load({}));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(
+            window.statusBar()->currentMessage().startsWith("Could not save a recovery copy: the recovery folder "))
+            << window.statusBar()->currentMessage().toStdString();
+        EXPECT_TRUE(window.statusBar()->currentMessage().contains("is a symbolic link"));
+    }
+    ::setenv("XDG_STATE_HOME", old.c_str(), 1);
+    EXPECT_TRUE(fs::is_empty(state + "/elsewhere"));
 }
 
 }  // namespace
