@@ -128,16 +128,10 @@ Status WriteColourPicture(const std::string& path, const Terrain& terrain, const
 Status WriteObj(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
     TerrainMesh mesh;
     BuildTerrainMesh(terrain, mesh);
-    std::string why, failed;
-    if (!o.Textured) {
-        if (!WriteObjFile(path, terrain, mesh, LocaleThousandsSeparator(), &why)) return Fail(path, why);
-        return {};
-    }
+    if (!o.Textured) return WriteObjFile(path, terrain, mesh, LocaleThousandsSeparator());
     if (!o.Pictures) return Fail(path, "no picture decoder for the ground texture");
-    if (!WriteTexturedObjFiles(path, terrain, mesh, LocaleThousandsSeparator(), o.AppFolder, *o.Pictures, &why,
-                               &failed))
-        return Fail(failed.empty() ? path : failed, why);
-    return {};
+    return WriteTexturedObjFiles(path, terrain, mesh, LocaleThousandsSeparator(), o.AppFolder, *o.Pictures)
+        .About(path);
 }
 
 Status Write3DS(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {

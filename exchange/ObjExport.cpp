@@ -142,10 +142,13 @@ std::string ObjText(const Terrain& terrain, const TerrainMesh& mesh, const std::
     return s;
 }
 
-bool WriteObjFile(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
-                  const std::string& thousandsSeparator, std::string* error) {
+Status WriteObjFile(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
+                    const std::string& thousandsSeparator) {
     const std::string text = ObjText(terrain, mesh, thousandsSeparator);
-    return WriteFileAtomic(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+    std::string why;
+    if (!WriteFileAtomic(path, std::vector<uint8_t>(text.begin(), text.end()), &why))
+        return Status::FileFailure(why, path);
+    return {};
 }
 
 std::string MtlText(const ObjMaterial& material) {
@@ -171,14 +174,10 @@ ObjMaterial TexturedObjNames(const std::string& objPath) {
     return m;
 }
 
-bool WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
-                           const std::string& thousandsSeparator, const std::string& appFolder, Platform& pictures,
-                           std::string* error, std::string* failedPath) {
-    const auto failAt = [&](const std::string& p, const std::string& reason) {
-        if (error) *error = reason;
-        if (failedPath) *failedPath = p;
-        return false;
-    };
+Status WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
+                             const std::string& thousandsSeparator, const std::string& appFolder,
+                             Platform& pictures) {
+    const auto failAt = [](const std::string& p, const std::string& reason) { return Status::FileFailure(reason, p); };
     const Result<std::vector<uint8_t>> png = GroundTexturePng(terrain, appFolder, pictures);
     if (!png) return failAt(path, png.Error().Message());
     AtomicFileWriter obj(path);
@@ -209,7 +208,7 @@ bool WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, cons
             return failAt(p.path, p.file.Error());
     for (const Piece& p : pieces)
         if (!p.file.Commit()) return failAt(p.path, p.file.Error());
-    return true;
+    return {};
 }
 
 bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentState& doc, Platform& platform,
@@ -222,9 +221,9 @@ bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentSt
     o.promptOverwrite = true;
     const std::string path = platform.ShowSaveDialog(o);
     if (path.empty()) return false;
-    std::string why;
-    if (WriteObjFile(path, terrain, mesh, thousandsSeparator, &why)) return true;
-    ReportWriteFailure(platform, Status::FileFailure(why, path));
+    const Status written = WriteObjFile(path, terrain, mesh, thousandsSeparator);
+    if (written) return true;
+    ReportWriteFailure(platform, written);
     return false;
 }
 

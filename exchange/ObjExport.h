@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "mesh/TerrainMesh.h"
 #include "scene/SceneModel.h"
+#include "scene/Status.h"
 
 namespace zq {
 
@@ -40,17 +41,17 @@ std::string ObjText(const Terrain& terrain, const TerrainMesh& mesh, const std::
 // The .mtl file of a textured OBJ.
 std::string MtlText(const ObjMaterial& material);
 
-// Writes ObjText atomically; false with `error` set when it cannot be written.
-bool WriteObjFile(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
-                  const std::string& thousandsSeparator, std::string* error = nullptr);
+// Writes ObjText atomically; a failure when it cannot be written.
+Status WriteObjFile(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
+                    const std::string& thousandsSeparator);
 
 // The textured OBJ: the ground texture as PNG, the .mtl and the .obj, named
 // after and beside the file the .obj replaces (a link followed). All three
 // are written whole before any is put in place, so a failure leaves the old
-// files as they were. False with `error` and the file it concerns.
-bool WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
-                           const std::string& thousandsSeparator, const std::string& appFolder, Platform& pictures,
-                           std::string* error = nullptr, std::string* failedPath = nullptr);
+// files as they were. A failure names the file it concerns.
+Status WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
+                             const std::string& thousandsSeparator, const std::string& appFolder,
+                             Platform& pictures);
 
 // Export > "To 3D OBJect...": nothing without a terrain; asks for the file,
 // writes it, reports a failure. True when written.

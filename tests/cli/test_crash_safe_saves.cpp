@@ -128,7 +128,9 @@ std::vector<Writer> Writers() {
          }},
         {"ObjExport", ".obj",
          [](const std::string& path, std::string* error) {
-             return WriteObjFile(path, Inputs().terrain, Inputs().mesh, ",", error);
+             const Status written = WriteObjFile(path, Inputs().terrain, Inputs().mesh, ",");
+             if (!written && error) *error = written.Message();
+             return written.IsOk();
          }},
         {"Export3DS", ".3ds",
          [](const std::string& path, std::string* error) {

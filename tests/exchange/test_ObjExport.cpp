@@ -212,9 +212,10 @@ TEST(WriteObjFile, FailureIsReported) {
     Terrain t = FlatTerrain(3, 3, 1.0f);
     TerrainMesh mesh;
     BuildTerrainMesh(t, mesh);
-    std::string why;
-    EXPECT_FALSE(WriteObjFile("/nonexistent-folder/x.obj", t, mesh, ",", &why));
-    EXPECT_FALSE(why.empty());
+    const Status written = WriteObjFile("/nonexistent-folder/x.obj", t, mesh, ",");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.Path(), "/nonexistent-folder/x.obj");
+    EXPECT_FALSE(written.Message().empty());
 }
 
 }  // namespace
