@@ -145,14 +145,16 @@ TEST_F(EditCommand, ANumberNoFloatHoldsIsRefusedAndTheHeightsStayAsTheyWere) {
 }
 
 TEST_F(EditCommand, ErodesTheWholeTerrainOrTheEffectAreaTheSameWayEveryRun) {
-    // The sample grid is a steep ramp (10 m a row over 256 m, 1 m a column
-    // over 128 m): thermal at 1 degree and droplets both have work to do.
+    // The sample grid is a ramp (10 m a row over 256 m, 1 m a column over
+    // 128 m): enough for thermal at 1 degree. Droplets lift nothing from so
+    // gentle a slope, so a block up to the ceiling stands on it for them.
     const auto run = [&](const std::string& op, const std::string& to) {
-        const auto r = RunQuarrex({"edit", terrain, to, op});
+        const auto r = RunQuarrex({"edit", terrain, to, "sculpt@" + At(4, 1, 1) + ":150:absolute", op});
         EXPECT_EQ(r.exitCode, 0) << op << ": " << r.err;
         return Heights(to);
     };
-    const auto before = Heights(terrain);
+    ASSERT_EQ(RunQuarrex({"edit", terrain, out, "sculpt@" + At(4, 1, 1) + ":150:absolute"}).exitCode, 0);
+    const auto before = Heights(out);
     const std::string again = dir + "/Again.zytera";
     for (const std::string op : {"erode=thermal:20:1", "erode=hydraulic:3000:9"}) {
         const auto h = run(op, out);
