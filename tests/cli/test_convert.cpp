@@ -111,6 +111,20 @@ TEST_F(Convert, HeightMapAndPictureInputs) {
     EXPECT_NE(r.err.find("--heightmap"), std::string::npos) << r.err;
 }
 
+// A bitmap given a height option is height data: one point per pixel, its
+// grey levels mapped by --heights (it was once refused for wanting
+// --heightmap or --picture, which the message itself offered --heights for).
+TEST_F(Convert, ABitmapWithAHeightOptionIsReadAsHeightData) {
+    const std::string bmp = fixture::WriteFile(dir + "/g.bmp", GreyBmp(5, 3, [](int x, int) { return x * 50; }));
+    const auto r = RunQuarrex({"convert", bmp, dir + "/g.zytera", "--heights", "range:0,51"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const TerrainChunk t = ReadTerrain(dir + "/g.zytera");
+    EXPECT_EQ(t.PointsX, 5);
+    EXPECT_EQ(t.PointsZ, 3);
+    for (int x = 0; x < 5; ++x)
+        for (int z = 0; z < 3; ++z) EXPECT_FLOAT_EQ(t.Heights(z, x), x * 10.0f) << x << "," << z;
+}
+
 TEST_F(Convert, PicturesOfOtherFormats) {
     const std::string python = "/usr/bin/python3";
     if (access(python.c_str(), X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
