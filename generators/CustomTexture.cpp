@@ -8,6 +8,7 @@
 #include "picture/cDIBSection.h"
 #include "picture/mPictureLoader.h"
 #include "picture/mSaveTGA.h"
+#include "scene/FileSystem.h"
 #include "scene/mINI.h"
 
 namespace zq {
@@ -24,6 +25,10 @@ uint8_t Brighten(float draw, int32_t variation, int32_t component) {
 }
 
 int32_t PresetInteger(const std::string& text) { return RoundHalfEven(NumericPrefix(text)); }
+
+// A text with a control character is no value of a preset: it reads (and is
+// written) as a missing one, so a line break can never make keys of its own.
+std::string PresetText(const std::string& text) { return HasControlCharacters(text) ? std::string() : text; }
 
 }  // namespace
 
@@ -139,32 +144,33 @@ std::string CustomTexturePresetText(const CustomTextureSettings& s) {
     IniStart(text, kPresetComment);
     // "GrassColor" and "DirtColor" name the rock and grass swatches: the
     // files in circulation were written that way.
-    IniAddValue(text, "GrassLevel", s.Grass);
+    IniAddValue(text, "GrassLevel", PresetText(s.Grass));
     IniAddValue(text, "GrassColor", std::to_string(s.Colors[ColorRock]));
     IniAddValue(text, "DirtColor", std::to_string(s.Colors[ColorGrass]));
     IniAddValue(text, "UseSand", s.UseSand ? "1" : "0");
-    IniAddValue(text, "SandHeight", s.Sand);
+    IniAddValue(text, "SandHeight", PresetText(s.Sand));
     IniAddValue(text, "SandColor", std::to_string(s.Colors[ColorSand]));
     IniAddValue(text, "UseSnow", s.UseSnow ? "1" : "0");
-    IniAddValue(text, "SnowHeight", s.Snow);
+    IniAddValue(text, "SnowHeight", PresetText(s.Snow));
     IniAddValue(text, "SnowColor", std::to_string(s.Colors[ColorSnow]));
-    IniAddValue(text, "Variation", s.Variation);
+    IniAddValue(text, "Variation", PresetText(s.Variation));
     return text;
 }
 
 CustomTextureSettings ParseCustomTexturePreset(const std::string& text) {
-    const auto colour = [&](const char* key) { return PresetInteger(IniGetValue(text, key)) & 0xFFFFFF; };
+    const auto value = [&](const char* key) { return PresetText(IniGetValue(text, key)); };
+    const auto colour = [&](const char* key) { return PresetInteger(value(key)) & 0xFFFFFF; };
     CustomTextureSettings s;
-    s.Grass = IniGetValue(text, "GrassLevel");
+    s.Grass = value("GrassLevel");
     s.Colors[ColorRock] = colour("GrassColor");
     s.Colors[ColorGrass] = colour("DirtColor");
-    s.UseSand = PresetInteger(IniGetValue(text, "UseSand")) != 0;
-    s.Sand = IniGetValue(text, "SandHeight");
+    s.UseSand = PresetInteger(value("UseSand")) != 0;
+    s.Sand = value("SandHeight");
     s.Colors[ColorSand] = colour("SandColor");
-    s.UseSnow = PresetInteger(IniGetValue(text, "UseSnow")) != 0;
-    s.Snow = IniGetValue(text, "SnowHeight");
+    s.UseSnow = PresetInteger(value("UseSnow")) != 0;
+    s.Snow = value("SnowHeight");
     s.Colors[ColorSnow] = colour("SnowColor");
-    s.Variation = IniGetValue(text, "Variation");
+    s.Variation = value("Variation");
     return s;
 }
 

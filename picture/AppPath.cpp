@@ -177,7 +177,7 @@ bool InsideName(const std::string& texturePath, const std::string& appFolder, st
 
 std::string ResolveAppFile(const std::string& appFolder, const std::string& storedName) {
     const std::string name = Slashes(storedName);
-    if (name.empty() || name.find('\0') != std::string::npos || IsAbsoluteName(name)) return {};
+    if (name.empty() || HasControlCharacters(name) || IsAbsoluteName(name)) return {};
     const std::vector<std::string> parts = Components(name);
     if (std::find(parts.begin(), parts.end(), "..") != parts.end()) return {};
 

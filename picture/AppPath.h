@@ -20,7 +20,8 @@ namespace zq {
 // search and the rest is kept as given.
 //
 // Empty (the file counts as missing; callers open nothing) when the name is
-// empty, holds a ".." component or a NUL byte, is absolute ("/x", "\x",
+// empty, holds a ".." component or a control character (a NUL would end the
+// name the system opens early), is absolute ("/x", "\x",
 // "C:..."), or passes a symbolic link whose target lies outside the folder.
 // Those are decided from the names alone: nothing outside the folder is
 // looked at.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "scene/FileSystem.h"
 #include "workflow/FileDialogs.h"
 
 namespace zq {
@@ -35,11 +36,7 @@ std::string FileNameWithout(const std::string& path, const std::string& extensio
 }
 
 bool RecentFilePathAcceptable(const std::string& path) {
-    if (path.size() > kMaxRecentPathBytes) return false;
-    return std::none_of(path.begin(), path.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-    });
+    return path.size() <= kMaxRecentPathBytes && !HasControlCharacters(path);
 }
 
 void AddRecentFile(RecentFileList& recents, bool remember, const std::string& path) {

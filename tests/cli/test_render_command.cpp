@@ -261,6 +261,7 @@ TEST_F(RenderCommand, AGroundTextureNamedOutsideTheApplicationFolderDrawsAsMissi
     const std::string app = dir + "/App";
     std::filesystem::create_directories(app + "/TeraTextures");
     fixture::WriteFile(app + "/TeraTextures/Red.tga", RedTarga());
+    fixture::WriteFile(app + "/TeraTextures/Red\x07.tga", RedTarga());
     fixture::WriteFile(dir + "/red.tga", RedTarga());
     const auto redPixels = [&](const std::string& ground) {
         const std::string file =
@@ -276,7 +277,9 @@ TEST_F(RenderCommand, AGroundTextureNamedOutsideTheApplicationFolderDrawsAsMissi
     ASSERT_GT(inside, 1000);  // the probe sees the picture where names may lead
     for (const std::string& ground :
          {std::string("..\\red.tga"), std::string("teratextures\\..\\..\\red.tga"), dir + "/red.tga",
-          std::string("..\\..\\..\\..\\..\\..\\..\\..\\") + dir.substr(1) + "/red.tga"})
+          std::string("..\\..\\..\\..\\..\\..\\..\\..\\") + dir.substr(1) + "/red.tga",
+          // a name with a control character names no file, even one that is there
+          std::string("teratextures\\red\x07.tga"), std::string("teratextures\\red.tga\0.png", 25)})
         EXPECT_EQ(redPixels(ground), 0) << ground;
 }
 

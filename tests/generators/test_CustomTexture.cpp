@@ -197,6 +197,30 @@ TEST(CustomTexturePresets, ReadingTrimsFoldsKeysAndFillsGaps) {
     EXPECT_EQ(ParseCustomTexturePreset("GrassLevel=1\r\n").Grass, "");
 }
 
+// A value with a control character is no value a preset holds: it reads as
+// missing, and a text typed with one is saved as missing, never as lines of
+// its own.
+TEST(CustomTexturePresets, AValueWithAControlCharacterCountsAsMissing) {
+    const CustomTextureSettings s = ParseCustomTexturePreset(
+        std::string(";c\r\nGrassLevel=4.5\0evil\r\nGrassColor=255\x1b\r\nUseSand=1\x7f\r\n"
+                    "SnowHeight=9\tx\r\nVariation=12\r\n",
+                    84));
+    EXPECT_EQ(s.Grass, "");
+    EXPECT_EQ(s.Colors[ColorRock], 0);
+    EXPECT_FALSE(s.UseSand);
+    EXPECT_EQ(s.Snow, "");
+    EXPECT_EQ(s.Variation, "12");
+
+    CustomTextureSettings typed;
+    typed.Grass = "2\r\nUseSnow=0";
+    typed.Variation = "7\n";
+    const std::string text = CustomTexturePresetText(typed);
+    EXPECT_NE(text.find("\r\nGrassLevel=\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nUseSnow=1\r\n"), std::string::npos) << text;
+    EXPECT_EQ(ParseCustomTexturePreset(text).Variation, "");
+    EXPECT_TRUE(ParseCustomTexturePreset(text).UseSnow);
+}
+
 TEST(CustomTexturePresets, NumbersReadWithAPointUnderACommaLocale) {
     // The preset and the text boxes must read the same under a decimal comma.
     fixture::CommaLocale comma;

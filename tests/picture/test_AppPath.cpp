@@ -52,6 +52,7 @@ TEST_F(AppFolder, NamesLeadingOutsideAreRefusedAndOthersResolve) {
     Link("loop", "TeraTextures/hop");
     Link("nowhere.jpg", "TeraTextures/dangling.jpg");
     Link("../../outside/none.jpg", "TeraTextures/dangling-out.jpg");
+    fixture::WriteFile(app + "/TeraTextures/bell\x07.jpg", {1, 2, 3});
 
     struct Case {
         std::string name;
@@ -68,6 +69,10 @@ TEST_F(AppFolder, NamesLeadingOutsideAreRefusedAndOthersResolve) {
         {"c:red.tga", ""},
         {"", ""},
         {std::string("..\0x/outside/red.tga", 20), ""},  // the system would read ".." alone
+        {std::string("teratextures\\grass.jpg\0.png", 27), ""},
+        {"teratextures\\bell\x07.jpg", ""},  // even where such a file is there
+        {"teratextures\\grass.jpg\r", ""},
+        {"teratextures\\\x1b[2Jgrass.jpg", ""},
         {"link-out\\red.tga", ""},
         {"teratextures\\abs-out.jpg", ""},
         {"TERATEXTURES\\REL-OUT.JPG", ""},

@@ -374,6 +374,10 @@ TEST(SettingsFile, ARecentFileThatCouldNotHaveBeenStoredIsDropped) {
         EXPECT_TRUE(p.recents[slot].Name.empty()) << "slot " << slot;
     }
     EXPECT_EQ(p.recents[3].Path, longest);  // 4096 bytes is still a path
+    // A NUL would cut the name the system opens short of the one shown.
+    Parts nul;
+    ApplySettingsText(std::string(";c\r\nRmbrRecents=True\r\n0RF=/tracks/victim.zytrack\0.png", 53), nul.Ref());
+    EXPECT_TRUE(nul.recents[0].Path.empty());
 }
 
 // A line break in an opened file's name would otherwise write keys of its
