@@ -258,8 +258,7 @@ int RunConvert(CommandContext& ctx) {
     std::vector<std::string> report;
     if (const Status f = Convert(ctx, o, heightData, report); !f) {
         // A raw grid that is not square names the option that gives its layout.
-        if (f.Code() == StatusCode::File && !o.raw && f.Path() == o.in &&
-            (HasExtension(o.in, ".raw") || HasExtension(o.in, ".r16")))
+        if (!o.raw && f.Path() == o.in && IsRawLayoutFailure(f))
             return Report(ctx, Status::FileFailure(f.Message() + "; give its layout with --raw WxH:u16le or WxH:f32le",
                                                    f.Path()));
         return Report(ctx, f);

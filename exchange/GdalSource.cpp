@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/FileSystem.h"
+
 namespace zq {
 namespace {
 
@@ -33,9 +35,21 @@ public:
         CPLErrorReset();
     }
     ~QuietErrors() { CPLPopErrorHandler(); }
+    // GDAL wraps some messages over lines (the DTED driver's, say); a reason
+    // is one line of the tool's output and of a message box, so every run of
+    // line breaks and blanks becomes one space.
     std::string Last(const char* otherwise) const {
         const char* m = CPLGetLastErrorMsg();
-        return m && *m ? std::string(m) : std::string(otherwise);
+        std::string line;
+        for (const char* c = m; c && *c; ++c) {
+            const bool blank = *c == ' ' || HasControlCharacters(std::string_view(c, 1));
+            if (!blank)
+                line += *c;
+            else if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line.empty() ? std::string(otherwise) : line;
     }
 };
 

@@ -47,6 +47,9 @@ struct RawLayout {
     RawSample Sample = RawSample::U16LE;
 };
 bool ParseRawLayout(const std::string& text, RawLayout& out);
+// True for the failure of a raw grid read without a layout whose size is no
+// square grid of 16-bit samples: the one failure a given layout mends.
+bool IsRawLayoutFailure(const Status& failure);
 
 // "N" (N x N) or "WxZ", each side 2..512.
 bool ParsePointsChoice(const std::string& text, int32_t& pointsX, int32_t& pointsZ);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <string_view>
 
 #include "exchange/GdalSource.h"
 #include "exchange/HeightData.h"
@@ -112,6 +113,8 @@ bool DecodePng(PngInput& in, PngShape& shape, std::vector<uint8_t>& pixels, std:
 
 // ------------------------------------------------------------ raw grids
 
+constexpr std::string_view kNotASquareGrid = " bytes are not a square grid of 16-bit samples";
+
 Status ReadRawGrid(const std::vector<uint8_t>& bytes, const RawLayout* given, GridSource& out) {
     RawLayout layout;
     if (given) {
@@ -120,8 +123,7 @@ Status ReadRawGrid(const std::vector<uint8_t>& bytes, const RawLayout* given, Gr
         // Without --raw a raw grid is square and 16-bit, as terrain tools write it.
         const auto side = static_cast<int64_t>(std::llround(std::sqrt(static_cast<double>(bytes.size() / 2))));
         if (side < 2 || static_cast<uint64_t>(side * side * 2) != bytes.size())
-            return Status::FileFailure("its " + std::to_string(bytes.size()) +
-                                       " bytes are not a square grid of 16-bit samples");
+            return Status::FileFailure("its " + std::to_string(bytes.size()) + std::string(kNotASquareGrid));
         layout.Width = layout.Height = static_cast<int32_t>(side);
     }
     const uint64_t count = static_cast<uint64_t>(layout.Width) * static_cast<uint64_t>(layout.Height);
@@ -318,6 +320,11 @@ Opened FromBytes(const std::string& path, Parse parse) {
 }  // namespace
 
 Opened OpenPngHeights(const std::string& path, const SourceRequest&) { return FromBytes(path, ReadPngHeights); }
+
+bool IsRawLayoutFailure(const Status& failure) {
+    return failure.Code() == StatusCode::File && failure.Message().starts_with("its ") &&
+           failure.Message().ends_with(kNotASquareGrid);
+}
 
 Opened OpenRawHeights(const std::string& path, const SourceRequest& request) {
     return FromBytes(path, [&request](const std::vector<uint8_t>& bytes, GridSource& grid) {

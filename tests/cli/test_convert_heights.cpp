@@ -221,6 +221,30 @@ TEST_F(ConvertHeights, RawGridsAndTheirLayout) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("--raw WxH"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir + "/g.zytera"));
+    // Only a size no square grid has asks for the layout: a file that cannot
+    // be read at all is not mended by one.
+    std::filesystem::create_directory(dir + "/folder.raw");
+    for (const std::string& unreadable : {dir + "/missing.raw", dir + "/folder.raw", dir + "/missing.r16"}) {
+        r = RunQuarrex({"convert", unreadable, dir + "/g.zytera"});
+        EXPECT_EQ(r.exitCode, 2) << unreadable;
+        EXPECT_EQ(r.err.find("--raw"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+// GDAL wraps some of its messages over lines; the reason is still one line.
+TEST_F(ConvertHeights, ABrokenDtedFileIsRefusedOnOneLine) {
+    std::string header = "UHL1";
+    header.resize(80, 'x');
+    fixture::Bytes bytes(header.begin(), header.end());
+    bytes.resize(3000, 0);
+    const std::string dted = fixture::WriteFile(dir + "/broken.dt1", bytes);
+    const auto r = RunQuarrex({"convert", dted, dir + "/d.zytera"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("DTED"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.find("  "), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/d.zytera"));
 }
 
 // A terrain exported to each height format and imported again: the
