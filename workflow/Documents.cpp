@@ -229,6 +229,9 @@ std::string CommandLineTrackPath(const std::vector<std::string>& arguments) {
         for (char c : arguments[i])
             if (c != '"') path += c;
     }
+    // A control character is in no name the editor opens (and a line break
+    // would end the recent entry's line in the settings file).
+    if (HasControlCharacters(path)) return {};
     // Stored in full, so the recent entry still opens from another folder.
     return FileExists(path) ? FullPath(path) : std::string();
 }

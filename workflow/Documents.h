@@ -101,7 +101,8 @@ void OpenRecentFile(Editor& editor, DocumentWindow& window, std::size_t index);
 
 // The track named on the command line: the arguments joined by spaces (the
 // whole command line), every double quote removed, made a full path; empty
-// when there is no argument or no such file.
+// when there is no argument or no such file, or when it holds a control
+// character.
 std::string CommandLineTrackPath(const std::vector<std::string>& arguments);
 
 // Stores the editor's terrain in the track and writes it (atomically). A

@@ -256,6 +256,11 @@ TEST(CommandLine, QuotesAreRemovedAndOnlyAnExistingFileIsOpened) {
     EXPECT_EQ(CommandLineTrackPath({dir + "/\"x.zytrack"}), path);
     EXPECT_EQ(CommandLineTrackPath({dir + "/none.zytrack"}), "");
     EXPECT_EQ(CommandLineTrackPath({}), "");
+    // Not even a file of that name is opened.
+    for (const std::string name : {"/bell\x07.zytrack", "/line\nbreak.zytrack", "/tab\t.zytrack"}) {
+        fixture::WriteFile(dir + name, fixture::SampleTrack());
+        EXPECT_EQ(CommandLineTrackPath({dir + name}), "") << name;
+    }
 }
 
 TEST(CommandLine, TakenWholeAndStoredAsAFullPath) {
