@@ -5,8 +5,9 @@
 // water droplets run downhill, pick up sediment where they speed up and drop
 // it where they slow down or dry up, never above themselves). Either runs
 // over the whole terrain or only the effect area: points outside it never
-// change, nor does the spare row and column. Heights stay within -10..150; heights that are not finite
-// take no part (they stay as they are and nothing flows to or from them).
+// change, nor does the spare row and column. Heights stay within -10..150;
+// heights that are not finite take no part (they stay as they are and
+// nothing flows to or from them).
 //
 // The same inputs and seed give the same bytes on every run, whatever the
 // number of threads doing the work.
