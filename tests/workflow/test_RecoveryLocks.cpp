@@ -6,6 +6,7 @@
 // are still offered, and pairs nobody can read go once they are old.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -252,10 +253,14 @@ TEST(RecoveryLocks, TwoEditorsRunningAtOnceNeverTakeOrRemoveEachOthersCopies) {
         if (!writer.LastError().empty()) return 1;
         char byte = 'r';
         if (::write(ready[1], &byte, 1) != 1) return 2;
-        while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
-        }
+        // (Not for ever: a test that failed before saying go ends it too.)
+        pollfd wait = {go[0], POLLIN, 0};
+        ::poll(&wait, 1, 30000);
         ::_exit(0);
     });
+    // The only writer left is the editor: should it fail first, the read
+    // below ends instead of waiting.
+    ::close(ready[1]);
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     std::string name;
@@ -301,7 +306,7 @@ TEST(RecoveryLocks, TwoEditorsRunningAtOnceNeverTakeOrRemoveEachOthersCopies) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].name, name);
     EXPECT_EQ(Content(found[0].copyPath), "first's work");
-    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+    for (int fd : {ready[0], go[0], go[1]}) ::close(fd);
 }
 
 TEST(RecoveryLocks, ALiveEditorsCopyIsHeldByItsLockWhateverItsPid) {
