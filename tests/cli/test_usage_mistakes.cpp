@@ -106,6 +106,15 @@ TEST_F(UsageMistakes, EachExits64WithOneLineAndWritesNothing) {
         {{"render", "T", "@r.png", "--size", "8193x10"}, "--size takes WIDTHxHEIGHT"},
         {{"render", "T", "@r.png", "--camera", "1,2,3,4"}, "--camera takes five numbers"},
         {{"render", "T", "@r.png", "--camera", "1,2,3,4,nan"}, "--camera takes five numbers"},
+        // a number no float holds
+        {{"render", "T", "@r.png", "--camera", "1e39,2,3,4,5"}, "--camera takes five numbers"},
+        {{"render", "T", "@r.png", "--show", "clearance", "--min", "-1e39"}, "--min takes a number of metres"},
+        {{"clearance", "T", "--min", "3.5e38"}, "--min takes a number of metres"},
+        {{"clearance", "T", "--min", "inf"}, "--min takes a number of metres"},
+        {{"convert", "G", "@c.zytera", "--heights", "range:-1e39,1e39"}, "--heights takes range:MIN,MAX"},
+        {{"convert", "G", "@c.zytera", "--heights", "fit:0,inf"}, "--heights takes range:MIN,MAX"},
+        {{"convert", "G", "@c.zytera", "--heights", "metres:1e39"}, "--heights takes range:MIN,MAX"},
+        {{"edit", "G", "@o.zytera", "sculpt@0,0,5:1e39:pyramid"}, "bad operation 'sculpt@0,0,5:1e39:pyramid'"},
         {{"render", "T", "@r.png", "--hide", "trees,sky"}, "--hide takes a list"},
         // options that contradict
         {{"trees", "T", "@t.zytrack", "--count", "3", "--per-kind", "1,1,1"}, "give --count or --per-kind, not both"},
