@@ -83,7 +83,8 @@ int RunTrace(CommandContext& ctx) {
     CommandLine args(ctx);
     args.Positional("FILE", path, "a track (.zytrack) file")
         .Reads({".zytrack"})
-        .Whole("--samples", "N", 0, INT64_MAX, firstAndLast, "print only the first and the last N rail samples", &limited);
+        .Whole("--samples", "N", 0, INT64_MAX, firstAndLast, "print only the first and the last N rail samples",
+               &limited);
     if (const auto done = args.Parse()) return *done;
     if (const int check = CheckInputFile(ctx, path, args.Files("FILE"), "not a track (.zytrack) file");
         check != kExitOk)

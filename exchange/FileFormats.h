@@ -73,14 +73,14 @@ enum class FormatChoice {
 enum class FormatUse { Read, Write };
 
 struct FileFormat {
-    std::string Description;              // "Windows Bitmap Files", as the dialogs show it
-    std::vector<std::string> Extensions;  // ".jpg", ".jpeg": the dialogs list the first
-    TerrainReader Read = nullptr;         // null: not a source
-    TerrainWriter Write = nullptr;        // null: not a target
-    HeightOpener OpenHeights = nullptr;   // null: never read as height data (a picture that may have lost detail)
-    bool HeightsOnly = false;             // holds heights alone: always read as height data
-    bool ReadInRows = false;              // its height data is read a row at a time, whatever the file's size
-    bool NamesTextures = false;           // the file holds the terrain's textures (else the defaults apply)
+    std::string Description;                 // "Windows Bitmap Files", as the dialogs show it
+    std::vector<std::string> Extensions;     // ".jpg", ".jpeg": the dialogs list the first
+    TerrainReader Read = nullptr;            // null: not a source
+    TerrainWriter Write = nullptr;           // null: not a target
+    HeightOpener OpenHeights = nullptr;      // null: never read as height data (a picture that may have lost detail)
+    bool HeightsOnly = false;                // holds heights alone: always read as height data
+    bool ReadInRows = false;                 // its height data is read a row at a time, whatever the file's size
+    bool NamesTextures = false;              // the file holds the terrain's textures (else the defaults apply)
     std::vector<FormatChoice> Choices = {};  // what applies to it beside the terrain
 
     bool Takes(FormatChoice choice) const;
