@@ -57,6 +57,52 @@ struct ClearanceReport {
 // Every trace point's clearance over the terrain and the runs below `threshold`.
 ClearanceReport MeasureClearance(const Terrain& terrain, const TrackTrace& trace, float threshold);
 
+// The train's cross-section, swept along the track with its banking: Width
+// across the rails' centre line, Height above the rails.
+struct Envelope {
+    float Width = 1.6f;
+    float Height = 2.2f;
+};
+constexpr float kMaxEnvelopeSize = 20.0f;
+
+// Both sizes finite, above 0 and at most kMaxEnvelopeSize.
+bool EnvelopeValid(const Envelope& envelope);
+
+// The cross-section's lowest corner in the world at a trace point, and the
+// corners on either side of it: the two edges Low-A and Low-B are the part of
+// the train nearest the ground (for an upright train its bottom edge and the
+// side that banks down). Corners are at (+-Width/2, 0) and (+-Width/2,
+// Height) in the point's frame (x right, y up).
+struct EnvelopeEdges {
+    Vector3D Low, A, B;
+};
+EnvelopeEdges LowEdges(const TracePoint& point, const Envelope& envelope);
+
+// A straight piece of a line over one cell of the grid: the cell (its
+// corners col..col+1, row..row+1, as GroundHeightAt reads them) and the
+// piece's ends.
+struct GroundPiece {
+    int32_t Col = 0, Row = 0;
+    Vector3D From, To;
+};
+
+// The line p-q cut where it crosses the grid's cell borders, the parts off
+// the grid left out. `pieces` is cleared first.
+void SplitAtCells(const Terrain& terrain, const Vector3D& p, const Vector3D& q, std::vector<GroundPiece>& pieces);
+
+// The least height of the line p-q over the bilinear ground under it (exact:
+// along a line through one cell the ground is a quadratic), and the ground
+// there. False when no part of the line has ground under it.
+bool LineClearance(const Terrain& terrain, const Vector3D& p, const Vector3D& q, double& clearance, double& ground,
+                   std::vector<GroundPiece>& scratch);
+
+// As MeasureClearance, but each trace point's clearance is that of the
+// envelope's lowest edges (LowEdges) over the ground under them, and its
+// Ground the ground where they come closest: a banked train on a slope is
+// measured where it really is.
+ClearanceReport MeasureEnvelopeClearance(const Terrain& terrain, const TrackTrace& trace, const Envelope& envelope,
+                                         float threshold);
+
 // One trace point of the track's profile: how far along the whole track it
 // lies (the segments' lengths run on), its height and the ground's.
 struct ProfilePoint {

@@ -8,6 +8,7 @@
 
 #include "editing/Clearance.h"
 #include "editing/WindowEdits.h"
+#include "geometry/mMath3D.h"
 
 namespace zq {
 namespace {
@@ -16,6 +17,9 @@ constexpr float kNone = std::numeric_limits<float>::infinity();
 // Sweeps of the embankment's settling along the track: past a few dozen the
 // ground under the demo track moves by millimetres.
 constexpr int kEmbankSweeps = 32;
+// How far apart the embankment holds the ground under the envelope's edges
+// (and at every cell border they cross).
+constexpr double kEnvelopeStep = 0.25;
 
 // What the corridor asks of one control point: the nearest trace point's
 // target height and distance², and the bound set by the trace points whose
@@ -82,7 +86,11 @@ public:
     void Bind(const Terrain& terrain, const Vector3D& p, float target, bool lowering) {
         const double u = (p.x - x0_) / sx_, v = (p.z - z0_) / sz_;
         if (!(u >= 0.0 && u <= terrain.PointsX - 1 && v >= 0.0 && v <= terrain.PointsZ - 1)) return;
-        const int32_t col = static_cast<int32_t>(std::floor(u)), row = static_cast<int32_t>(std::floor(v));
+        BindCell(terrain, static_cast<int32_t>(std::floor(u)), static_cast<int32_t>(std::floor(v)), target, lowering);
+    }
+
+    // Binds the corners col..col+1, row..row+1 (those on the grid).
+    void BindCell(const Terrain& terrain, int32_t col, int32_t row, float target, bool lowering) {
         for (int32_t r = row; r <= std::min(row + 1, terrain.PointsZ - 1); ++r)
             for (int32_t c = col; c <= std::min(col + 1, terrain.PointsX - 1); ++c) {
                 if (!box_.Contains(c, r)) continue;
@@ -102,6 +110,41 @@ private:
 };
 
 bool Finite(const Vector3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The envelope's lowest edges at trace point `tp` offered to the corridor:
+// a carve binds every cell under them to Clearance below their lowest point
+// over it; an embankment holds points along them a quarter metre apart and at every
+// cell border.
+void OfferEnvelope(const Terrain& terrain, const TracePoint& tp, const FitSettings& settings, bool tunnel, double reach,
+                   Corridor& corridor, std::vector<GroundPiece>& pieces, std::vector<Vector3D>& held) {
+    const bool carve = settings.Mode == FitMode::Carve;
+    const EnvelopeEdges e = LowEdges(tp, settings.Train);
+    const auto target = [&](double y) { return static_cast<float>(y - settings.Clearance); };
+    for (const Vector3D* far : {&e.A, &e.B}) {
+        SplitAtCells(terrain, e.Low, *far, pieces);
+        for (const GroundPiece& piece : pieces) {
+            corridor.Offer(piece.From, target(piece.From.y), tunnel, reach);
+            corridor.Offer(piece.To, target(piece.To.y), tunnel, reach);
+            if (tunnel) continue;
+            if (carve) {
+                corridor.BindCell(terrain, piece.Col, piece.Row, target(std::min(piece.From.y, piece.To.y)), true);
+                continue;
+            }
+            // Over one cell the ground along the edge is a smooth curve, so
+            // points close together along it hold all of it.
+            const double dx = piece.To.x - piece.From.x, dy = piece.To.y - piece.From.y, dz = piece.To.z - piece.From.z;
+            const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil(length / kEnvelopeStep)));
+            for (int32_t k = 0; k <= steps; ++k) {
+                const double t = static_cast<double>(k) / steps;
+                const Vector3D p{static_cast<float>(piece.From.x + dx * t), static_cast<float>(piece.From.y + dy * t),
+                                 static_cast<float>(piece.From.z + dz * t)};
+                corridor.Bind(terrain, p, target(p.y), false);
+                held.push_back(p);
+            }
+        }
+    }
+}
 
 // The new height of a point with height h and need n.
 double Shaped(double h, const PointNeed& n, const FitSettings& s) {
@@ -165,44 +208,42 @@ bool GroundCorners(const Terrain& terrain, double x, double z, int32_t col[2], i
 // - last, each corner takes what room its trace points have left, up to its
 //   shaped height.
 // Nothing ends below where it was, and no open trace point above its bound.
-void HoldUnderTrack(const Terrain& terrain, const Box& box, const TrackTrace& trace, const FitSettings& settings,
-                    std::vector<double>& next) {
+void HoldUnderTrack(const Terrain& terrain, const Box& box, const std::vector<Vector3D>& points,
+                    const FitSettings& settings, std::vector<double>& next) {
     const auto height = [&](int32_t col, int32_t row) {
         return static_cast<double>(terrain.Heights(static_cast<std::size_t>(row), static_cast<std::size_t>(col)));
     };
     std::vector<Footprint> feet;
-    for (const TracedSegment& seg : trace.Segments)
-        for (const TracePoint& tp : seg.Points) {
-            if (!Finite(tp.Position)) continue;
-            int32_t col[2], row[2];
-            double fx = 0.0, fz = 0.0;
-            if (!GroundCorners(terrain, tp.Position.x, tp.Position.z, col, row, fx, fz)) continue;
-            Footprint f;
-            double before = 0.0;
-            const auto corner = [&](int32_t c, int32_t r, double w) {
-                before += w * height(c, r);
-                if (!box.Contains(c, r)) {
-                    f.Fixed += w * height(c, r);
+    for (const Vector3D& position : points) {
+        int32_t col[2], row[2];
+        double fx = 0.0, fz = 0.0;
+        if (!GroundCorners(terrain, position.x, position.z, col, row, fx, fz)) continue;
+        Footprint f;
+        double before = 0.0;
+        const auto corner = [&](int32_t c, int32_t r, double w) {
+            before += w * height(c, r);
+            if (!box.Contains(c, r)) {
+                f.Fixed += w * height(c, r);
+                return;
+            }
+            const std::size_t at = box.Index(c, r);
+            for (int32_t k = 0; k < f.Count; ++k)
+                if (f.Point[k] == at) {
+                    f.Weight[k] += w;
                     return;
                 }
-                const std::size_t at = box.Index(c, r);
-                for (int32_t k = 0; k < f.Count; ++k)
-                    if (f.Point[k] == at) {
-                        f.Weight[k] += w;
-                        return;
-                    }
-                f.Point[f.Count] = at;
-                f.Weight[f.Count] = w;
-                ++f.Count;
-            };
-            corner(col[0], row[0], (1.0 - fx) * (1.0 - fz));
-            corner(col[1], row[0], fx * (1.0 - fz));
-            corner(col[0], row[1], (1.0 - fx) * fz);
-            corner(col[1], row[1], fx * fz);
-            if (tp.Position.y - before < 0.0) continue;  // a tunnel: the ground over it is not the rider's
-            f.Limit = std::max(static_cast<double>(tp.Position.y) - settings.Clearance, before);
-            if (f.Count > 0) feet.push_back(f);
-        }
+            f.Point[f.Count] = at;
+            f.Weight[f.Count] = w;
+            ++f.Count;
+        };
+        corner(col[0], row[0], (1.0 - fx) * (1.0 - fz));
+        corner(col[1], row[0], fx * (1.0 - fz));
+        corner(col[0], row[1], (1.0 - fx) * fz);
+        corner(col[1], row[1], fx * fz);
+        if (position.y - before < 0.0) continue;  // a tunnel: the ground over it is not the rider's
+        f.Limit = std::max(static_cast<double>(position.y) - settings.Clearance, before);
+        if (f.Count > 0) feet.push_back(f);
+    }
     if (feet.empty()) return;
 
     const auto original = [&](std::size_t at) {
@@ -279,81 +320,10 @@ void HoldUnderTrack(const Terrain& terrain, const Box& box, const TrackTrace& tr
     }
 }
 
-}  // namespace
-
-bool FitSettingsValid(const FitSettings& s) {
-    const auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
-    return within(s.Clearance, -kMaxFitClearance, kMaxFitClearance) && within(s.HalfWidth, 0.0f, kMaxFitWidth) &&
-           within(s.BankWidth, 0.0f, kMaxFitWidth) && (s.Mode == FitMode::Carve || s.Mode == FitMode::Embank);
-}
-
-int32_t FitTerrainToTrack(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const FitSettings& settings,
-                          const EffectWindow* limit) {
-    if (!FitSettingsValid(settings) || !GridCoversCounts(terrain) || terrain.PointsX < 1 || terrain.PointsZ < 1 ||
-        !(terrain.SpacingX > 0.0f) || !(terrain.SpacingZ > 0.0f))
-        return 0;
-    const bool carve = settings.Mode == FitMode::Carve;
-    const double reach = static_cast<double>(settings.HalfWidth) + settings.BankWidth;
-
-    // The work covers the trace's extent grown by the reach, cut to the grid and the limit.
-    double minX = kNone, maxX = -kNone, minZ = kNone, maxZ = -kNone;
-    for (const TracedSegment& seg : trace.Segments)
-        for (const TracePoint& tp : seg.Points) {
-            if (!Finite(tp.Position)) continue;
-            minX = std::min(minX, static_cast<double>(tp.Position.x));
-            maxX = std::max(maxX, static_cast<double>(tp.Position.x));
-            minZ = std::min(minZ, static_cast<double>(tp.Position.z));
-            maxZ = std::max(maxZ, static_cast<double>(tp.Position.z));
-        }
-    if (!(minX <= maxX)) return 0;
-    const double x0 = (1.0 - terrain.PointsX) * terrain.SpacingX / 2.0;
-    const double z0 = (1.0 - terrain.PointsZ) * terrain.SpacingZ / 2.0;
-    const auto index = [](double v, int32_t count) {
-        return static_cast<int32_t>(std::clamp(v, -1.0, static_cast<double>(count)));
-    };
-    Box box;
-    box.Left = std::max(0, index(std::floor((minX - reach - x0) / terrain.SpacingX), terrain.PointsX));
-    box.Right =
-        std::min(terrain.PointsX - 1, index(std::ceil((maxX + reach - x0) / terrain.SpacingX), terrain.PointsX));
-    box.Top = std::max(0, index(std::floor((minZ - reach - z0) / terrain.SpacingZ), terrain.PointsZ));
-    box.Bottom =
-        std::min(terrain.PointsZ - 1, index(std::ceil((maxZ + reach - z0) / terrain.SpacingZ), terrain.PointsZ));
-    if (limit) {
-        box.Left = std::max(box.Left, limit->Left);
-        box.Right = std::min(box.Right, limit->Right);
-        box.Top = std::max(box.Top, limit->Top);
-        box.Bottom = std::min(box.Bottom, limit->Bottom);
-    }
-    if (box.Left > box.Right || box.Top > box.Bottom) return 0;
-
-    Corridor corridor(terrain, box);
-    for (const TracedSegment& seg : trace.Segments)
-        for (const TracePoint& tp : seg.Points) {
-            if (!Finite(tp.Position)) continue;
-            const float target = static_cast<float>(static_cast<double>(tp.Position.y) - settings.Clearance);
-            double ground = 0.0;
-            const bool tunnel =
-                !carve && GroundHeightAt(terrain, tp.Position.x, tp.Position.z, ground) && tp.Position.y - ground < 0.0;
-            corridor.Offer(tp.Position, target, tunnel, reach);
-            if (!tunnel) corridor.Bind(terrain, tp.Position, target, carve);
-        }
-
-    // The shaped height of every point of the box (unchanged where the
-    // corridor asks nothing).
-    std::vector<double> next(static_cast<std::size_t>(box.Width()) *
-                             static_cast<std::size_t>(box.Bottom - box.Top + 1));
-    for (int32_t row = box.Top; row <= box.Bottom; ++row) {
-        const float* heights = terrain.Heights.Row(static_cast<std::size_t>(row));
-        for (int32_t col = box.Left; col <= box.Right; ++col) {
-            const PointNeed& n = corridor.At(col, row);
-            const double h = heights[col];
-            next[box.Index(col, row)] = n.Dist2 == kNone && !n.Forced ? h : Shaped(h, n, settings);
-        }
-    }
-    if (!carve) HoldUnderTrack(terrain, box, trace, settings, next);
-
-    // Every change lands in the grid and the mesh together; each row keeps
-    // the span it changed so only the cells around it get new normals.
+// Every change lands in the grid and the mesh together; each row keeps the
+// span it changed so only the cells around it get new normals. Returns how
+// many control points changed.
+int32_t WriteBack(Terrain& terrain, TerrainMesh& mesh, const Box& box, const std::vector<double>& next, bool carve) {
     std::vector<int32_t> spanLo(static_cast<std::size_t>(terrain.PointsZ), terrain.PointsX);
     std::vector<int32_t> spanHi(static_cast<std::size_t>(terrain.PointsZ), -1);
     int32_t changed = 0;
@@ -380,6 +350,260 @@ int32_t FitTerrainToTrack(Terrain& terrain, TerrainMesh& mesh, const TrackTrace&
         if (lo <= hi) UpdateTerrainNormalCells(mesh, lo, hi + 1, z, z);
     }
     return changed;
+}
+
+}  // namespace
+
+bool FitSettingsValid(const FitSettings& s) {
+    const auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
+    return within(s.Clearance, -kMaxFitClearance, kMaxFitClearance) && within(s.HalfWidth, 0.0f, kMaxFitWidth) &&
+           within(s.BankWidth, 0.0f, kMaxFitWidth) && (s.Mode == FitMode::Carve || s.Mode == FitMode::Embank) &&
+           (!s.FitEnvelope || EnvelopeValid(s.Train));
+}
+
+int32_t FitTerrainToTrack(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const FitSettings& settings,
+                          const EffectWindow* limit) {
+    if (!FitSettingsValid(settings) || !GridCoversCounts(terrain) || terrain.PointsX < 1 || terrain.PointsZ < 1 ||
+        !(terrain.SpacingX > 0.0f) || !(terrain.SpacingZ > 0.0f))
+        return 0;
+    const bool carve = settings.Mode == FitMode::Carve;
+    const double reach = static_cast<double>(settings.HalfWidth) + settings.BankWidth;
+    // The envelope's edges reach this far from the trace points.
+    const double margin =
+        settings.FitEnvelope ? std::hypot(settings.Train.Width * 0.5, static_cast<double>(settings.Train.Height)) : 0.0;
+
+    // The work covers the trace's extent grown by the reach, cut to the grid and the limit.
+    double minX = kNone, maxX = -kNone, minZ = kNone, maxZ = -kNone;
+    for (const TracedSegment& seg : trace.Segments)
+        for (const TracePoint& tp : seg.Points) {
+            if (!Finite(tp.Position)) continue;
+            minX = std::min(minX, static_cast<double>(tp.Position.x));
+            maxX = std::max(maxX, static_cast<double>(tp.Position.x));
+            minZ = std::min(minZ, static_cast<double>(tp.Position.z));
+            maxZ = std::max(maxZ, static_cast<double>(tp.Position.z));
+        }
+    if (!(minX <= maxX)) return 0;
+    const double x0 = (1.0 - terrain.PointsX) * terrain.SpacingX / 2.0;
+    const double z0 = (1.0 - terrain.PointsZ) * terrain.SpacingZ / 2.0;
+    const auto index = [](double v, int32_t count) {
+        return static_cast<int32_t>(std::clamp(v, -1.0, static_cast<double>(count)));
+    };
+    Box box;
+    const double grow = reach + margin;
+    box.Left = std::max(0, index(std::floor((minX - grow - x0) / terrain.SpacingX), terrain.PointsX));
+    box.Right = std::min(terrain.PointsX - 1, index(std::ceil((maxX + grow - x0) / terrain.SpacingX), terrain.PointsX));
+    box.Top = std::max(0, index(std::floor((minZ - grow - z0) / terrain.SpacingZ), terrain.PointsZ));
+    box.Bottom =
+        std::min(terrain.PointsZ - 1, index(std::ceil((maxZ + grow - z0) / terrain.SpacingZ), terrain.PointsZ));
+    if (limit) {
+        box.Left = std::max(box.Left, limit->Left);
+        box.Right = std::min(box.Right, limit->Right);
+        box.Top = std::max(box.Top, limit->Top);
+        box.Bottom = std::min(box.Bottom, limit->Bottom);
+    }
+    if (box.Left > box.Right || box.Top > box.Bottom) return 0;
+
+    Corridor corridor(terrain, box);
+    std::vector<GroundPiece> pieces;
+    // The points whose ground the embankment holds below them.
+    std::vector<Vector3D> held;
+    for (const TracedSegment& seg : trace.Segments)
+        for (const TracePoint& tp : seg.Points) {
+            if (!Finite(tp.Position)) continue;
+            const float target = static_cast<float>(static_cast<double>(tp.Position.y) - settings.Clearance);
+            double ground = 0.0;
+            const bool tunnel =
+                !carve && GroundHeightAt(terrain, tp.Position.x, tp.Position.z, ground) && tp.Position.y - ground < 0.0;
+            corridor.Offer(tp.Position, target, tunnel, reach);
+            if (!tunnel) corridor.Bind(terrain, tp.Position, target, carve);
+            if (!tunnel && !carve) held.push_back(tp.Position);
+            if (settings.FitEnvelope) OfferEnvelope(terrain, tp, settings, tunnel, reach, corridor, pieces, held);
+        }
+
+    // The shaped height of every point of the box (unchanged where the
+    // corridor asks nothing).
+    std::vector<double> next(static_cast<std::size_t>(box.Width()) *
+                             static_cast<std::size_t>(box.Bottom - box.Top + 1));
+    for (int32_t row = box.Top; row <= box.Bottom; ++row) {
+        const float* heights = terrain.Heights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = box.Left; col <= box.Right; ++col) {
+            const PointNeed& n = corridor.At(col, row);
+            const double h = heights[col];
+            next[box.Index(col, row)] = n.Dist2 == kNone && !n.Forced ? h : Shaped(h, n, settings);
+        }
+    }
+    if (!carve) HoldUnderTrack(terrain, box, held, settings, next);
+
+    return WriteBack(terrain, mesh, box, next, carve);
+}
+
+namespace {
+
+// The trace points in track order with the ground under them.
+struct RiderPoint {
+    Vector3D P;
+    bool HasGround = false;
+    double Ground = 0.0;
+};
+
+std::vector<RiderPoint> TrackOrder(const Terrain& terrain, const TrackTrace& trace) {
+    std::vector<RiderPoint> points;
+    for (const TracedSegment& seg : trace.Segments)
+        for (const TracePoint& tp : seg.Points) {
+            RiderPoint r;
+            r.P = tp.Position;
+            r.HasGround = Finite(tp.Position) && GroundHeightAt(terrain, tp.Position.x, tp.Position.z, r.Ground);
+            points.push_back(r);
+        }
+    return points;
+}
+
+std::vector<TunnelStretch> Tunnels(const std::vector<RiderPoint>& points, const PortalSettings& s) {
+    const double deep = static_cast<double>(s.Train.Height) + s.Cover;
+    const auto inTunnel = [&](std::size_t i) { return points[i].HasGround && points[i].Ground - points[i].P.y > deep; };
+    // Still under ground the rider would meet: the approach goes on.
+    const auto covered = [&](std::size_t i) {
+        return points[i].HasGround && !inTunnel(i) && points[i].Ground > points[i].P.y - s.Clearance;
+    };
+    std::vector<TunnelStretch> tunnels;
+    const auto n = static_cast<int32_t>(points.size());
+    for (int32_t i = 0; i < n;) {
+        if (!inTunnel(static_cast<std::size_t>(i))) {
+            ++i;
+            continue;
+        }
+        TunnelStretch t;
+        t.First = i;
+        while (i < n && inTunnel(static_cast<std::size_t>(i))) ++i;
+        t.Last = i - 1;
+        t.CutBeforeLast = t.First - 1;
+        t.CutBeforeFirst = t.First;
+        while (t.CutBeforeFirst > 0 && covered(static_cast<std::size_t>(t.CutBeforeFirst - 1))) --t.CutBeforeFirst;
+        t.CutAfterFirst = t.Last + 1;
+        t.CutAfterLast = t.Last;
+        while (t.CutAfterLast + 1 < n && covered(static_cast<std::size_t>(t.CutAfterLast + 1))) ++t.CutAfterLast;
+        tunnels.push_back(t);
+    }
+    return tunnels;
+}
+
+}  // namespace
+
+bool PortalSettingsValid(const PortalSettings& s) {
+    const auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
+    return within(s.Cover, 0.0f, kMaxFitClearance) && within(s.HalfWidth, 0.0f, kMaxFitWidth) &&
+           std::isfinite(s.SlopeDegrees) && s.SlopeDegrees > 0.0f && s.SlopeDegrees < 90.0f &&
+           within(s.Clearance, -kMaxFitClearance, kMaxFitClearance) && EnvelopeValid(s.Train);
+}
+
+std::vector<TunnelStretch> FindTunnels(const Terrain& terrain, const TrackTrace& trace, const PortalSettings& s) {
+    if (!PortalSettingsValid(s)) return {};
+    return Tunnels(TrackOrder(terrain, trace), s);
+}
+
+int32_t CutPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const PortalSettings& settings,
+                   const EffectWindow* limit) {
+    if (!PortalSettingsValid(settings) || !GridCoversCounts(terrain) || terrain.PointsX < 1 || terrain.PointsZ < 1 ||
+        !(terrain.SpacingX > 0.0f) || !(terrain.SpacingZ > 0.0f))
+        return 0;
+    const std::vector<RiderPoint> points = TrackOrder(terrain, trace);
+    const std::vector<TunnelStretch> tunnels = Tunnels(points, settings);
+    std::vector<uint8_t> role(points.size(), 0);  // 1 approach, 2 tunnel
+    for (const TunnelStretch& t : tunnels) {
+        for (int32_t i = t.First; i <= t.Last; ++i) role[static_cast<std::size_t>(i)] = 2;
+        for (int32_t i = t.CutBeforeFirst; i <= t.CutBeforeLast; ++i) role[static_cast<std::size_t>(i)] = 1;
+        for (int32_t i = t.CutAfterFirst; i <= t.CutAfterLast; ++i) role[static_cast<std::size_t>(i)] = 1;
+    }
+    // The banks rise from the cut's floor until they meet the ground: at
+    // worst from its lowest floor to the highest ground.
+    double minX = kNone, maxX = -kNone, minZ = kNone, maxZ = -kNone, lowest = kNone;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (role[i] != 1) continue;
+        const Vector3D& p = points[i].P;
+        minX = std::min(minX, static_cast<double>(p.x));
+        maxX = std::max(maxX, static_cast<double>(p.x));
+        minZ = std::min(minZ, static_cast<double>(p.z));
+        maxZ = std::max(maxZ, static_cast<double>(p.z));
+        lowest = std::min(lowest, static_cast<double>(p.y) - settings.Clearance);
+    }
+    if (!(minX <= maxX)) return 0;
+    double highest = -kNone;
+    for (int32_t row = 0; row < terrain.PointsZ; ++row) {
+        const float* heights = terrain.Heights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = 0; col < terrain.PointsX; ++col)
+            highest = std::max(highest, static_cast<double>(heights[col]));
+    }
+    const double rise = std::tan(settings.SlopeDegrees * kPi / 180.0);
+    const double reach =
+        settings.HalfWidth + std::clamp((highest - lowest) / rise, 0.0, static_cast<double>(kMaxFitWidth));
+
+    const double x0 = (1.0 - terrain.PointsX) * terrain.SpacingX / 2.0;
+    const double z0 = (1.0 - terrain.PointsZ) * terrain.SpacingZ / 2.0;
+    const auto index = [](double v, int32_t count) {
+        return static_cast<int32_t>(std::clamp(v, -1.0, static_cast<double>(count)));
+    };
+    Box box;
+    box.Left = std::max(0, index(std::floor((minX - reach - x0) / terrain.SpacingX), terrain.PointsX));
+    box.Right =
+        std::min(terrain.PointsX - 1, index(std::ceil((maxX + reach - x0) / terrain.SpacingX), terrain.PointsX));
+    box.Top = std::max(0, index(std::floor((minZ - reach - z0) / terrain.SpacingZ), terrain.PointsZ));
+    box.Bottom =
+        std::min(terrain.PointsZ - 1, index(std::ceil((maxZ + reach - z0) / terrain.SpacingZ), terrain.PointsZ));
+    if (limit) {
+        box.Left = std::max(box.Left, limit->Left);
+        box.Right = std::min(box.Right, limit->Right);
+        box.Top = std::max(box.Top, limit->Top);
+        box.Bottom = std::min(box.Bottom, limit->Bottom);
+    }
+    if (box.Left > box.Right || box.Top > box.Bottom) return 0;
+
+    // The tunnel's points claim the hill nearest them, so the cut and its
+    // banks stop at the portal's face.
+    Corridor corridor(terrain, box);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (role[i] == 0 || !Finite(points[i].P)) continue;
+        const Vector3D& p = points[i].P;
+        const float target = static_cast<float>(static_cast<double>(p.y) - settings.Clearance);
+        corridor.Offer(p, target, role[i] == 2, reach);
+    }
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (role[i] == 1)
+            corridor.Bind(terrain, points[i].P,
+                          static_cast<float>(static_cast<double>(points[i].P.y) - settings.Clearance), true);
+
+    std::vector<double> next(static_cast<std::size_t>(box.Width()) *
+                             static_cast<std::size_t>(box.Bottom - box.Top + 1));
+    // The ground under every tunnel point stays what it was, so the tunnel
+    // stays a tunnel and a second cut finds its portals where the first left them.
+    std::vector<uint8_t> keep(next.size(), 0);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (role[i] != 2) continue;
+        int32_t col[2], row[2];
+        double fx = 0.0, fz = 0.0;
+        if (!GroundCorners(terrain, points[i].P.x, points[i].P.z, col, row, fx, fz)) continue;
+        for (const int32_t r : row)
+            for (const int32_t c : col)
+                if (box.Contains(c, r)) keep[box.Index(c, r)] = 1;
+    }
+    for (int32_t row = box.Top; row <= box.Bottom; ++row) {
+        const float* heights = terrain.Heights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = box.Left; col <= box.Right; ++col) {
+            const PointNeed& n = corridor.At(col, row);
+            const double h = heights[col];
+            double v = h;
+            if (keep[box.Index(col, row)]) {
+                next[box.Index(col, row)] = h;
+                continue;
+            }
+            if (n.Dist2 != kNone && !n.NearestInTunnel) {
+                const double d = std::sqrt(static_cast<double>(n.Dist2));
+                v = std::min(h, n.Target + std::max(0.0, d - settings.HalfWidth) * rise);
+            }
+            if (n.Forced) v = std::min(v, static_cast<double>(n.ForcedTarget));
+            next[box.Index(col, row)] = std::max(v, std::min(h, static_cast<double>(kFitFloor)));
+        }
+    }
+    return WriteBack(terrain, mesh, box, next, true);
 }
 
 }  // namespace zq

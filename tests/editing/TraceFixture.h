@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/TrackTrace.h"
+#include "geometry/mMatrix3D.h"
 #include "scene/SceneModel.h"
 
 namespace zq::test {
@@ -20,7 +21,8 @@ inline TrackTrace TraceOf(const std::vector<std::vector<Vector3D>>& segments) {
             if (j > 0) {
                 const Vector3D& a = points[j - 1];
                 const Vector3D& b = points[j];
-                distance += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+                distance +=
+                    std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
             }
             TracePoint p;
             p.Position = points[j];
@@ -31,6 +33,33 @@ inline TrackTrace TraceOf(const std::vector<std::vector<Vector3D>>& segments) {
         trace.Segments.push_back(s);
     }
     return trace;
+}
+
+// Gives every point the frame a tracer would: heading along the step to the
+// next point (the last keeps its neighbour's heading), pitched with it, then
+// banked by `bank` radians; the transforms follow.
+inline void FrameAlong(TrackTrace& trace, float bank) {
+    for (TracedSegment& s : trace.Segments)
+        for (std::size_t j = 0; j < s.Points.size(); ++j) {
+            if (s.Points.size() < 2) break;
+            const std::size_t a = j + 1 < s.Points.size() ? j : j - 1;
+            const Vector3D& p = s.Points[a].Position;
+            const Vector3D& q = s.Points[a + 1].Position;
+            const float dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+            Matrix3D f, r;
+            MatrixIdentity(f);
+            MatrixRotateY(r, std::atan2(-dx, -dz));
+            MatrixMultiply(f, f, r);
+            MatrixRotateX(r, std::atan2(dy, std::sqrt(dx * dx + dz * dz)));
+            MatrixMultiply(f, f, r);
+            MatrixRotateZ(r, bank);
+            MatrixMultiply(f, f, r);
+            TracePoint& tp = s.Points[j];
+            tp.Frame = f;
+            tp.Bank = bank;
+            MatrixTranslate(r, tp.Position.x, tp.Position.y, tp.Position.z);
+            MatrixMultiply(tp.Transform, r, f);
+        }
 }
 
 // Points every `step` along X from x0 to x1 (inclusive) at height y, z = 0.

@@ -347,5 +347,191 @@ TEST(FitTerrainToTrack, RefusesSettingsThatMakeNoCorridor) {
     EXPECT_TRUE(FitSettingsValid(Fit(FitMode::Embank, -200, 100, 100)));
 }
 
+FitSettings EnvelopeFit(FitMode mode, float clearance, float half, float bank) {
+    FitSettings s = Fit(mode, clearance, half, bank);
+    s.FitEnvelope = true;
+    return s;
+}
+
+// The loop banked into its turns by 40 degrees, over the rolling terrain.
+TrackTrace BankedLoop() {
+    TrackTrace trace = Loop();
+    test::FrameAlong(trace, -0.7f);
+    return trace;
+}
+
+TEST(FitTerrainToTrack, AfterAnEnvelopeCarveEveryEnvelopePointClearsTheGround) {
+    struct Case {
+        const char* name;
+        std::function<Terrain()> terrain;
+        std::function<TrackTrace()> trace;
+    };
+    const Case cases[] = {{"BankedLoopOverHills", [] { return Rolling(6.0f); }, BankedLoop},
+                          {"BankedLoopOverLowHills", [] { return Rolling(0.0f); }, BankedLoop},
+                          {"DemoOverHills", DemoHills, [] { return Demo().trace; }}};
+    for (const Case& c : cases) {
+        Terrain t = c.terrain();
+        const Terrain before = t;
+        TerrainMesh mesh;
+        BuildTerrainMesh(t, mesh);
+        const TrackTrace trace = c.trace();
+        const FitSettings s = EnvelopeFit(FitMode::Carve, 2, 4, 6);
+        const ClearanceReport was = MeasureEnvelopeClearance(t, trace, s.Train, 2.0f);
+        ASSERT_LT(was.MinClearance, 1.5f) << c.name << ": something to carve";
+        EXPECT_GT(FitTerrainToTrack(t, mesh, trace, s), 0);
+        const ClearanceReport now = MeasureEnvelopeClearance(t, trace, s.Train, 2.0f);
+        EXPECT_EQ(now.Points, was.Points);
+        EXPECT_GE(now.MinClearance, 1.999f) << c.name;
+        EXPECT_EQ(now.PointsBelow, 0) << c.name;
+        // The plain carve leaves the envelope short where the track banks.
+        Terrain plain = c.terrain();
+        TerrainMesh plainMesh;
+        BuildTerrainMesh(plain, plainMesh);
+        FitTerrainToTrack(plain, plainMesh, trace, Fit(FitMode::Carve, 2, 4, 6));
+        EXPECT_LT(MeasureEnvelopeClearance(plain, trace, s.Train, 2.0f).MinClearance, 1.99f) << c.name;
+        for (int32_t z = 0; z < t.PointsZ; ++z)
+            for (int32_t x = 0; x < t.PointsX; ++x) ASSERT_LE(t.Heights(z, x), before.Heights(z, x)) << "never raised";
+        TerrainMesh fresh;
+        BuildTerrainMesh(t, fresh);
+        EXPECT_EQ(fresh.TerrainNormals, mesh.TerrainNormals) << c.name;
+    }
+}
+
+TEST(FitTerrainToTrack, AnEnvelopeEmbankmentRisesUnderTheTrainAndNeverIntoIt) {
+    Terrain t = Rolling(-6.0f);
+    const TrackTrace trace = BankedLoop();
+    const FitSettings s = EnvelopeFit(FitMode::Embank, 2, 4, 6);
+    const ClearanceReport was = MeasureEnvelopeClearance(t, trace, s.Train, 2.0f);
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    EXPECT_GT(FitTerrainToTrack(t, mesh, trace, s), 0);
+    const ClearanceReport now = MeasureEnvelopeClearance(t, trace, s.Train, 2.0f);
+    ASSERT_EQ(now.Samples.size(), was.Samples.size());
+    int near = 0;
+    for (std::size_t i = 0; i < now.Samples.size(); ++i) {
+        const double bound = std::min(2.0, static_cast<double>(was.Samples[i].Clearance));
+        // Held at points a quarter metre apart: between them the ground bulges by millimetres.
+        EXPECT_GE(now.Samples[i].Clearance, bound - 0.01) << i;
+        near += now.Samples[i].Clearance < 2.2f;
+    }
+    EXPECT_GT(near, static_cast<int>(now.Samples.size()) / 2) << "the ground came up";
+}
+
+// A straight track at 5 m along X through a ridge across it (17 m at x = 0,
+// down to the plain at 0 by |x| = 30), over a grid 1 m apart.
+Terrain Ridge() {
+    Terrain t = CentredTerrain(101, 1.0f, 0.0f);
+    for (int32_t z = 0; z < 101; ++z)
+        for (int32_t x = 0; x < 101; ++x)
+            t.Heights(z, x) = static_cast<float>(std::max(0.0, 17.0 - 17.0 * std::abs(x - 50.0) / 30.0));
+    return t;
+}
+
+TEST(CutPortals, AStraightTrackThroughAHillGetsTwoCutsAndKeepsTheHill) {
+    Terrain t = Ridge();
+    const Terrain before = t;
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    const TrackTrace trace = TraceOf({test::Line(-45.0f, 45.0f, 0.5f, 5.0f)});
+    const PortalSettings s;  // cover 3, half-width 4, 60 degrees, 2 m under the track
+    const std::vector<TunnelStretch> found = FindTunnels(t, trace, s);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_GT(CutPortals(t, mesh, trace, s), 0);
+
+    // The tunnel is where the ridge stands more than 2.2 + 3 m over the
+    // track: |x| < 30 (12 - 5.2) / 17 = 12. The approaches run on to where the
+    // ground is 2 m under the track: |x| = 30 (1 - 3 / 17) = 24.7.
+    const double mouth = 30.0 * (12.0 - 5.2) / 17.0, open = 30.0 * (1.0 - 3.0 / 17.0);
+    const auto x = [&](int32_t i) { return trace.Segments[0].Points[static_cast<std::size_t>(i)].Position.x; };
+    const TunnelStretch& tunnel = found[0];
+    EXPECT_NEAR(x(tunnel.First), -mouth, 0.5);
+    EXPECT_NEAR(x(tunnel.Last), mouth, 0.5);
+    // Each cut's inner end meets the cover height; its outer end the open ground.
+    EXPECT_EQ(tunnel.CutBeforeLast, tunnel.First - 1);
+    EXPECT_EQ(tunnel.CutAfterFirst, tunnel.Last + 1);
+    EXPECT_NEAR(x(tunnel.CutBeforeFirst), -open, 0.5);
+    EXPECT_NEAR(x(tunnel.CutAfterLast), open, 0.5);
+    double depthAtMouth = 0.0;
+    ASSERT_TRUE(GroundHeightAt(before, x(tunnel.CutBeforeLast), 0.0, depthAtMouth));
+    EXPECT_LE(depthAtMouth - 5.0, 5.2);
+    EXPECT_GT(depthAtMouth - 5.0, 5.2 - 0.25);
+
+    const ClearanceReport r = MeasureClearance(t, trace, 2.0f);
+    int inCut = 0;
+    for (const PointClearance& p : r.Samples) {
+        const double ax = std::abs(p.Position.x);
+        if (ax > mouth + 0.5 && ax < open) {
+            EXPECT_GE(p.Clearance, 1.999f) << "the cut at x " << p.Position.x;
+            ++inCut;
+        }
+        if (ax < mouth - 1.5) {
+            EXPECT_LT(p.Clearance, -5.2f) << "still in the hill at x " << p.Position.x;
+        }
+    }
+    EXPECT_GT(inCut, 20);
+    const double rise = std::tan(60.0 * 3.14159265358979 / 180.0);
+    for (int32_t row = 0; row < 101; ++row)
+        for (int32_t col = 0; col < 101; ++col) {
+            const double cx = col - 50.0, cz = row - 50.0;
+            const float h0 = before.Heights(row, col), h1 = t.Heights(row, col);
+            EXPECT_LE(h1, h0);
+            // The hill over the tunnel stays, up to the portal's face.
+            if (std::abs(cx) < mouth - 1.5) {
+                EXPECT_EQ(h1, h0) << cx << "," << cz;
+            }
+            // Beyond the open ground nothing changes.
+            if (std::abs(cx) > open + 1.0) {
+                EXPECT_EQ(h1, h0) << cx << "," << cz;
+            }
+            // Beside the cut the banks rise at 60 degrees from its floor at 3 m.
+            if (std::abs(cx) > mouth + 1.0 && std::abs(cx) < open - 1.0) {
+                const double d = std::abs(cz);
+                const double bank = 3.0 + std::max(0.0, d - 4.0) * rise;
+                EXPECT_NEAR(h1, std::min(static_cast<double>(h0), bank), 1e-4) << cx << "," << cz;
+            }
+        }
+    // A second cut finds nothing more to do; the hill still makes a tunnel.
+    EXPECT_EQ(CutPortals(t, mesh, trace, s), 0);
+    EXPECT_EQ(FindTunnels(t, trace, s).size(), 1u);
+    TerrainMesh fresh;
+    BuildTerrainMesh(t, fresh);
+    EXPECT_EQ(fresh.TerrainNormals, mesh.TerrainNormals);
+}
+
+TEST(CutPortals, NoTunnelNoCut) {
+    // Under a shallow hill (less than the cover over the train) the track is
+    // no tunnel: carve is the tool for it, and portals leave it.
+    Terrain t = CentredTerrain(41, 1.0f, 0.0f);
+    for (int32_t z = 0; z < 41; ++z)
+        for (int32_t x = 0; x < 41; ++x) t.Heights(z, x) = 8.0f;
+    const Terrain before = t;
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    EXPECT_TRUE(FindTunnels(t, TraceOf({test::Line(-15.0f, 15.0f, 0.5f, 5.0f)}), PortalSettings{}).empty());
+    EXPECT_EQ(CutPortals(t, mesh, TraceOf({test::Line(-15.0f, 15.0f, 0.5f, 5.0f)}), PortalSettings{}), 0);
+    EXPECT_EQ(t.Heights, before.Heights);
+}
+
+TEST(CutPortals, RefusesSettingsThatMakeNoPortal) {
+    const auto with = [](float cover, float half, float slope) {
+        PortalSettings s;
+        s.Cover = cover;
+        s.HalfWidth = half;
+        s.SlopeDegrees = slope;
+        return s;
+    };
+    EXPECT_TRUE(PortalSettingsValid(PortalSettings{}));
+    EXPECT_TRUE(PortalSettingsValid(with(0.0f, 0.0f, 89.0f)));
+    for (const PortalSettings& s : {with(-1, 4, 60), with(3, -1, 60), with(3, 4, 0), with(3, 4, 90), with(NAN, 4, 60),
+                                    with(3, 101, 60), with(3, 4, INFINITY)})
+        EXPECT_FALSE(PortalSettingsValid(s));
+    Terrain t = Ridge();
+    const Terrain before = t;
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    EXPECT_EQ(CutPortals(t, mesh, TraceOf({test::Line(-45.0f, 45.0f, 0.5f, 5.0f)}), with(3, 4, 95)), 0);
+    EXPECT_EQ(t.Heights, before.Heights);
+}
+
 }  // namespace
 }  // namespace zq
