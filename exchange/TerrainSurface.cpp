@@ -7,6 +7,7 @@
 #include "picture/AppPath.h"
 #include "picture/PngWrite.h"
 #include "picture/mPictureLoader.h"
+#include "scene/FileSystem.h"
 
 namespace zq {
 
@@ -28,6 +29,9 @@ Result<std::vector<uint8_t>> GroundTexturePng(const Terrain& terrain, const std:
                                               Platform& pictures) {
     const std::string stored = terrain.GroundTexture;
     const std::string path = ResolveAppFile(appFolder, stored);
+    // A name with a control character names no file, and is not shown as it
+    // stands (it could drive the terminal the message goes to).
+    if (HasControlCharacters(stored)) return Status::FileFailure("the ground texture's name holds a control character");
     if (path.empty())
         return Status::FileFailure(stored.empty()
                                        ? "the terrain names no ground texture"

@@ -87,6 +87,15 @@ TEST(TexturedObj, IsRefusedForOtherOutputsAndAMissingTextureWritesNothing) {
     EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
     for (const char* name : {"/t.obj", "/t.mtl", "/t-ground.png"})
         EXPECT_TRUE(fixture::ReadFile(dir + name).empty()) << name;
+
+    // A name with a control character names no texture, and is not echoed.
+    const std::string odd = fixture::WriteFile(
+        dir + "/odd.zytera", fixture::TerraChunk(4, 3, "teratextures\\GrassTerrain.jpg\x1b[2J").Serialize());
+    const auto refused = RunQuarrex({"convert", odd, dir + "/t.obj", "--textured"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("control character"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find('\x1b'), std::string::npos) << refused.err;
+    EXPECT_TRUE(fixture::ReadFile(dir + "/t.obj").empty());
 }
 
 std::set<std::string> Listing(const std::string& dir) {
