@@ -204,9 +204,8 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words) {
 // picture options, before anything is drawn: a mistake on any line draws nothing.
 int ReadViews(CommandContext& ctx, const RenderOptions& o, std::vector<Picture>& pictures) {
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(o.viewsFile, bytes, &why)) {
-        ctx.err << "quarrex: " << o.viewsFile << ": " << why << "\n";
+    if (const Status read = ReadWholeFile(o.viewsFile, bytes); !read) {
+        ctx.err << "quarrex: " << o.viewsFile << ": " << read.Message() << "\n";
         return kExitLoadFailed;
     }
     const std::string text(bytes.begin(), bytes.end());
@@ -317,9 +316,9 @@ int RunRender(CommandContext& ctx) {
         const bool png = HasExtension(p.output, ".png");
         const Result<std::vector<uint8_t>> bytes = png ? EncodePng(PngPicture::Rgb8(p.width, p.height, rgb))
                                                        : EncodeJpeg(p.width, p.height, rgb, kJpegQuality);
-        std::string why = bytes.Error().Message();
-        if (!bytes || !WriteFileAtomic(p.output, *bytes, &why)) {
-            ctx.err << "quarrex: " << p.output << ": " << why << "\n";
+        const Status written = bytes ? WriteFileAtomic(p.output, *bytes) : bytes.Error();
+        if (!written) {
+            ctx.err << "quarrex: " << p.output << ": " << written.Message() << "\n";
             result = kExitLoadFailed;
             continue;
         }

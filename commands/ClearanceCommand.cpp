@@ -89,11 +89,12 @@ int RunClearance(CommandContext& ctx) {
         .Raw("min_clearance", r.HasMin ? JsonSingle(r.MinClearance) : "null")
         .Raw("ranges", RangesJson(r));
     if (plotGiven) {
-        std::string why;
         const std::vector<uint8_t> png =
             EncodePng(width, height, ProfileChartPixels(TrackProfile(r), threshold, width, height));
-        if (png.empty() || !WriteFileAtomic(plot, png, &why)) {
-            ctx.err << "quarrex: " << plot << ": " << (why.empty() ? "the picture could not be encoded" : why) << "\n";
+        const Status written =
+            png.empty() ? Status::FileFailure("the picture could not be encoded", plot) : WriteFileAtomic(plot, png);
+        if (!written) {
+            ctx.err << "quarrex: " << plot << ": " << written.Message() << "\n";
             return kExitLoadFailed;
         }
     }

@@ -85,9 +85,9 @@ int CheckOutputFile(CommandContext& ctx, const std::string& path, const std::vec
 }
 
 bool CheckInputSize(CommandContext& ctx, const std::string& path) {
-    std::string why;
-    if (!TooLargeToRead(path, &why)) return true;
-    ctx.err << "quarrex: " << path << ": " << why << "\n";
+    const Status size = CheckReadSize(path);
+    if (size) return true;
+    ctx.err << "quarrex: " << path << ": " << size.Message() << "\n";
     return false;
 }
 
@@ -104,7 +104,9 @@ bool LoadSceneFile(CommandContext& ctx, const std::string& path, LoadedFile& fil
     } else if (HasExtension(path, ".zytera")) {
         FileBuffer bytes;
         file.isTrack = false;
-        if (ReadWholeFile(path, bytes, &why)) {
+        const Status read = ReadWholeFile(path, bytes);
+        why = read.Message();
+        if (read) {
             if (ReadTerrainFileBytes(bytes, file.track.Terra)) return true;
             why = BeginsWithTag(bytes, "TERA") ? "damaged terrain file (truncated or impossible grid)"
                                                : "not a terrain file (no TERA tag)";

@@ -25,8 +25,7 @@ Status Fail(std::string path, std::string why) { return Status::FileFailure(std:
 
 Status ReadZyntraTerrain(const std::string& path, bool track, Terrain& terrain) {
     FileBuffer bytes;
-    std::string why;
-    if (!ReadWholeFile(path, bytes, &why)) return Fail(path, why);
+    if (Status read = ReadWholeFile(path, bytes); !read) return read;
     TerrainChunk chunk;
     if (Status read = track ? ReadTerrainFromTrackBytes(bytes, chunk) : ReadTerrainFileBytes(bytes, chunk); !read)
         return std::move(read).About(path);

@@ -220,9 +220,7 @@ Status WriteGlbFile(const std::string& path, const Terrain& terrain, const std::
     BuildTerrainMesh(terrain, mesh);
     const Result<std::vector<uint8_t>> bytes = GlbBytes(terrain, mesh, png, rails);
     if (!bytes) return Status(bytes.Error()).About(path);
-    std::string why;
-    if (!WriteFileAtomic(path, *bytes, &why)) return Status::FileFailure(why, path);
-    return {};
+    return WriteFileAtomic(path, *bytes);
 }
 
 }  // namespace zq

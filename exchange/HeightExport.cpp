@@ -28,11 +28,7 @@ Status HasGrid(const std::string& path, const Terrain& t) {
     return {};
 }
 
-Status WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string why;
-    if (!WriteFileAtomic(path, bytes, &why)) return Fail(path, why);
-    return {};
-}
+Status WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) { return WriteFileAtomic(path, bytes); }
 
 }  // namespace
 

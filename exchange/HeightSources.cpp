@@ -310,8 +310,7 @@ Opened Grid(const std::string& path, std::unique_ptr<GridSource> grid, Status re
 template <class Parse>
 Opened FromBytes(const std::string& path, Parse parse) {
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(path, bytes, &why)) return Status::FileFailure(why, path);
+    if (Status read = ReadWholeFile(path, bytes); !read) return read;
     auto grid = std::make_unique<GridSource>();
     Status read = parse(bytes, *grid);
     return Grid(path, std::move(grid), std::move(read));

@@ -145,10 +145,7 @@ std::string ObjText(const Terrain& terrain, const TerrainMesh& mesh, const std::
 Status WriteObjFile(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
                     const std::string& thousandsSeparator) {
     const std::string text = ObjText(terrain, mesh, thousandsSeparator);
-    std::string why;
-    if (!WriteFileAtomic(path, std::vector<uint8_t>(text.begin(), text.end()), &why))
-        return Status::FileFailure(why, path);
-    return {};
+    return WriteFileAtomic(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::string MtlText(const ObjMaterial& material) {

@@ -156,9 +156,7 @@ bool IsBmpPath(const std::string& path) {
 }
 
 Status WriteBmpFile(const std::string& path, const cDIBSection& image) {
-    std::string why;
-    if (!WriteFileAtomic(path, EncodeBmp24(image), &why)) return Status::FileFailure(why, path);
-    return {};
+    return WriteFileAtomic(path, EncodeBmp24(image));
 }
 
 Status WriteBmpOrTarga(const std::string& path, const cDIBSection& image) {

@@ -96,9 +96,8 @@ Status ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, Te
 
 Status ReadTerragenFile(const std::string& path, ImportGrid& grid) {
     std::vector<uint8_t> bytes;
-    std::string error;
-    if (!ReadWholeFile(path, bytes, &error))
-        return Status::FileFailure("The file cannot be read (" + error + ").", path);
+    if (const Status read = ReadWholeFile(path, bytes); !read)
+        return Status::FileFailure("The file cannot be read (" + read.Message() + ").", path);
     const Status read = ReadTerragenBytes(bytes, grid);
     if (!read) return Status::FileFailure(kTerragenNotValid + (": " + read.Message() + "."), path);
     FitImportGrid(grid);

@@ -224,8 +224,7 @@ Result<std::string> AppTextureName(const std::string& texturePath, const std::st
     if (InsideName(texturePath, appFolder, storedName)) return storedName;
 
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(texturePath, bytes, &why)) return Status::FileFailure(why, texturePath);
+    if (Status read = ReadWholeFile(texturePath, bytes); !read) return read;
     const std::string folder = ResolveAppFile(appFolder, "teratextures");
     if (folder.empty()) return Status::FileFailure("the teratextures folder leads outside the application folder");
     std::error_code ec;
@@ -246,7 +245,7 @@ Result<std::string> AppTextureName(const std::string& texturePath, const std::st
             continue;
         }
         const std::string copy = (fs::path(folder) / candidate).string();
-        if (!WriteFileAtomic(copy, bytes, &why)) return Status::FileFailure(why, copy);
+        if (Status written = WriteFileAtomic(copy, bytes); !written) return written;
         return name;
     }
     return Status::FileFailure("no free name for a copy of " + base, folder);

@@ -111,9 +111,7 @@ std::vector<uint8_t> EncodePng(int32_t width, int32_t height, const std::vector<
 Status WritePng(const std::string& path, const PngPicture& picture) {
     const Result<std::vector<uint8_t>> bytes = EncodePng(picture);
     if (!bytes) return Status(bytes.Error()).About(path);
-    std::string why;
-    if (!WriteFileAtomic(path, *bytes, &why)) return Status::FileFailure(why, path);
-    return {};
+    return WriteFileAtomic(path, *bytes);
 }
 
 }  // namespace zq

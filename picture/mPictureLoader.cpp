@@ -113,8 +113,8 @@ std::string LoadImageFailureText(const std::string& path, LoadImageResult code) 
         case LoadImageNoFile: {
             if (!FileExists(path)) return "The file does not exist.";
             std::vector<uint8_t> bytes;
-            std::string why;
-            if (!ReadWholeFile(path, bytes, &why)) return "The file cannot be read (" + why + ").";
+            if (const Status read = ReadWholeFile(path, bytes); !read)
+                return "The file cannot be read (" + read.Message() + ").";
             return "The file cannot be read.";
         }
         case LoadImageTooFewBits:

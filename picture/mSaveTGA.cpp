@@ -34,9 +34,7 @@ Status SaveTGA(const std::string& path, const std::vector<std::vector<uint8_t>>&
     if (path.empty()) return {};
     if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF)
         return Status::FileFailure("the picture is too large for a Targa file", path);
-    std::string why;
-    if (!WriteFileAtomic(path, EncodeTGA(rows, width, height), &why)) return Status::FileFailure(why, path);
-    return {};
+    return WriteFileAtomic(path, EncodeTGA(rows, width, height));
 }
 
 }  // namespace zq

@@ -22,9 +22,8 @@ namespace {
 constexpr char kTempPrefix[] = ".zq-save-";
 constexpr int kMaxLinkHops = 40;  // as the kernel's own limit for a path
 
-void SetError(std::string* error, const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
-}
+// "cannot open: No such file or directory": what failed, and the system's reason.
+std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 std::string TooLargeText(uint64_t maxBytes) {
     constexpr uint64_t kMB = uint64_t{1} << 20;
@@ -287,27 +286,22 @@ bool ProcessExists(int32_t pid) {
     return errno != ESRCH;  // EPERM: it runs, as another user
 }
 
-bool TooLargeToRead(const std::string& path, std::string* error, uint64_t maxBytes) {
+Status CheckReadSize(const std::string& path, uint64_t maxBytes) {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (static_cast<uint64_t>(st.st_size) <= maxBytes) return false;
-    if (error) *error = TooLargeText(maxBytes);
-    return true;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (static_cast<uint64_t>(st.st_size) <= maxBytes) return {};
+    return Status::FileFailure(TooLargeText(maxBytes), path);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string* error, uint64_t maxBytes) {
+Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, uint64_t maxBytes) {
     data.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        SetError(error, "cannot open");
-        return false;
-    }
+    if (fd < 0) return Status::FileFailure(ErrnoText("cannot open"), path);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-            if (error) *error = TooLargeText(maxBytes);
             ::close(fd);
-            return false;
+            return Status::FileFailure(TooLargeText(maxBytes), path);
         }
         data.reserve(static_cast<std::size_t>(st.st_size));
     }
@@ -316,25 +310,24 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::str
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
-            SetError(error, "cannot read");
+            Status failed = Status::FileFailure(ErrnoText("cannot read"), path);
             ::close(fd);
             data.clear();
-            return false;
+            return failed;
         }
         if (got == 0) break;
         // A file with no size of its own (a pipe, a device) or one that grows
         // while being read is held to the same limit.
         if (static_cast<uint64_t>(got) > maxBytes - data.size()) {
-            if (error) *error = TooLargeText(maxBytes);
             ::close(fd);
             data.clear();
             data.shrink_to_fit();
-            return false;
+            return Status::FileFailure(TooLargeText(maxBytes), path);
         }
         data.insert(data.end(), chunk, chunk + got);
     }
     ::close(fd);
-    return true;
+    return {};
 }
 
 bool IsReadOnlyFile(const std::string& path) {
@@ -383,7 +376,7 @@ void AtomicFileWriter::Discard() {
 }
 
 bool AtomicFileWriter::Fail(const std::string& what) {
-    if (error_.empty()) SetError(&error_, what);
+    if (error_.empty()) error_ = ErrnoText(what);
     return false;
 }
 
@@ -449,18 +442,16 @@ bool AtomicFileWriter::Commit() {
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, std::string* error) {
+Status WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data) {
     AtomicFileWriter file(path);
-    if (file.Write(data.data(), data.size()) && file.Commit()) return true;
-    if (error) *error = file.Error();
-    return false;
+    if (file.Write(data.data(), data.size()) && file.Commit()) return {};
+    return Status::FileFailure(file.Error(), path);
 }
 
-bool WritePrivateFileAtomic(const std::string& path, const std::vector<uint8_t>& data, std::string* error) {
+Status WritePrivateFileAtomic(const std::string& path, const std::vector<uint8_t>& data) {
     AtomicFileWriter file(path, NewFileMode::Private);
-    if (file.Write(data.data(), data.size()) && file.Commit()) return true;
-    if (error) *error = file.Error();
-    return false;
+    if (file.Write(data.data(), data.size()) && file.Commit()) return {};
+    return Status::FileFailure(file.Error(), path);
 }
 
 FileLock::~FileLock() { Release(); }

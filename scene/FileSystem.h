@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/Status.h"
+
 namespace zq {
 
 // No file the editor reads comes near this size; anything larger is refused
@@ -96,16 +98,15 @@ int32_t CurrentProcessId();
 // name process groups, never a process).
 bool ProcessExists(int32_t pid);
 
-// Reads the whole file; false (and `error` set) when it cannot be opened or
-// read, or when it holds more than `maxBytes` ("file is larger than 256 MB",
-// found from its size before reading when it has one).
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string* error = nullptr,
-                   uint64_t maxBytes = kMaxReadBytes);
+// Reads the whole file; a failure when it cannot be opened or read, or when
+// it holds more than `maxBytes` ("file is larger than 256 MB", found from its
+// size before reading when it has one).
+Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, uint64_t maxBytes = kMaxReadBytes);
 
-// True when `path` is a file larger than ReadWholeFile would take; `error`
-// then holds the same text ReadWholeFile gives. For callers whose reader
-// reports failures only as a code.
-bool TooLargeToRead(const std::string& path, std::string* error = nullptr, uint64_t maxBytes = kMaxReadBytes);
+// A failure, with the text ReadWholeFile gives, when `path` is a file larger
+// than ReadWholeFile would take; ok otherwise (also when there is no such
+// file). For callers whose reader reports failures only as a code.
+Status CheckReadSize(const std::string& path, uint64_t maxBytes = kMaxReadBytes);
 
 // True when `path` is an existing file the user may not write: no write
 // permission bit at all (as after chmod 0444, which still counts for root),
@@ -115,7 +116,7 @@ bool IsReadOnlyFile(const std::string& path);
 
 // Writes to a temporary file beside the target, flushes it to disk and
 // renames it over the target. On any failure the target is left as it was,
-// the temporary file is removed and `error` says why.
+// the temporary file is removed and the failure says why.
 //
 // Every save, WriteFileAtomic and AtomicFileWriter alike:
 // - names its temporary file `.zq-save-<pid>-<random>` and first removes the
@@ -125,11 +126,11 @@ bool IsReadOnlyFile(const std::string& path);
 // - keeps the replaced file's permissions, and its owner and group where the
 //   process may set them;
 // - flushes the folder after the rename, so the new name survives a crash.
-bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, std::string* error = nullptr);
+Status WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data);
 
 // WriteFileAtomic for a file only its owner may read: the new file is 0600
 // whatever the file it replaces was.
-bool WritePrivateFileAtomic(const std::string& path, const std::vector<uint8_t>& data, std::string* error = nullptr);
+Status WritePrivateFileAtomic(const std::string& path, const std::vector<uint8_t>& data);
 
 // The permissions a file written by AtomicFileWriter gets.
 enum class NewFileMode {

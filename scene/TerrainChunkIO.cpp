@@ -168,11 +168,9 @@ Status SaveTerrainFile(const std::string& path, TerrainChunk& chunk, FileBuffer&
         return Status::FileFailure(chunk.Present ? "the terrain is too large for the file format" : "there is no terrain",
                                    path);
     }
-    std::string why;
-    const bool ok = WriteFileAtomic(path, buffer, &why);
+    Status written = WriteFileAtomic(path, buffer);
     buffer.clear();
-    if (!ok) return Status::FileFailure(why, path);
-    return {};
+    return written;
 }
 
 }  // namespace zq

@@ -62,8 +62,7 @@ Status LoadTrack(const std::string& path, TrackData& data, FileBuffer& buffer) {
     if (path.empty() || !FileExists(path)) return Status::FileFailure("no such file", path);
     if (!HasExtension(path, ".zytrack")) return Status::FileFailure("not a .zytrack file", path);
     ClearTrackData(data);
-    std::string why;
-    if (!ReadWholeFile(path, buffer, &why)) return Status::FileFailure(why, path);
+    if (Status read = ReadWholeFile(path, buffer); !read) return read;
     const bool ok = DecodeTrack(buffer, data);
     buffer.assign(1, 0);
     buffer.shrink_to_fit();
@@ -148,12 +147,10 @@ std::string TrackSavePath(const std::string& path) {
 Status SaveTrack(const std::string& path, TrackData& data, FileBuffer& buffer) {
     const std::string target = TrackSavePath(path);
     if (!EncodeTrack(data, buffer)) return Status::FileFailure("the track is too large for the file format", target);
-    std::string why;
-    const bool ok = WriteFileAtomic(target, buffer, &why);
+    Status written = WriteFileAtomic(target, buffer);
     buffer.assign(1, 0);
     buffer.shrink_to_fit();
-    if (!ok) return Status::FileFailure(why, target);
-    return {};
+    return written;
 }
 
 }  // namespace zq

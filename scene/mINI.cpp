@@ -41,8 +41,7 @@ Status IniLoad(const std::string& path, std::string& text) {
     text.clear();
     if (!FileExists(path)) return Status::FileFailure("the file does not exist", path);
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(path, bytes, &why)) return Status::FileFailure(why, path);
+    if (Status read = ReadWholeFile(path, bytes); !read) return read;
     text.assign(bytes.begin(), bytes.end());
     return {};
 }
@@ -50,9 +49,7 @@ Status IniLoad(const std::string& path, std::string& text) {
 Status IniSave(const std::string& path, const std::string& text) {
     std::vector<uint8_t> bytes(text.begin(), text.end());
     bytes.insert(bytes.end(), kLineEnd.begin(), kLineEnd.end());
-    std::string why;
-    if (!WriteFileAtomic(path, bytes, &why)) return Status::FileFailure(why, path);
-    return {};
+    return WriteFileAtomic(path, bytes);
 }
 
 std::string IniGetValue(const std::string& text, const std::string& key) {

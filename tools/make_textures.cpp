@@ -307,7 +307,7 @@ bool Write(const TextureSpec& texture, const std::string& folder) {
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "JPG", 85)) return false;
     const std::vector<uint8_t> bytes(jpeg.begin(), jpeg.end());
-    return zq::WriteFileAtomic(folder + "/" + texture.name, bytes);
+    return zq::WriteFileAtomic(folder + "/" + texture.name, bytes).IsOk();
 }
 
 }  // namespace

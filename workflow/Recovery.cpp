@@ -239,7 +239,7 @@ bool ReadSmallFile(const std::string& path, std::string& text) {
     uint64_t size = 0;
     if (!RegularFileSize(path, size) || size > kInfoMaxBytes) return false;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, nullptr, kInfoMaxBytes)) return false;
+    if (!ReadWholeFile(path, bytes, kInfoMaxBytes)) return false;
     text.assign(bytes.begin(), bytes.end());
     return true;
 }
@@ -411,16 +411,16 @@ bool WriteRecoveryCopy(const std::string& folder, const RecoveryDocument& docume
     // The copy first, its description second: a pair cut in between (a
     // crash, a full disk) has a side file that no longer matches and is not
     // offered, rather than the wrong bytes under the original's name.
-    std::string why;
     const std::string copy = FilePath(folder, name, extension);
-    if (!WritePrivateFileAtomic(copy, document.bytes, &why)) {
-        SetError(error, copy + ": " + why);
+    if (const Status written = WritePrivateFileAtomic(copy, document.bytes); !written) {
+        SetError(error, written.Text());
         return false;
     }
     const std::string info = FilePath(folder, name, kInfoExtension);
     const std::string text = InfoText(document, PidOfName(name), static_cast<int64_t>(std::time(nullptr)));
-    if (!WritePrivateFileAtomic(info, std::vector<uint8_t>(text.begin(), text.end()), &why)) {
-        SetError(error, info + ": " + why);
+    if (const Status written = WritePrivateFileAtomic(info, std::vector<uint8_t>(text.begin(), text.end()));
+        !written) {
+        SetError(error, written.Text());
         return false;
     }
     for (const char* other : kCopyExtensions)

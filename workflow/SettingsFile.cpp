@@ -71,20 +71,18 @@ std::string AppSettingsFile(const std::string& appFolder) {
 
 // Makes each missing folder of `folder` (mode 0700, like the user's other
 // configuration folders).
-bool MakeFolders(const std::string& folder, std::string* error) {
+Status MakeFolders(const std::string& folder) {
     std::string partial;
     std::size_t at = 0;
     while (at <= folder.size()) {
         const std::size_t next = folder.find('/', at);
         partial = folder.substr(0, next == std::string::npos ? folder.size() : next);
-        if (!partial.empty() && !MakePrivateFolder(partial)) {
-            if (error) *error = "cannot create the folder " + partial + ": " + std::strerror(errno);
-            return false;
-        }
+        if (!partial.empty() && !MakePrivateFolder(partial))
+            return Status::FileFailure("cannot create the folder " + partial + ": " + std::strerror(errno));
         if (next == std::string::npos) break;
         at = next + 1;
     }
-    return true;
+    return {};
 }
 
 struct ViewKey {
@@ -304,8 +302,7 @@ std::string SettingsText(const Settings& s, const SculptSettings& sculpt, const 
 
 Status SaveSettings(const std::string& path, const Settings& settings, const SculptSettings& sculpt,
                     const RecentFileList& recents) {
-    std::string why;
-    if (!MakeFolders(FolderOf(path), &why)) return Status::FileFailure(why, path);
+    if (Status made = MakeFolders(FolderOf(path)); !made) return std::move(made).About(path);
     return IniSave(path, SettingsText(settings, sculpt, recents));
 }
 

@@ -60,11 +60,10 @@ void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
 
     // Read into a chunk of our own: a refused or damaged file changes nothing.
     TerrainChunk chunk;
-    std::string error;
-    if (!ReadWholeFile(path, editor.fileBuffer, &error)) {
+    if (const Status read = ReadWholeFile(path, editor.fileBuffer); !read) {
         editor.fileBuffer.clear();
-        Tell(editor.platform, AboutFile(kNotTerrainFile, path, "The file cannot be read (" + error + ")."), "Error",
-             MessageIcon::Stop);
+        Tell(editor.platform, AboutFile(kNotTerrainFile, path, "The file cannot be read (" + read.Message() + ")."),
+             "Error", MessageIcon::Stop);
         return;
     }
     if (!ReadTerrainFileBytes(editor.fileBuffer, chunk)) {
@@ -87,11 +86,10 @@ void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
     }
 
     TerrainChunk chunk;
-    std::string error;
-    if (!ReadWholeFile(path, editor.fileBuffer, &error)) {
+    if (const Status read = ReadWholeFile(path, editor.fileBuffer); !read) {
         editor.fileBuffer.clear();
-        Tell(editor.platform, AboutFile(kNotTrackFile, path, "The file cannot be read (" + error + ")."), "Error",
-             MessageIcon::Exclamation);
+        Tell(editor.platform, AboutFile(kNotTrackFile, path, "The file cannot be read (" + read.Message() + ")."),
+             "Error", MessageIcon::Exclamation);
         return;
     }
     const bool read = ReadTerrainFromTrackBytes(editor.fileBuffer, chunk).IsOk();

@@ -153,8 +153,8 @@ TEST_P(SaveOntoALink, ReplacesTheFileAtTheEndAndKeepsEveryLink) {
         if (e.is_symlink()) links.emplace_back(e.path().string(), fs::read_symlink(e.path()).string());
     const std::set<std::string> before = Listing(dir);
 
-    std::string error;
-    ASSERT_TRUE(WriteFileAtomic(link, {7, 8, 9}, &error)) << error;
+    const Status written = WriteFileAtomic(link, {7, 8, 9});
+    ASSERT_TRUE(written) << written.Text();
 
     EXPECT_EQ(fixture::ReadFile(real), (Bytes{7, 8, 9}));
     EXPECT_EQ(fixture::ReadFile(link), (Bytes{7, 8, 9}));
@@ -182,9 +182,9 @@ TEST(AtomicFileWriter, ALinkThatLeadsInACircleIsRefusedAndCreatesNothing) {
     fs::create_symlink("b.bin", dir + "/a.bin");
     fs::create_symlink("a.bin", dir + "/b.bin");
     const std::set<std::string> before = Listing(dir);
-    std::string error;
-    EXPECT_FALSE(WriteFileAtomic(dir + "/a.bin", {1}, &error));
-    EXPECT_NE(error.find("a.bin"), std::string::npos) << error;
+    const Status written = WriteFileAtomic(dir + "/a.bin", {1});
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.Message().find("a.bin"), std::string::npos) << written.Message();
     EXPECT_EQ(Listing(dir), before);
     EXPECT_TRUE(fs::is_symlink(dir + "/a.bin"));
     fs::remove_all(dir);
@@ -212,8 +212,8 @@ TEST(AtomicFileWriter, TheReplacedFileKeepsItsOwnerGroupAndMode) {
     ASSERT_EQ(::chmod(real.c_str(), 0604), 0);
     fs::create_symlink("real.bin", dir + "/link.bin");
     for (const std::string& path : {real, dir + "/link.bin"}) {
-        std::string error;
-        ASSERT_TRUE(WriteFileAtomic(path, {2, 3}, &error)) << error;
+        const Status written = WriteFileAtomic(path, {2, 3});
+        ASSERT_TRUE(written) << written.Text();
         struct stat st {};
         ASSERT_EQ(::stat(real.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, 4321u) << path;
@@ -361,8 +361,8 @@ TEST(IsReadOnlyFile, TheAtomicWriterStillReplacesItWhenAsked) {
     const std::string dir = fixture::TempDir("read-only-save");
     const std::string path = fixture::WriteFile(dir + "/locked.bin", {1});
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    std::string error;
-    ASSERT_TRUE(WriteFileAtomic(path, {2, 2}, &error)) << error;
+    const Status written = WriteFileAtomic(path, {2, 2});
+    ASSERT_TRUE(written) << written.Text();
     EXPECT_EQ(fixture::ReadFile(path), (Bytes{2, 2}));
     EXPECT_EQ(ModeOf(path), 0444u);
     fs::remove_all(dir);
@@ -378,14 +378,14 @@ TEST(ReadWholeFile, AFileLargerThanAnyValidOneIsRefusedBeforeReading) {
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxReadBytes + 1)), 0);  // sparse: nothing is stored
     ::close(fd);
     std::vector<uint8_t> data = {1, 2, 3};
-    std::string error;
-    EXPECT_FALSE(ReadWholeFile(path, data, &error));
-    EXPECT_EQ(error, "file is larger than 256 MB");
+    const Status read = ReadWholeFile(path, data);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.Text(), path + ": file is larger than 256 MB");
     EXPECT_TRUE(data.empty());
     EXPECT_LT(data.capacity(), 1u << 20);  // no room was made for it
-    error.clear();
-    EXPECT_TRUE(TooLargeToRead(path, &error));
-    EXPECT_EQ(error, "file is larger than 256 MB");
+    const Status size = CheckReadSize(path);
+    EXPECT_FALSE(size);
+    EXPECT_EQ(size.Message(), "file is larger than 256 MB");
     fs::remove_all(dir);
 }
 
@@ -393,18 +393,16 @@ TEST(ReadWholeFile, TheLimitHoldsAtItsEdgeAndForFilesWithoutASize) {
     const std::string dir = fixture::TempDir("read-limit-edge");
     const std::string path = fixture::WriteFile(dir + "/ten.bin", Bytes(10, 3));
     std::vector<uint8_t> data;
-    EXPECT_TRUE(ReadWholeFile(path, data, nullptr, 10));
+    EXPECT_TRUE(ReadWholeFile(path, data, 10));
     EXPECT_EQ(data, Bytes(10, 3));
-    EXPECT_FALSE(TooLargeToRead(path, nullptr, 10));
-    std::string error;
-    EXPECT_FALSE(ReadWholeFile(path, data, &error, 9));
-    EXPECT_EQ(error, "file is larger than 9 bytes");
-    EXPECT_TRUE(TooLargeToRead(path, nullptr, 9));
+    EXPECT_TRUE(CheckReadSize(path, 10));
+    EXPECT_EQ(ReadWholeFile(path, data, 9).Message(), "file is larger than 9 bytes");
+    EXPECT_FALSE(CheckReadSize(path, 9));
     // An endless stream has no size to check first; the limit stops it.
-    EXPECT_FALSE(ReadWholeFile("/dev/zero", data, &error, 1u << 20));
-    EXPECT_EQ(error, "file is larger than 1 MB");
-    EXPECT_FALSE(TooLargeToRead("/dev/zero", nullptr, 1));  // a size is only known for plain files
-    EXPECT_FALSE(TooLargeToRead(dir + "/missing"));
+    EXPECT_EQ(ReadWholeFile("/dev/zero", data, 1u << 20).Message(), "file is larger than 1 MB");
+    EXPECT_TRUE(CheckReadSize("/dev/zero", 1));  // a size is only known for plain files
+    EXPECT_TRUE(CheckReadSize(dir + "/missing"));
+    EXPECT_EQ(ReadWholeFile(dir + "/missing", data).Message(), "cannot open: No such file or directory");
     fs::remove_all(dir);
 }
 
@@ -517,7 +515,7 @@ TEST(FileSystemChanges, APrivateFileIsReadableByItsOwnerOnlyWhateverItReplaces) 
     fixture::WriteFile(path, Bytes{1});
     ::chmod(path.c_str(), 0644);
     const mode_t mask = ::umask(0);
-    const bool written = WritePrivateFileAtomic(path, Bytes{2, 3});
+    const bool written = WritePrivateFileAtomic(path, Bytes{2, 3}).IsOk();
     ::umask(mask);
     ASSERT_TRUE(written);
     struct stat st {};
