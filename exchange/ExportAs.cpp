@@ -6,21 +6,21 @@
 
 namespace zq {
 
-const FileFormat* ExportFormatFor(const std::string& path, std::initializer_list<const char*> extensions,
+const FileFormat* ExportFormatFor(const std::string& path, const std::vector<std::string>& extensions,
                                   const std::string& filter, int chosen) {
-    for (const char* e : extensions)
+    for (const std::string& e : extensions)
         if (HasExtension(path, e)) return FormatOfPath(path);
     const std::string ext = ChosenFilterExtension(filter, chosen);
     return ext.empty() ? nullptr : FormatOfPath(ext);
 }
 
 bool ExportTerrainAs(const Terrain& terrain, const DocumentState& doc, Platform& platform, const std::string& title,
-                     std::initializer_list<const char*> extensions, const TerrainWriteOptions& options) {
+                     const std::vector<std::string>& extensions, const TerrainWriteOptions& options) {
     if (!doc.TerrainPresent) return false;
     FileDialogOptions o;
     o.title = title;
     o.filter = DialogFilter(extensions);
-    o.defaultExtension = extensions.size() ? std::string(*extensions.begin()).substr(1) : "";
+    o.defaultExtension = extensions.empty() ? "" : extensions.front().substr(1);
     o.promptOverwrite = true;
     int chosen = 0;
     const std::string answer = platform.ShowSaveDialogWithFilter(o, chosen);

@@ -5,8 +5,8 @@
 // format its name says, or the chosen filter's when the name has no
 // extension. No Qt here.
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "exchange/FileFormats.h"
 #include "platform/platform.h"
@@ -18,11 +18,11 @@ namespace zq {
 // and counted in a box after the file is written. A failure is reported with
 // the file and why. True when written.
 bool ExportTerrainAs(const Terrain& terrain, const DocumentState& doc, Platform& platform, const std::string& title,
-                     std::initializer_list<const char*> extensions, const TerrainWriteOptions& options);
+                     const std::vector<std::string>& extensions, const TerrainWriteOptions& options);
 
 // The file's format: the typed extension's when it is one of `extensions`,
 // else the chosen filter entry's. Null when neither is in the table.
-const FileFormat* ExportFormatFor(const std::string& path, std::initializer_list<const char*> extensions,
+const FileFormat* ExportFormatFor(const std::string& path, const std::vector<std::string>& extensions,
                                   const std::string& filter, int chosen);
 
 }  // namespace zq

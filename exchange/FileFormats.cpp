@@ -315,6 +315,13 @@ std::string ListInWords(const std::vector<std::string>& items) {
     return list;
 }
 
+std::vector<std::string> HeightFormatExtensions(FormatUse use) {
+    std::vector<std::string> out;
+    for (const FileFormat& format : TerrainFormats())
+        if (format.Serves(use) && format.HeightsOnly) out.push_back(format.Extensions.front());
+    return out;
+}
+
 std::vector<std::string> ExtensionsTaking(FormatChoice choice, FormatUse use) {
     std::vector<std::string> out;
     for (const FileFormat& format : TerrainFormats())
@@ -322,9 +329,9 @@ std::vector<std::string> ExtensionsTaking(FormatChoice choice, FormatUse use) {
     return out;
 }
 
-std::string DialogFilter(std::initializer_list<const char*> extensions) {
+std::string DialogFilter(const std::vector<std::string>& extensions) {
     std::string out;
-    for (const char* e : extensions) {
+    for (const std::string& e : extensions) {
         const FileFormat* format = FormatOfPath(e);
         if (!format) continue;
         const std::string pattern = "*" + format->Extensions.front();

@@ -9,7 +9,6 @@
 // their filters from it; quarrex's --help and manual page list its rows.
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,12 +98,15 @@ std::vector<std::string> FormatExtensions(FormatUse use);
 std::vector<std::string> MainExtensions(FormatUse use);
 // ".a", ".a or .b", ".a, .b or .c": a list as the messages say it.
 std::string ListInWords(const std::vector<std::string>& items);
+// The first extension of each format of heights alone read (or written):
+// what the height-data export offers.
+std::vector<std::string> HeightFormatExtensions(FormatUse use);
 // The first extension of each format read (or written) that takes `choice`.
 std::vector<std::string> ExtensionsTaking(FormatChoice choice, FormatUse use);
 
 // Dialog filters ("Desc (*.a)|*.a|..."): one entry per format named by its
 // extension, in the order given.
-std::string DialogFilter(std::initializer_list<const char*> extensions);
+std::string DialogFilter(const std::vector<std::string>& extensions);
 // One entry covering every format named: "Picture Files (*.bmp;*.gif)|*.bmp;*.gif".
 std::string GroupDialogFilter(const std::string& description, const std::vector<std::string>& extensions);
 // The path a save dialog's answer stands for: a file name without an

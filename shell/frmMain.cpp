@@ -788,7 +788,7 @@ void frmMain::mnuExportTerragen_Click() {
 
 void frmMain::mnuExportHeights_Click() {
     ExportTerrainAs(editor_.scene.terrain, editor_.scene.doc, editor_.platform, "Export Height Data...",
-                    {".png", ".tif", ".r16"}, {});
+                    HeightFormatExtensions(FormatUse::Write), {});
 }
 
 void frmMain::mnuExport3DobjTextured_Click() {

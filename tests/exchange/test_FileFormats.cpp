@@ -43,6 +43,9 @@ TEST(FileFormats, ConvertAcceptsExactlyTheTablesExtensions) {
     EXPECT_EQ(MainExtensions(FormatUse::Read), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".tga",
                                                         ".png", ".tif", ".raw", ".r16", ".asc", ".hgt", ".img", ".dem"}));
 
+    // The height-data export offers each format of heights alone it writes.
+    EXPECT_EQ(HeightFormatExtensions(FormatUse::Write), (Strings{".png", ".tif", ".r16"}));
+
     for (const char* path : {"a.JPEG", "dir.x/b.Tga", "C:\\t\\c.ZyTrack"}) {
         const FileFormat* f = FormatOfPath(path);
         ASSERT_NE(f, nullptr) << path;
