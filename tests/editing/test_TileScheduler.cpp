@@ -120,7 +120,7 @@ TEST(TileScheduler, ManyThreadsGiveWhatOneGives) {
 TEST(TileScheduler, ATileWaitsOnlyForTheTilesBeforeItThatItTouches) {
     std::mutex m;
     std::vector<std::vector<char>> finished(12);
-    int32_t early = 0;
+    int32_t early = 0, ahead = 0;
     std::atomic<int32_t> running{0}, mostAtOnce{0};
     TileWork w;
     w.WaitsForAll = [](int32_t) { return false; };
@@ -135,15 +135,22 @@ TEST(TileScheduler, ATileWaitsOnlyForTheTilesBeforeItThatItTouches) {
         return [&](const TileJob& job) {
             {
                 std::lock_guard g(m);
-                if (job.Batch > 0)
+                if (job.Batch > 0) {
+                    const std::vector<char>& before = finished[static_cast<std::size_t>(job.Batch - 1)];
                     for (const std::size_t d : *job.Before)
-                        if (!finished[static_cast<std::size_t>(job.Batch - 1)][d]) ++early;
+                        if (!before[d]) ++early;
+                    // Started while the batch before is still under way.
+                    if (std::find(before.begin(), before.end(), 0) != before.end()) ++ahead;
+                }
             }
             const int32_t now = ++running;
             int32_t most = mostAtOnce;
             while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            // One tile of every other batch takes far longer, so the other
+            // cores reach the tiles of the next batch while it runs.
+            const bool slow = job.Tile == 3 && job.Batch % 2 == 0;
+            std::this_thread::sleep_for(std::chrono::microseconds(slow ? 10000 : 100));
             --running;
             std::lock_guard g(m);
             finished[static_cast<std::size_t>(job.Batch)][job.Tile] = 1;
@@ -151,6 +158,7 @@ TEST(TileScheduler, ATileWaitsOnlyForTheTilesBeforeItThatItTouches) {
     };
     ASSERT_TRUE(TileScheduler(6).Run(w));
     EXPECT_EQ(early, 0);
+    EXPECT_GT(ahead, 0);
     EXPECT_GT(mostAtOnce, 1);
 }
 
