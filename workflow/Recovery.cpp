@@ -39,9 +39,8 @@ std::string FilePath(const std::string& folder, const std::string& name, const c
     return WithSlash(folder) + name + extension;
 }
 
-void SetError(std::string* error, const std::string& what) {
-    if (error) *error = what;
-}
+// A failure in the words the recovery messages show (each names its file).
+Status Fail(std::string what) { return Status::FileFailure(std::move(what)); }
 
 std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -340,44 +339,37 @@ std::string RecoveryFolderFor(const char* xdgStateHome, const char* home) {
 
 std::string RecoveryFolder() { return RecoveryFolderFor(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")); }
 
-bool PrepareRecoveryFolder(const std::string& folder, std::string* error) {
+Status PrepareRecoveryFolder(const std::string& folder) {
     if (folder.empty()) {
-        SetError(error, "no folder for recovery copies");
-        return false;
+        return Fail("no folder for recovery copies");
     }
     // Each missing folder on the way is made private to the user too.
     const std::string path = WithSlash(folder);
     for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
         const std::string part = path.substr(0, at);
         if (MakePrivateFolder(part)) continue;
-        SetError(error, ErrnoText("cannot create " + part));
-        return false;
+        return Fail(ErrnoText("cannot create " + part));
     }
     const std::string own = WithoutSlash(folder);
     PathStatus status;
     if (!StatusOfPath(own, status)) {
-        SetError(error, ErrnoText("cannot create " + own));
-        return false;
+        return Fail(ErrnoText("cannot create " + own));
     }
     if (status.Link) {
-        SetError(error, "the recovery folder " + own +
-                            " is a symbolic link; recovery copies are kept only in a folder of your own");
-        return false;
+        return Fail("the recovery folder " + own +
+                    " is a symbolic link; recovery copies are kept only in a folder of your own");
     }
     if (!status.Folder) {
         errno = ENOTDIR;
-        SetError(error, ErrnoText("cannot create " + own));
-        return false;
+        return Fail(ErrnoText("cannot create " + own));
     }
     if (status.Owner != CurrentUserId()) {
-        SetError(error, "the recovery folder " + own + " belongs to another user");
-        return false;
+        return Fail("the recovery folder " + own + " belongs to another user");
     }
     if ((status.Permissions & 0777) != 0700 && !SetPermissions(own, 0700)) {
-        SetError(error, ErrnoText("cannot make " + own + " private"));
-        return false;
+        return Fail(ErrnoText("cannot make " + own + " private"));
     }
-    return true;
+    return {};
 }
 
 int32_t OwnProcessId() { return CurrentProcessId(); }
@@ -398,34 +390,30 @@ std::string NewRecoveryName(int32_t pid) {
     return Number(pid) + "-" + Number(static_cast<int64_t>(std::time(nullptr))) + "-" + digits;
 }
 
-bool WriteRecoveryCopy(const std::string& folder, const RecoveryDocument& document, const std::string& name,
-                       std::string* error) {
+Status WriteRecoveryCopy(const std::string& folder, const RecoveryDocument& document, const std::string& name) {
     const char* extension = nullptr;
     for (const char* known : kCopyExtensions)
         if (document.extension == known) extension = known;
     if (!extension) {
-        SetError(error, "not a track or terrain file: " + document.extension);
-        return false;
+        return Fail("not a track or terrain file: " + document.extension);
     }
-    if (!PrepareRecoveryFolder(folder, error)) return false;
+    if (Status ready = PrepareRecoveryFolder(folder); !ready) return ready;
     // The copy first, its description second: a pair cut in between (a
     // crash, a full disk) has a side file that no longer matches and is not
     // offered, rather than the wrong bytes under the original's name.
     const std::string copy = FilePath(folder, name, extension);
     if (const Status written = WritePrivateFileAtomic(copy, document.bytes); !written) {
-        SetError(error, written.Text());
-        return false;
+        return Fail(written.Text());
     }
     const std::string info = FilePath(folder, name, kInfoExtension);
     const std::string text = InfoText(document, PidOfName(name), static_cast<int64_t>(std::time(nullptr)));
     if (const Status written = WritePrivateFileAtomic(info, std::vector<uint8_t>(text.begin(), text.end()));
         !written) {
-        SetError(error, written.Text());
-        return false;
+        return Fail(written.Text());
     }
     for (const char* other : kCopyExtensions)
         if (other != extension) RemoveFile(FilePath(folder, name, other));
-    return true;
+    return {};
 }
 
 void RemoveRecoveryFiles(const std::string& folder, const std::string& name) {
@@ -444,22 +432,21 @@ RecoveryLock::~RecoveryLock() {
 
 std::string RecoveryLock::Path() const { return FilePath(folder_, name_, kRecoverLockExtension); }
 
-bool RecoveryLock::Acquire(std::string* error) {
+Status RecoveryLock::Acquire() {
     const std::string path = Path();
-    if (lock_.Held() && lock_.StillAt(path)) return true;
+    if (lock_.Held() && lock_.StillAt(path)) return {};
     lock_.Release();
-    if (!PrepareRecoveryFolder(folder_, error)) return false;
+    if (Status ready = PrepareRecoveryFolder(folder_); !ready) return ready;
     // Another editor looking at the new file (or removing it as left over,
     // before this one locked it) only makes this one try again.
     for (int attempt = 0; attempt < kClaimTries; ++attempt) {
         FileLock::Result result = lock_.Create(path);
         if (result == FileLock::Result::Failed && errno == EEXIST) result = lock_.TryLock(path);
-        if (result == FileLock::Result::Locked) return true;
+        if (result == FileLock::Result::Locked) return {};
         if (result == FileLock::Result::Failed) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    SetError(error, ErrnoText("cannot lock " + path));
-    return false;
+    return Fail(ErrnoText("cannot lock " + path));
 }
 
 // ------------------------------------------------------------------ writer
@@ -487,14 +474,13 @@ void RecoveryWriter::SetFailureObserver(FailureObserver observer) {
 
 bool RecoveryWriter::Prepare() {
     if (folder_.empty()) return false;
-    std::string error;
-    bool held = false;
+    Status held;
     {
         std::lock_guard<std::mutex> guard(lockMutex_);
-        held = lock_.Acquire(&error);
+        held = lock_.Acquire();
     }
-    if (!held) Failed(error.empty() ? "cannot lock the recovery copy" : error);
-    return held;
+    if (!held) Failed(held.Message().empty() ? "cannot lock the recovery copy" : held.Message());
+    return held.IsOk();
 }
 
 void RecoveryWriter::Failed(const std::string& reason) {
@@ -550,26 +536,26 @@ std::string RecoveryWriter::FailureLog() const {
     return log;
 }
 
-bool RecoveryWriter::Claim(const RecoveryEntry& entry, RecoveryEntry& claimed, std::string* error) {
+Status RecoveryWriter::Claim(const RecoveryEntry& entry, RecoveryEntry& claimed) {
     // No write of this editor's own copy may land while the claimed files
     // take its names.
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return !writing_; });
     {
         std::lock_guard<std::mutex> guard(lockMutex_);
-        if (!lock_.Acquire(error)) return false;
+        if (Status held = lock_.Acquire(); !held) return held;
     }
-    return ClaimRecovery(entry, claimed, name_, error);
+    return ClaimRecovery(entry, claimed, name_);
 }
 
-bool RecoveryWriter::Keep(const RecoveryDocument& document, std::string& error) {
+Status RecoveryWriter::Keep(const RecoveryDocument& document) {
     {
         // A copy is written only under the lock: without it, another editor
         // would take it for one left by a crash.
         std::lock_guard<std::mutex> guard(lockMutex_);
-        if (!lock_.Acquire(&error)) return false;
+        if (Status held = lock_.Acquire(); !held) return held;
     }
-    return store_(folder_, document, name_, &error);
+    return store_(folder_, document, name_);
 }
 
 void RecoveryWriter::Run() {
@@ -581,15 +567,14 @@ void RecoveryWriter::Run() {
         pending_.reset();
         writing_ = true;
         lock.unlock();
-        std::string error;
-        const bool ok = Keep(document, error);
-        if (ok) {
+        const Status kept = Keep(document);
+        if (kept) {
             lock.lock();
             lastError_.clear();
             lastTold_.clear();
         } else {
             // Told before the write counts as finished, so WaitIdle sees it told.
-            Failed(error.empty() ? "cannot write the recovery copy" : error);
+            Failed(kept.Message().empty() ? "cannot write the recovery copy" : kept.Message());
             lock.lock();
         }
         writing_ = false;
@@ -668,62 +653,57 @@ int RemoveUnreadableRecovery(const std::string& folder, int64_t now, int32_t own
     return removed;
 }
 
-bool ClaimRecovery(const RecoveryEntry& entry, RecoveryEntry& claimed, const std::string& ownName, std::string* error) {
+Status ClaimRecovery(const RecoveryEntry& entry, RecoveryEntry& claimed, const std::string& ownName) {
     const std::string folder = FolderOf(entry.infoPath);
     claimed = entry;
     claimed.name = ownName;
     claimed.pid = PidOfName(ownName);
     claimed.infoPath = FilePath(folder, ownName, kInfoExtension);
     claimed.copyPath = FilePath(folder, ownName, ExtensionOf(entry));
-    if (entry.name == ownName) return true;
+    if (entry.name == ownName) return {};
     // Claim before this editor writes a copy of its own, which the move
     // would replace.
     if (AnyOwnFile(folder, ownName)) {
-        SetError(error, "this editor already keeps a recovery copy");
-        return false;
+        return Fail("this editor already keeps a recovery copy");
     }
     WriterName writer;
     if (!ParseWriterName(entry.name, writer)) {
-        SetError(error, "not a recovery copy: " + entry.infoPath);
-        return false;
+        return Fail("not a recovery copy: " + entry.infoPath);
     }
     // The lock of the editor that wrote it keeps every other claimant (and
     // the clean-up) off the files until they have moved.
     FileLock lock;
     if (HeldByRunningEditor(folder, entry.name, writer, claimed.pid, lock, kClaimTries)) {
-        SetError(error, entry.infoPath + " belongs to an editor that is running");
-        return false;
+        return Fail(entry.infoPath + " belongs to an editor that is running");
     }
     // Renaming the side file is the claim itself: of several editors doing
     // it at once exactly one succeeds, and the others find it gone (ENOENT)
     // and leave the copy alone.
     if (!RenamePath(entry.infoPath, claimed.infoPath)) {
-        SetError(error, ErrnoText(entry.infoPath));
-        return false;
+        return Fail(ErrnoText(entry.infoPath));
     }
     if (!RenamePath(entry.copyPath, claimed.copyPath)) {
-        SetError(error, ErrnoText(entry.copyPath));
+        Status failed = Fail(ErrnoText(entry.copyPath));
         RenamePath(claimed.infoPath, entry.infoPath);
-        return false;
+        return failed;
     }
     if (lock.Held()) lock.RemoveAndRelease(FilePath(folder, entry.name, kRecoverLockExtension));
-    return true;
+    return {};
 }
 
-bool ReleaseRecovery(const RecoveryEntry& claimed, const RecoveryEntry& original, std::string* error) {
-    if (claimed.infoPath == original.infoPath) return true;
+Status ReleaseRecovery(const RecoveryEntry& claimed, const RecoveryEntry& original) {
+    if (claimed.infoPath == original.infoPath) return {};
     // The copy goes back before the side file that makes it visible. Its
     // old lock file is gone, so nobody holds it: the next start offers it.
     if (!RenamePath(claimed.copyPath, original.copyPath)) {
-        SetError(error, ErrnoText(claimed.copyPath));
-        return false;
+        return Fail(ErrnoText(claimed.copyPath));
     }
     if (!RenamePath(claimed.infoPath, original.infoPath)) {
-        SetError(error, ErrnoText(claimed.infoPath));
+        Status failed = Fail(ErrnoText(claimed.infoPath));
         RenamePath(original.copyPath, claimed.copyPath);
-        return false;
+        return failed;
     }
-    return true;
+    return {};
 }
 
 void DiscardRecovery(const RecoveryEntry& entry) {

@@ -48,8 +48,8 @@ std::string RecoveryFolderFor(const char* xdgStateHome, const char* home);
 // folder on the way, or checks the one there. Copies are unsaved work nobody
 // else should read or plant: a symbolic link in its place or a folder of
 // another user is refused, and one that others may enter is closed to them.
-// False, with `error` saying why, when the folder cannot be used.
-bool PrepareRecoveryFolder(const std::string& folder, std::string* error = nullptr);
+// A failure saying why when the folder cannot be used.
+Status PrepareRecoveryFolder(const std::string& folder);
 
 // What a recovery copy holds: the bytes a save would write now.
 struct RecoveryDocument {
@@ -83,11 +83,10 @@ std::string NewRecoveryName(int32_t pid = OwnProcessId());
 // Writes the copy and then its side file for `name` into `folder`
 // (PrepareRecoveryFolder first), each atomically and 0600. A copy of the
 // other kind under the same name is removed. Names holding control
-// characters are not kept (the side file could not be read back). False,
-// with `error` saying why, when either cannot be written; an earlier
-// complete pair then still reads back whole.
-bool WriteRecoveryCopy(const std::string& folder, const RecoveryDocument& document, const std::string& name,
-                       std::string* error = nullptr);
+// characters are not kept (the side file could not be read back). A
+// failure saying why when either cannot be written; an earlier complete pair
+// then still reads back whole.
+Status WriteRecoveryCopy(const std::string& folder, const RecoveryDocument& document, const std::string& name);
 
 // Deletes the copy (either kind) and the side file of `name`.
 void RemoveRecoveryFiles(const std::string& folder, const std::string& name);
@@ -104,9 +103,9 @@ public:
     RecoveryLock& operator=(const RecoveryLock&) = delete;
 
     // Takes the lock when it is not held (or its file was removed behind
-    // its back); true when held. False, with `error` saying why, when the
-    // folder cannot be used or the lock file cannot be made.
-    bool Acquire(std::string* error = nullptr);
+    // its back); ok when held. A failure saying why when the folder cannot
+    // be used or the lock file cannot be made.
+    Status Acquire();
     bool Held() const { return lock_.Held(); }
     const std::string& Name() const { return name_; }
     std::string Path() const;
@@ -125,8 +124,8 @@ private:
 class RecoveryWriter {
 public:
     // How a copy is stored; tests put a gate in front of the real writer.
-    using Store = std::function<bool(const std::string& folder, const RecoveryDocument&, const std::string& name,
-                                     std::string* error)>;
+    using Store =
+        std::function<Status(const std::string& folder, const RecoveryDocument&, const std::string& name)>;
     // Told (on the writer's thread) why a copy could not be kept, once for
     // each failure: again only after a copy was kept or the reason changed.
     using FailureObserver = std::function<void(const std::string& reason)>;
@@ -159,7 +158,7 @@ public:
     // ClaimRecovery under this writer's name, with its lock taken first: a
     // claimed copy is this editor's own from then on, which it overwrites
     // and Remove() deletes.
-    bool Claim(const RecoveryEntry& entry, RecoveryEntry& claimed, std::string* error = nullptr);
+    Status Claim(const RecoveryEntry& entry, RecoveryEntry& claimed);
 
     const std::string& Folder() const { return folder_; }
     const std::string& Name() const { return name_; }
@@ -171,7 +170,7 @@ public:
 
 private:
     void Run();
-    bool Keep(const RecoveryDocument& document, std::string& error);
+    Status Keep(const RecoveryDocument& document);
     void Failed(const std::string& reason);  // mutex_ not held
 
     const std::string folder_;
@@ -214,12 +213,11 @@ int RemoveUnreadableRecovery(const std::string& folder, int64_t now, int32_t own
 // Exactly one of several editors claiming the same entry at once gets true;
 // the others (and a claim of an entry already gone or of an editor still
 // running) get false and touch nothing.
-bool ClaimRecovery(const RecoveryEntry& entry, RecoveryEntry& claimed, const std::string& ownName,
-                   std::string* error = nullptr);
+Status ClaimRecovery(const RecoveryEntry& entry, RecoveryEntry& claimed, const std::string& ownName);
 
 // Gives a claimed copy back under the names it had, so that it is offered
 // again on the next start (the recovery dialog closed without an answer).
-bool ReleaseRecovery(const RecoveryEntry& claimed, const RecoveryEntry& original, std::string* error = nullptr);
+Status ReleaseRecovery(const RecoveryEntry& claimed, const RecoveryEntry& original);
 
 // Deletes a (claimed) copy and its side file.
 void DiscardRecovery(const RecoveryEntry& entry);

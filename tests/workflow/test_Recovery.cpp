@@ -110,7 +110,7 @@ TEST(Recovery, TheFolderIsPrivateAndCopiesAreReadableByTheirOwnerOnly) {
     const std::string name = DeadName();
     // A umask that would let everybody in changes nothing.
     const mode_t mask = ::umask(0);
-    const bool written = WriteRecoveryCopy(folder, Document("work"), name);
+    const bool written = WriteRecoveryCopy(folder, Document("work"), name).IsOk();
     ::umask(mask);
     ASSERT_TRUE(written);
     EXPECT_EQ(ModeOf(base + "/state"), 0700u);
@@ -156,8 +156,9 @@ TEST(Recovery, ALinkedFolderOrOneOfAnotherUserIsRefusedAndNothingIsReadFromIt) {
         ::chmod(real.c_str(), 0755);
         const std::size_t before = static_cast<std::size_t>(std::distance(fs::directory_iterator(real), {}));
 
-        std::string error;
-        EXPECT_FALSE(PrepareRecoveryFolder(folder + "/", &error)) << c.what;
+        const Status ready = PrepareRecoveryFolder(folder + "/");
+        const std::string& error = ready.Message();
+        EXPECT_FALSE(ready) << c.what;
         EXPECT_NE(error.find(folder), std::string::npos) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_FALSE(WriteRecoveryCopy(folder + "/", Document("x"), DeadName())) << c.what;
@@ -184,8 +185,8 @@ TEST(Recovery, ACopyAndItsSideFileReadBackForEachKind) {
         doc.originalPath = "/tmp/odd=%41 \xc3\xa9/WriterPid=1/Demo.zytrack";
         doc.displayName = "D\xc3\xa9mo 100%";
         const int64_t before = std::time(nullptr);
-        std::string error;
-        ASSERT_TRUE(WriteRecoveryCopy(folder, doc, name, &error)) << error;
+        const Status written = WriteRecoveryCopy(folder, doc, name);
+        ASSERT_TRUE(written) << written.Message();
         const int64_t after = std::time(nullptr);
 
         const std::vector<RecoveryEntry> found = FindRecoverable(folder);
@@ -274,12 +275,12 @@ TEST(Recovery, AnotherKindFromTheSameEditorReplacesTheFirst) {
 TEST(Recovery, AnUnknownKindOrAnUnwritableFolderIsRefusedWithAReason) {
     const std::string base = fixture::TempDir("recovery-refused");
     fixture::WriteFile(base + "/file", Bytes("x"));
-    std::string error;
-    EXPECT_FALSE(WriteRecoveryCopy(base + "/file/recovery/", Document("x"), DeadName(), &error));
-    EXPECT_NE(error.find(base + "/file"), std::string::npos) << error;
-    error.clear();
-    EXPECT_FALSE(WriteRecoveryCopy(base + "/ok/", Document("x", ".txt"), DeadName(), &error));
-    EXPECT_FALSE(error.empty());
+    const Status notAFolder = WriteRecoveryCopy(base + "/file/recovery/", Document("x"), DeadName());
+    EXPECT_FALSE(notAFolder);
+    EXPECT_NE(notAFolder.Message().find(base + "/file"), std::string::npos) << notAFolder.Message();
+    const Status unknownKind = WriteRecoveryCopy(base + "/ok/", Document("x", ".txt"), DeadName());
+    EXPECT_FALSE(unknownKind);
+    EXPECT_EQ(unknownKind.Message(), "not a track or terrain file: .txt");
     EXPECT_FALSE(WriteRecoveryCopy("", Document("x"), DeadName()));
 }
 
@@ -327,7 +328,7 @@ TEST(Recovery, OfTwoEditorsClaimingOneCopyExactlyOneWins) {
             ready.fetch_add(1);
             while (ready.load() < 2) {
             }
-            won[i] = editors[i]->Claim(found[0], claimed[i]);
+            won[i] = editors[i]->Claim(found[0], claimed[i]).IsOk();
         };
         std::thread a(claim, 0), b(claim, 1);
         a.join();
@@ -401,15 +402,14 @@ TEST(Recovery, AClaimNeverReplacesTheEditorsOwnCopy) {
 class GatedStore {
 public:
     RecoveryWriter::Store Store() {
-        return [this](const std::string& folder, const RecoveryDocument& doc, const std::string& name,
-                      std::string* error) {
+        return [this](const std::string& folder, const RecoveryDocument& doc, const std::string& name) {
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 stored_.emplace_back(doc.bytes.begin(), doc.bytes.end());
                 changed_.notify_all();
                 changed_.wait(lock, [this] { return open_; });
             }
-            return WriteRecoveryCopy(folder, doc, name, error);
+            return WriteRecoveryCopy(folder, doc, name);
         };
     }
     void WaitUntilHeld() {
@@ -522,11 +522,10 @@ TEST(Recovery, AFailedWriteIsToldOnceForEachFailureAndLogged) {
     // The disk fails until `failing` is cleared, for one reason and then another.
     std::mutex mutex;
     std::string failing = "disk full";
-    auto store = [&](const std::string& f, const RecoveryDocument& doc, const std::string& name, std::string* error) {
+    auto store = [&](const std::string& f, const RecoveryDocument& doc, const std::string& name) {
         std::lock_guard<std::mutex> lock(mutex);
-        if (failing.empty()) return WriteRecoveryCopy(f, doc, name, error);
-        *error = failing;
-        return false;
+        if (failing.empty()) return WriteRecoveryCopy(f, doc, name);
+        return Status::FileFailure(failing);
     };
     Told told;
     RecoveryWriter writer(folder, NewRecoveryName(), store);
