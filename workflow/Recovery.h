@@ -124,8 +124,7 @@ private:
 class RecoveryWriter {
 public:
     // How a copy is stored; tests put a gate in front of the real writer.
-    using Store =
-        std::function<Status(const std::string& folder, const RecoveryDocument&, const std::string& name)>;
+    using Store = std::function<Status(const std::string& folder, const RecoveryDocument&, const std::string& name)>;
     // Told (on the writer's thread) why a copy could not be kept, once for
     // each failure: again only after a copy was kept or the reason changed.
     using FailureObserver = std::function<void(const std::string& reason)>;
