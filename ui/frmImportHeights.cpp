@@ -129,13 +129,13 @@ void frmImportHeights::btnMain_Click(int index) {
         input.PointsX = txtPointsX->text().toStdString();
         input.PointsZ = txtPointsZ->text().toStdString();
         input.Nearest = optResample[1]->isChecked();
-        HeightImportOptions options;
-        std::string problem;
-        if (!HeightOptionsFromDialog(input, options, problem)) {
-            platform_.ShowMessage(problem, kHeightDataTitle, MessageIcon::Exclamation, MessageButtons::Ok);
+        const Result<HeightImportOptions> options = HeightOptionsFromDialog(input);
+        if (!options) {
+            platform_.ShowMessage(options.Error().Message(), kHeightDataTitle, MessageIcon::Exclamation,
+                                  MessageButtons::Ok);
             return;  // the dialog stays open with what was typed
         }
-        if (!ImportHeightDataIntoTerrain(target_, *source_, options, path_, platform_)) return;
+        if (!ImportHeightDataIntoTerrain(target_, *source_, *options, path_, platform_)) return;
     }
     CloseImportDialog(*this, target_, index);
 }

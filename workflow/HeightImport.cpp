@@ -58,25 +58,19 @@ HeightDialogInput InitialHeightDialog(const HeightSource& source) {
     return in;
 }
 
-bool HeightOptionsFromDialog(const HeightDialogInput& input, HeightImportOptions& options, std::string& problem) {
+Result<HeightImportOptions> HeightOptionsFromDialog(const HeightDialogInput& input) {
     HeightImportOptions o;
     o.Heights.Mode = input.Mode;
     if (input.Mode == HeightsMode::Metres) {
-        if (!Number(input.Base, o.Heights.Base)) {
-            problem = "The base height must be a number of metres.";
-            return false;
-        }
+        if (!Number(input.Base, o.Heights.Base))
+            return Status::UsageMistake("The base height must be a number of metres.");
     } else if (!Number(input.Min, o.Heights.Min) || !Number(input.Max, o.Heights.Max)) {
-        problem = "The lowest and highest heights must be numbers of metres.";
-        return false;
+        return Status::UsageMistake("The lowest and highest heights must be numbers of metres.");
     }
-    if (!Points(input.PointsX, o.PointsX) || !Points(input.PointsZ, o.PointsZ)) {
-        problem = "The terrain's points must be whole numbers from 2 to 512.";
-        return false;
-    }
+    if (!Points(input.PointsX, o.PointsX) || !Points(input.PointsZ, o.PointsZ))
+        return Status::UsageMistake("The terrain's points must be whole numbers from 2 to 512.");
     o.Resample = input.Nearest ? Resampling::Nearest : Resampling::Bilinear;
-    options = o;
-    return true;
+    return o;
 }
 
 bool ImportHeightDataIntoTerrain(const DocumentDoor& door, HeightSource& source, const HeightImportOptions& options,

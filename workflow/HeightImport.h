@@ -33,9 +33,9 @@ struct HeightDialogInput {
 // takes by default, the points it would become.
 HeightDialogInput InitialHeightDialog(const HeightSource& source);
 
-// The texts read as options ('.' for decimals whatever the locale); false
-// with a sentence for the user when one is not a number or out of range.
-bool HeightOptionsFromDialog(const HeightDialogInput& input, HeightImportOptions& options, std::string& problem);
+// The texts read as options ('.' for decimals whatever the locale); a Usage
+// failure, a sentence for the user, when one is not a number or out of range.
+Result<HeightImportOptions> HeightOptionsFromDialog(const HeightDialogInput& input);
 
 // OK: the source becomes the terrain through the door (one replacement,
 // the default textures for names left empty); what was resampled, clamped or
