@@ -60,10 +60,33 @@ TEST(Result, HoldsAValueOrTheFailure) {
     EXPECT_EQ(*taken, 3);
 }
 
+// Whether a line of source hands a failure's text back through a string
+// parameter: any string named why, a string pointer named for a failure, or
+// a string that is not const taken by reference under such a name.
+bool ReportsThroughAString(const std::string& line) {
+    static const std::regex why(R"(std::string\s*[*&]\s*why\b)");
+    static const std::regex pointer(R"(std::string\s*\*\s*(error|problem|reason|failure|message)\b)");
+    static const std::regex reference(R"((const\s+)?std::string\s*&\s*(error|problem|failure)\b)");
+    if (std::regex_search(line, why) || std::regex_search(line, pointer)) return true;
+    std::smatch m;
+    return std::regex_search(line, m, reference) && !m[1].matched;
+}
+
+TEST(Status, TheSourceCheckFindsEveryFormOfAStringOutParameter) {
+    for (const char* line : {"bool Load(const std::string& path, std::string* why = nullptr);",
+                             "bool Save(const std::string& path, std::string *error);",
+                             "bool Parse(const std::string& text, Options& o, std::string& problem);",
+                             "void Told(const std::string& why);"})
+        EXPECT_TRUE(ReportsThroughAString(line)) << line;
+    for (const char* line : {"Status Load(const std::string& path);", "void Failed(const std::string& reason);",
+                             "std::string Message(const std::string& path, const std::string& error);",
+                             "const std::string* input = nullptr;"})
+        EXPECT_FALSE(ReportsThroughAString(line)) << line;
+}
+
 // Failures travel as a Status or a Result: no logic library hands what went
 // wrong back through a string parameter filled in beside a bool.
 TEST(Status, NoLogicLibraryReportsAFailureThroughAStringParameter) {
-    const std::regex outParameter(R"(std::string\s*[*&]\s*why\b)");
     std::string found;
     for (const char* library : {"scene", "geometry", "mesh", "editing", "document", "picture", "render", "exchange",
                                 "generators", "workflow", "commands", "cli"}) {
@@ -75,7 +98,7 @@ TEST(Status, NoLogicLibraryReportsAFailureThroughAStringParameter) {
             std::ifstream in(entry.path());
             std::string line;
             for (int number = 1; std::getline(in, line); ++number)
-                if (std::regex_search(line, outParameter))
+                if (ReportsThroughAString(line))
                     found += entry.path().lexically_relative(ZQ_SOURCE_DIR).string() + ":" + std::to_string(number) +
                              ": " + line + "\n";
         }
