@@ -4,6 +4,7 @@
 
 #include "cli/RenderCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -13,17 +14,19 @@
 
 #include "commands/CommandLine.h"
 #include "editing/Sculpt.h"
+#include "geometry/RidePath.h"
 #include "geometry/TrackTrace.h"
 #include "picture/AppPath.h"
-#include "platform/qt/QtPictures.h"
-#include "render/EglOffscreen.h"
 #include "picture/JpegWrite.h"
 #include "picture/PngWrite.h"
+#include "platform/qt/QtPictures.h"
+#include "render/EglOffscreen.h"
 #include "render/Textures.h"
 #include "render/modRender.h"
 #include "scene/FileSystem.h"
 #include "scene/TextNumbers.h"
 #include "scene/World.h"
+#include "workflow/mCamera.h"
 
 namespace zq::cli {
 namespace {
@@ -40,6 +43,9 @@ struct Picture {
     bool camera = false;
     CameraState cameraState;
     bool overview = false;
+    // The ride camera `rideAlong` metres along the track (--ride-at).
+    bool rideAt = false;
+    double rideAlong = 0.0;
     ViewOptions view;
 };
 
@@ -48,12 +54,68 @@ struct RenderOptions {
     Picture picture;  // the command line's; every line of a views file starts from it
     std::string viewsFile;
     std::string appFolder;
+    std::string ridePattern;  // --ride: the frames' names, empty without
+    double fps = 30.0;
 };
 
 // The options a picture's own: on the command line and on each line of a views file.
 struct PictureFlags {
-    bool camera = false, overview = false, noLights = false, clip = false;
+    bool camera = false, overview = false, noLights = false, clip = false, rideAt = false;
 };
+
+// "OUT_%04d.png": one %d, %0Nd or %Nd (N up to 9) for the frame's number, %%
+// for a percent sign, no other conversion. The names are made here, never by
+// printf, so a pattern can only ever name files.
+bool RidePatternValid(const std::string& pattern) {
+    int numbers = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') continue;
+        if (++i >= pattern.size()) return false;
+        if (pattern[i] == '%') continue;
+        if (pattern[i] == '0') ++i;
+        if (i < pattern.size() && pattern[i] >= '1' && pattern[i] <= '9') ++i;
+        if (i >= pattern.size() || pattern[i] != 'd') return false;
+        ++numbers;
+    }
+    return numbers == 1;
+}
+
+std::string FrameName(const std::string& pattern, int32_t frame) {
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            out += pattern[i];
+            continue;
+        }
+        ++i;
+        if (pattern[i] == '%') {
+            out += '%';
+            continue;
+        }
+        const bool zeros = pattern[i] == '0';
+        if (zeros) ++i;
+        std::size_t width = 0;
+        if (pattern[i] >= '1' && pattern[i] <= '9') width = static_cast<std::size_t>(pattern[i++] - '0');
+        std::string digits = std::to_string(frame);
+        if (digits.size() < width) digits.insert(0, width - digits.size(), zeros ? '0' : ' ');
+        out += digits;  // pattern[i] is the 'd'
+    }
+    return out;
+}
+
+bool ReadAlong(const std::string& s, double& out) {
+    const std::optional<double> v = FiniteNumber(s);
+    if (!v || *v < 0.0) return false;
+    out = *v;
+    return true;
+}
+
+bool ReadFps(const std::string& s, double& out) {
+    const std::optional<double> v = FiniteNumber(s);
+    if (!v || !(*v > 0.0) || *v > 240.0) return false;
+    out = *v;
+    return true;
+}
 
 std::vector<std::string> Split(const std::string& s, char sep) {
     std::vector<std::string> parts;
@@ -117,34 +179,54 @@ bool Show(const std::string& list, ViewOptions& v) {
 bool ReadMetres(const std::string& s, float& out) { return ReadFiniteSingle(s, out); }
 
 // The editor's application folder as the editor finds it from beside this
+// "12.345": metres as the ride's lines show them, three decimals, in the C locale.
+std::string FormatMetres(double v) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
 // program: where it keeps its textures.
 std::string ExecutableFolder() { return FindAppFolder(zq::ExecutableFolder()); }
 
 void DeclarePictureOptions(CommandLine& args, Picture& p, PictureFlags& f) {
-    args.Value("--size", "WxH", "takes WIDTHxHEIGHT, each from 1 to 8192",
-               [&p](const std::string& v) { return ParseSize(v, p.width, p.height); },
-               "the picture's size in pixels (default 1024x768)")
-        .Value("--camera", "X,Y,Z,PITCH,YAW", "takes five numbers X,Y,Z,PITCH,YAW",
-               [&p](const std::string& v) { return ParseCamera(v, p.cameraState); },
-               "the camera's position and angles in degrees (default: reset above the centre)", &f.camera)
+    args.Value(
+            "--size", "WxH", "takes WIDTHxHEIGHT, each from 1 to 8192",
+            [&p](const std::string& v) { return ParseSize(v, p.width, p.height); },
+            "the picture's size in pixels (default 1024x768)")
+        .Value(
+            "--camera", "X,Y,Z,PITCH,YAW", "takes five numbers X,Y,Z,PITCH,YAW",
+            [&p](const std::string& v) { return ParseCamera(v, p.cameraState); },
+            "the camera's position and angles in degrees (default: reset above the centre)", &f.camera)
         .Flag("--overview", f.overview, "look straight down on the whole terrain")
-        .Value("--hide", "LIST", "takes a list of terrain, water, trees, supports, guidelines, track, textures",
-               [&p](const std::string& v) { return Hide(v, p.view); },
-               "leave these out (comma-separated): terrain, water, trees, supports, guidelines, track, textures")
-        .Value("--show", "LIST", "takes clearance", [&p](const std::string& v) { return Show(v, p.view); },
-               "overlays to draw: clearance (control points too close below the track, and its tunnels)")
-        .Value("--min", "M", "takes a number of metres",
-               [&p](const std::string& v) { return ReadMetres(v, p.view.ClearanceThreshold); },
-               "the clearance threshold of --show clearance (default 2)")
+        .Value(
+            "--hide", "LIST", "takes a list of terrain, water, trees, supports, guidelines, track, textures, cursor",
+            [&p](const std::string& v) { return Hide(v, p.view); },
+            "leave these out (comma-separated): terrain, water, trees, supports, guidelines, track, textures, cursor "
+            "(the terrain cursor's crosshair)")
+        .Value(
+            "--show", "LIST", "takes clearance", [&p](const std::string& v) { return Show(v, p.view); },
+            "overlays to draw: clearance (control points too close below the track, and its tunnels)")
+        .Value(
+            "--min", "M", "takes a number of metres",
+            [&p](const std::string& v) { return ReadMetres(v, p.view.ClearanceThreshold); },
+            "the clearance threshold of --show clearance (default 2)")
+        .Value(
+            "--ride-at", "S", "takes a number of metres, 0 or more",
+            [&p](const std::string& v) { return ReadAlong(v, p.rideAlong); },
+            "the ride camera S metres along the track: the rider's view, as a frame of --ride shows it", &f.rideAt)
         .Flag("--no-lights", f.noLights, "draw without lighting")
         .Flag("--clip", f.clip, "clip the terrain to the scene area")
-        .NotBoth("--camera", "--overview");
+        .NotBoth("--camera", "--overview")
+        .NotBoth("--ride-at", "--camera")
+        .NotBoth("--ride-at", "--overview");
 }
 
 // A line's --camera or --overview replaces the command line's choice; the
 // flags only add.
 void ApplyFlags(Picture& p, const PictureFlags& f) {
     if (f.camera) {
+    if (f.camera || f.overview || f.rideAt) p.rideAt = false;
         p.camera = true;
         p.overview = false;
     }
@@ -153,27 +235,52 @@ void ApplyFlags(Picture& p, const PictureFlags& f) {
         p.camera = false;
     }
     if (f.noLights) p.view.NoLights = true;
+    if (f.rideAt) {
+        p.rideAt = true;
+        p.camera = false;
+        p.overview = false;
+    }
     if (f.clip) p.view.ClipTerrain = true;
 }
 
 std::optional<int> ParseOptions(CommandContext& ctx, RenderOptions& o) {
-    bool exact = false, viewsGiven = false;
+    bool exact = false, viewsGiven = false, outGiven = false, rideGiven = false, fpsGiven = false;
     PictureFlags flags;
     CommandLine args(ctx);
     args.Positional("FILE", o.input, "a track (.zytrack) or terrain (.zytera) file")
         .Reads(kSceneFiles)
-        .Optional("OUT", o.picture.output, "the picture to write: PNG (.png) or JPEG (.jpg, .jpeg)")
+        .Optional("OUT", o.picture.output, "the picture to write: PNG (.png) or JPEG (.jpg, .jpeg)", &outGiven)
         .Writes(kPictureFiles);
     DeclarePictureOptions(args, o.picture, flags);
-    args.Flag("--exact", exact, "draw every cell of the terrain, however far (default: distant ground from fewer points)")
+    args.Flag("--exact", exact,
+              "draw every cell of the terrain, however far (default: distant ground from fewer points)")
         .Text("--views", "VIEWS.txt", o.viewsFile,
               "many pictures in one run: a line for each, OUT and its own options (these options apply to every line)",
               &viewsGiven)
         .Text("--app-folder", "DIR", o.appFolder, "where teratextures/ is (default: the folder of quarrex)")
-        .EitherOf("OUT", "--views");
+        .Text("--ride", "OUT_%04d.png", o.ridePattern,
+              "ride the track: a frame every 1/FPS seconds at the train's speed, numbered from 0 into the name's "
+              "%d (%04d: four digits)",
+              &rideGiven)
+        .Value(
+            "--fps", "FPS", "takes a number of frames per second above 0, at most 240",
+            [&o](const std::string& v) { return ReadFps(v, o.fps); }, "the ride's frames per second (default 30)",
+            &fpsGiven)
+        .NotBoth("OUT", "--views")
+        .NotBoth("OUT", "--ride")
+        .NotBoth("--views", "--ride")
+        .NotBoth("--ride", "--ride-at")
+        .NotBoth("--ride", "--camera")
+        .NotBoth("--ride", "--overview")
+        .Needs("--fps", "--ride");
     if (const auto done = args.Parse()) return done;
     if (viewsGiven && o.viewsFile.empty()) return UsageError(ctx, "--views needs a file name");
+    if (!outGiven && !viewsGiven && !rideGiven) return UsageError(ctx, "missing OUT");
     ApplyFlags(o.picture, flags);
+    if (rideGiven && !RidePatternValid(o.ridePattern))
+        return UsageError(ctx, "--ride takes a name with one %d, %0Nd or %Nd for the frame's number (got '" +
+                                   ShownWord(o.ridePattern) + "')");
+    if (rideGiven) o.picture.output = FrameName(o.ridePattern, 0);
     o.picture.view.ExactTerrain = exact;
     if (o.appFolder.empty()) o.appFolder = ExecutableFolder();
     return std::nullopt;
@@ -247,6 +354,40 @@ CameraState OverviewCamera(int32_t width, int32_t height) {
 }
 
 }  // namespace
+// The ride's frames (--ride) or the ride camera of each --ride-at picture,
+// on the one ride path the editor's ride camera follows too.
+int PlaceRideCameras(CommandContext& ctx, const RenderOptions& o, const TrackTrace* trace,
+                     std::vector<Picture>& pictures) {
+    const bool any = !o.ridePattern.empty() ||
+                     std::any_of(pictures.begin(), pictures.end(), [](const Picture& p) { return p.rideAt; });
+    if (!any) return kExitOk;
+    const RidePath ride = trace ? RidePath(*trace) : RidePath();
+    if (ride.Empty()) {
+        ctx.err << "quarrex: " << o.input << ": the file holds no track to ride\n";
+        return kExitLoadFailed;
+    }
+    if (!o.ridePattern.empty()) {
+        const Picture model = pictures.front();
+        const int32_t frames = ride.FrameCount(o.fps);
+        pictures.clear();
+        pictures.reserve(static_cast<std::size_t>(frames));
+        for (int32_t i = 0; i < frames; ++i) {
+            Picture p = model;
+            p.output = FrameName(o.ridePattern, i);
+            p.rideAt = true;
+            p.rideAlong = ride.AlongAtFrame(i, o.fps);
+            pictures.push_back(p);
+        }
+    }
+    for (Picture& p : pictures) {
+        if (!p.rideAt) continue;
+        p.cameraState = RideCameraState(ride.PoseAt(p.rideAlong));
+        p.camera = true;
+        p.overview = false;
+    }
+    return kExitOk;
+}
+
 
 int RunRender(CommandContext& ctx) {
     RenderOptions o;
@@ -259,6 +400,7 @@ int RunRender(CommandContext& ctx) {
         return read;
     }
     for (const Picture& p : pictures)
+    // A ride's frames share the first one's folder and extension.
         if (const int check = CheckOutputFile(ctx, p.output, kPictureFiles); check != kExitOk)
             return check;
 
@@ -277,6 +419,8 @@ int RunRender(CommandContext& ctx) {
     TerrainMesh mesh;
     if (doc.TerrainPresent) BuildTerrainMesh(terrain, mesh);
 
+    if (const int ride = PlaceRideCameras(ctx, o, doc.TrackLoaded ? &trace : nullptr, pictures); ride != kExitOk)
+        return ride;
     // One context for every picture: the textures are loaded and the terrain
     // laid out once; each picture only sizes the frame and draws it.
     const Picture& first = pictures.front();
@@ -322,7 +466,9 @@ int RunRender(CommandContext& ctx) {
             result = kExitLoadFailed;
             continue;
         }
-        ctx.out << "wrote " << p.output << " (" << p.width << "x" << p.height << ")\n";
+        ctx.out << "wrote " << p.output << " (" << p.width << "x" << p.height << ")";
+        if (p.rideAt) ctx.out << " at " << FormatMetres(p.rideAlong) << " m";
+        ctx.out << "\n";
     }
     StopRenderer(state);
     return result;

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
 #include "Fixture.h"
 #include "RunProcess.h"
+#include "TrackOverGround.h"
+#include "geometry/TrackTrace.h"
+#include "scene/TrackFile.h"
 
 namespace zq {
 namespace {
@@ -285,3 +289,76 @@ TEST_F(RenderCommand, AGroundTextureNamedOutsideTheApplicationFolderDrawsAsMissi
 
 }  // namespace
 }  // namespace zq
+// The level out-and-back circuit 5 m over flat ground: ridden at the least
+// speed, 3 m/s, all the way round.
+TEST_F(RenderCommand, RideWritesAFrameEveryTickOfItsTimeAndEachIsTheRideAtItsDistance) {
+    const std::string level = test::WriteTrackOverGround(dir + "/Level.zytrack", [](int, int) { return 0.0f; });
+    // The circuit's length, point to point and back to the start, by hand.
+    TrackData data;
+    FileBuffer buffer;
+    ASSERT_TRUE(LoadTrack(level, data, buffer));
+    TrackTrace trace;
+    ASSERT_TRUE(TraceTrack(data, trace));
+    std::vector<Vector3D> points;
+    for (const TracedSegment& s : trace.Segments)
+        for (const TracePoint& p : s.Points) points.push_back(p.Position);
+    points.push_back(points.front());
+    double length = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        length +=
+            std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y, points[i].z - points[i - 1].z);
+    ASSERT_GT(length, 75.0);
+    const double fps = 5.0;
+    const auto expected = static_cast<std::size_t>(std::floor(length / 3.0 * fps)) + 1;
+
+    std::filesystem::create_directories(dir + "/ride");
+    const auto r = RunQuarrex(
+        {"render", level, "--ride", dir + "/ride/f_%04d.png", "--fps", "5", "--size", "64x48", "--app-folder", dir});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir + "/ride")) written += entry.is_regular_file();
+    EXPECT_EQ(written, expected);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/ride/f_0000.png"));
+    EXPECT_NE(r.out.find("f_0015.png (64x48) at 9.000 m"), std::string::npos) << r.out;
+
+    // Frame 15 is 3 s in: 9 m along, the very picture --ride-at 9 draws, alone or on a views line.
+    ASSERT_EQ(RunQuarrex({"render", level, dir + "/at.png", "--ride-at", "9", "--size", "64x48", "--app-folder", dir})
+                  .exitCode,
+              0);
+    EXPECT_EQ(fixture::ReadFile(dir + "/at.png"), fixture::ReadFile(dir + "/ride/f_0015.png"));
+    const std::string views = fixture::WriteFile(dir + "/views.txt", Text(dir + "/v.png --ride-at 9\n"));
+    ASSERT_EQ(RunQuarrex({"render", level, "--views", views, "--size", "64x48", "--app-folder", dir}).exitCode, 0);
+    EXPECT_EQ(fixture::ReadFile(dir + "/v.png"), fixture::ReadFile(dir + "/ride/f_0015.png"));
+    // A different distance is a different picture.
+    ASSERT_EQ(RunQuarrex({"render", level, dir + "/at2.png", "--ride-at", "30", "--size", "64x48", "--app-folder", dir})
+                  .exitCode,
+              0);
+    EXPECT_NE(fixture::ReadFile(dir + "/at2.png"), fixture::ReadFile(dir + "/at.png"));
+}
+
+TEST_F(RenderCommand, RideMistakesDrawNothing) {
+    const std::string out = dir + "/r_%d.png";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"render", track, "--ride", dir + "/r.png"},
+                                                 {"render", track, "--ride", dir + "/r_%s.png"},
+                                                 {"render", track, "--ride", dir + "/r_%d_%d.png"},
+                                                 {"render", track, "--ride", dir + "/r_%10d.png"},
+                                                 {"render", track, "--ride", dir + "/r_%"},
+                                                 {"render", track, "--ride", out, "--fps", "0"},
+                                                 {"render", track, "--ride", out, "--fps", "nan"},
+                                                 {"render", track, "--ride", out, "--fps", "241"},
+                                                 {"render", track, dir + "/x.png", "--fps", "30"},
+                                                 {"render", track, dir + "/x.png", "--ride", out},
+                                                 {"render", track, "--ride", out, "--ride-at", "3"},
+                                                 {"render", track, "--ride", out, "--camera", "0,10,0,0,0"},
+                                                 {"render", track, dir + "/x.png", "--ride-at", "-1"},
+                                                 {"render", track, dir + "/x.png", "--ride-at", "inf"},
+                                                 {"render", track, dir + "/x.png", "--ride-at", "3", "--overview"}}) {
+        EXPECT_EQ(RunQuarrex(args).exitCode, 64) << args[3] << " " << args.back();
+    }
+    // A terrain has no track to ride.
+    const auto r = RunQuarrex({"render", terrain, "--ride", out, "--app-folder", dir});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("no track to ride"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "/") || !std::filesystem::exists(dir + "/r_0.png"));
+}
+
