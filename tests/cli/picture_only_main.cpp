@@ -12,8 +12,8 @@
 
 int main(int argc, char** argv) {
     static const zq::cli::Command commands[] = {
-        {"convert", "IN OUT", "move terrain between formats by extension", zq::cli::RunConvert},
-        {"texture", "IN OUT.tga", "paint a ground texture", zq::cli::RunTextureCommand},
+        {"convert", "move terrain between formats by extension", zq::cli::RunConvert},
+        {"texture", "paint a ground texture", zq::cli::RunTextureCommand},
     };
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (const zq::cli::Command& c : commands) {
