@@ -162,6 +162,7 @@ bool Hide(const std::string& list, ViewOptions& v) {
         else if (name == "guidelines") v.ViewGuidelines = false;
         else if (name == "track") v.ViewTrack = false;
         else if (name == "textures") v.ViewTextures = false;
+        else if (name == "cursor") v.ViewCursor = false;
         else return false;
     }
     return true;

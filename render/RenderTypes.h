@@ -25,6 +25,9 @@ struct ViewOptions {
     bool ViewTrack = true;
     bool ViewTextures = true;
     bool ViewSkybox = true;
+    // The terrain cursor (its crosshair and the effect area's markers): the
+    // editor always shows it; a picture may leave it out.
+    bool ViewCursor = true;
     bool ClipTerrain = false;
     bool NoLights = false;
     bool UseWaterTrans = true;

@@ -136,7 +136,7 @@ void RenderScene(RenderState& state, const RenderInputs& in) {
         DrawClearance(in);
     }
     // Last, so the cursor shows over everything it does not lie behind.
-    if (in.doc.TerrainPresent) DrawCursor(state, in);
+    if (in.doc.TerrainPresent && in.view.ViewCursor) DrawCursor(state, in);
 
     if (state.Surface) state.Surface->SwapBuffers();
 }

@@ -85,6 +85,42 @@ TEST_F(RenderCommand, OverviewOfPlainGroundShowsItsUntexturedColour) {
     EXPECT_EQ(PixelByPil(out, 40, 30), "0 0 0\n");
 }
 
+// Where two PNGs of one size differ: how many pixels, and how many pixels of
+// `without` have a colour `with` shows at one of those places ("N M"); empty
+// when PIL is missing.
+std::string PixelsAdded(const std::string& with, const std::string& without) {
+    if (!std::filesystem::exists("/usr/bin/python3")) return {};
+    const fixture::ProcessResult r = fixture::RunProcess(
+        "/usr/bin/python3", {"-c",
+                             "import sys\ntry:\n from PIL import Image\nexcept ImportError:\n sys.exit(77)\n"
+                             "a = list(Image.open(sys.argv[1]).convert('RGB').getdata())\n"
+                             "b = list(Image.open(sys.argv[2]).convert('RGB').getdata())\n"
+                             "added = {p for p, q in zip(a, b) if p != q}\n"
+                             "print(sum(1 for p, q in zip(a, b) if p != q), sum(1 for q in b if q in added))",
+                             with, without});
+    return r.exitCode == 0 ? r.out : std::string();
+}
+
+// The terrain cursor's crosshair is no guide line: --hide guidelines keeps
+// it, --hide cursor takes it out of the picture, leaving nothing of its colour.
+TEST_F(RenderCommand, HideCursorLeavesOutTheCrosshair) {
+    const auto picture = [&](const std::string& name, const std::string& hide) {
+        const std::string out = dir + "/" + name + ".png";
+        const auto r = RunQuarrex({"render", terrain, out, "--size", "160x120", "--overview", "--hide", hide,
+                                   "--no-lights", "--app-folder", dir});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return out;
+    };
+    const std::string shown = picture("shown", "textures,guidelines");
+    const std::string hidden = picture("hidden", "textures,guidelines,cursor");
+    const std::string added = PixelsAdded(shown, hidden);
+    if (added.empty()) GTEST_SKIP() << "no PIL to read the pictures";
+    int changed = 0, left = -1;
+    std::istringstream(added) >> changed >> left;
+    EXPECT_GT(changed, 100);  // the crosshair's lines run across the whole square
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(RenderCommand, BadArgumentsAndFiles) {
     const std::string out = dir + "/x.png";
     for (const std::vector<std::string>& args :
@@ -287,8 +323,6 @@ TEST_F(RenderCommand, AGroundTextureNamedOutsideTheApplicationFolderDrawsAsMissi
         EXPECT_EQ(redPixels(ground), 0) << ground;
 }
 
-}  // namespace
-}  // namespace zq
 // The level out-and-back circuit 5 m over flat ground: ridden at the least
 // speed, 3 m/s, all the way round.
 TEST_F(RenderCommand, RideWritesAFrameEveryTickOfItsTimeAndEachIsTheRideAtItsDistance) {
@@ -362,3 +396,5 @@ TEST_F(RenderCommand, RideMistakesDrawNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(dir + "/") || !std::filesystem::exists(dir + "/r_0.png"));
 }
 
+}  // namespace
+}  // namespace zq
