@@ -222,10 +222,18 @@ struct CommandLine::Impl {
         const auto isShown = [&](const std::string& name) {
             return std::find(shown.begin(), shown.end(), name) != shown.end();
         };
+        // The one option (or argument) `name` pairs with, when each of the
+        // two is in this pair alone; one in several pairs stands by itself.
         const auto partner = [](const std::vector<Pair>& pairs, const std::string& name) -> std::string {
+            const auto pairsOf = [&pairs](const std::string& n) {
+                return std::count_if(pairs.begin(), pairs.end(),
+                                     [&n](const Pair& p) { return p.first == n || p.second == n; });
+            };
+            if (pairsOf(name) != 1) return {};
             for (const auto& [a, b] : pairs) {
-                if (a == name) return b;
-                if (b == name) return a;
+                if (a != name && b != name) continue;
+                const std::string& other = a == name ? b : a;
+                return pairsOf(other) == 1 ? other : std::string();
             }
             return {};
         };
