@@ -123,6 +123,9 @@ bool MayCloseDocument(Editor& editor, DocumentWindow& window) {
 }
 
 bool MayReplaceTerrain(Editor& editor, DocumentWindow& window) {
+    // A standing "never" holds for a modified terrain too: asking whether to
+    // save first would only lead to an import the user has refused.
+    if (editor.scene.doc.TerrainPresent && editor.settings.AskImportOverwrite == AskSecondChoice) return false;
     if (editor.scene.doc.TerrainModified) return MayCloseDocument(editor, window);
     return ConfirmImportOverwrite(editor.scene.doc, editor.settings.AskImportOverwrite, window);
 }

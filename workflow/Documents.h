@@ -59,8 +59,10 @@ std::string DocumentName(const DocumentState& doc);
 // the save succeeded; false on Cancel or a failed save (nothing changes).
 bool MayCloseDocument(Editor& editor, DocumentWindow& window);
 
-// Before an import replaces the terrain: the save question when the document
-// is modified, else the import-overwrite question as it always was.
+// Before an import replaces the terrain: false at once while the setting
+// says never to import over a terrain (modified or not); else the save
+// question when the document is modified, else the import-overwrite
+// question as it always was.
 bool MayReplaceTerrain(Editor& editor, DocumentWindow& window);
 
 // Save: the track (as SaveTrackDocument) while one is loaded; else the

@@ -517,6 +517,37 @@ TEST_F(DocumentsTest, ConfirmImportOverwriteFollowsItsSetting) {
     }
 }
 
+// Before an import replaces a modified terrain the save question comes
+// first, but a standing "never" refuses at once: no question, and Discard
+// can never lead to the import.
+TEST_F(DocumentsTest, NeverImportHoldsForAModifiedTerrain) {
+    struct Case {
+        const char* name;
+        int16_t setting;
+        bool modified;
+        bool savesAsked;  // the save question came up
+        bool overwriteAsked;
+        bool goesOn;
+    } cases[] = {
+        {"never, modified", 2, true, false, false, false}, {"never, saved", 2, false, false, false, false},
+        {"always, modified", 1, true, true, false, true},  {"ask, modified", 0, true, true, false, true},
+        {"ask, saved", 0, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        GiveEditorTerrain();
+        editor.scene.doc.TerrainModified = c.modified;
+        editor.settings.AskImportOverwrite = static_cast<AskChoices>(c.setting);
+        platform.messages.clear();
+        platform.messageAnswers.push_back(MessageResult::No);  // Discard, if asked
+        window.asked.clear();
+        EXPECT_EQ(MayReplaceTerrain(editor, window), c.goesOn) << c.name;
+        EXPECT_EQ(!platform.messages.empty(), c.savesAsked) << c.name;
+        EXPECT_EQ(!window.asked.empty(), c.overwriteAsked) << c.name;
+        EXPECT_TRUE(EditorHasOwnTerrain()) << c.name;
+        platform.messageAnswers.clear();
+    }
+}
+
 // ---------------------------------------------------------------- riding
 
 class RideTest : public DocumentsTest {
