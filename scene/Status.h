@@ -46,7 +46,10 @@ public:
         if (!IsOk() && path_.empty()) path_ = path;
         return *this;
     }
-    Status&& About(const std::string& path) && { return std::move(About(path)); }
+    Status About(const std::string& path) && {
+        About(path);
+        return std::move(*this);
+    }
 
     // "PATH: MESSAGE", or the message alone when no file is named.
     std::string Text() const { return path_.empty() ? message_ : path_ + ": " + message_; }
