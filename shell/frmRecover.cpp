@@ -101,8 +101,8 @@ bool OfferRecoveryCopies(Editor& editor, RecoveryWriter& writer, const AskRecove
 }
 
 void ShowRecoveryFailures(RecoveryWriter& writer, QObject* context, RecoveryStatus status) {
-    writer.SetFailureObserver([context, status = std::move(status)](const std::string& why) {
-        const QString text = QString::fromLocal8Bit(RecoveryFailureMessage(why).c_str());
+    writer.SetFailureObserver([context, status = std::move(status)](const std::string& reason) {
+        const QString text = QString::fromLocal8Bit(RecoveryFailureMessage(reason).c_str());
         // Dropped by Qt when the context is gone first.
         QMetaObject::invokeMethod(
             context, [status, text] { status(text); }, Qt::QueuedConnection);
