@@ -85,44 +85,39 @@ int CheckOutputFile(CommandContext& ctx, const std::string& path, const std::vec
 }
 
 bool CheckInputSize(CommandContext& ctx, const std::string& path) {
-    const Status size = CheckReadSize(path);
-    if (size) return true;
-    ctx.err << "quarrex: " << path << ": " << size.Message() << "\n";
-    return false;
+    return Report(ctx, CheckReadSize(path)) == kExitOk;
 }
 
-bool LoadSceneFile(CommandContext& ctx, const std::string& path, LoadedFile& file) {
-    std::string why;
-    if (!FileExists(path)) {
-        why = "no such file";
-    } else if (HasExtension(path, ".zytrack")) {
+namespace {
+
+// A scene file by its extension, or what is wrong with it.
+Status ReadSceneFile(const std::string& path, LoadedFile& file) {
+    if (!FileExists(path)) return Status::FileFailure("no such file", path);
+    if (HasExtension(path, ".zytrack")) {
         FileBuffer buffer;
         file.isTrack = true;
-        const Status loaded = LoadTrack(path, file.track, buffer);
-        if (loaded) return true;
-        why = loaded.Message();
-    } else if (HasExtension(path, ".zytera")) {
-        FileBuffer bytes;
-        file.isTrack = false;
-        const Status read = ReadWholeFile(path, bytes);
-        why = read.Message();
-        if (read) {
-            if (ReadTerrainFileBytes(bytes, file.track.Terra)) return true;
-            why = BeginsWithTag(bytes, "TERA") ? "damaged terrain file (truncated or impossible grid)"
-                                               : "not a terrain file (no TERA tag)";
-        }
-    } else {
-        why = "not a .zytrack or .zytera file";
+        return LoadTrack(path, file.track, buffer);
     }
-    ctx.err << "quarrex: " << path << ": " << why << "\n";
-    return false;
+    if (!HasExtension(path, ".zytera")) return Status::FileFailure("not a .zytrack or .zytera file", path);
+    FileBuffer bytes;
+    file.isTrack = false;
+    if (Status read = ReadWholeFile(path, bytes); !read) return read;
+    if (ReadTerrainFileBytes(bytes, file.track.Terra)) return {};
+    return Status::FileFailure(BeginsWithTag(bytes, "TERA") ? "damaged terrain file (truncated or impossible grid)"
+                                                            : "not a terrain file (no TERA tag)",
+                               path);
+}
+
+}  // namespace
+
+bool LoadSceneFile(CommandContext& ctx, const std::string& path, LoadedFile& file) {
+    return Report(ctx, ReadSceneFile(path, file)) == kExitOk;
 }
 
 bool LoadSceneWithTerrain(CommandContext& ctx, const std::string& path, LoadedFile& file) {
     if (!LoadSceneFile(ctx, path, file)) return false;
     if (file.track.Terra.Present) return true;
-    ctx.err << "quarrex: " << path << ": the file holds no terrain\n";
-    return false;
+    return Report(ctx, Status::FileFailure("the file holds no terrain", path)) == kExitOk;
 }
 
 }  // namespace zq::cli
