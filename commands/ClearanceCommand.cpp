@@ -29,6 +29,18 @@ bool ReadSize(const std::string& s, int32_t& w, int32_t& h) {
     return whole(s.substr(0, x), w) && whole(s.substr(x + 1), h);
 }
 
+// "1.6x2.2": the envelope's width and height in metres.
+bool ReadEnvelope(const std::string& s, Envelope& e) {
+    const std::size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    Envelope read;
+    if (!ReadFiniteSingle(s.substr(0, x), read.Width) || !ReadFiniteSingle(s.substr(x + 1), read.Height) ||
+        !EnvelopeValid(read))
+        return false;
+    e = read;
+    return true;
+}
+
 std::string RangesJson(const ClearanceReport& r) {
     std::string out = "[";
     for (std::size_t i = 0; i < r.Ranges.size(); ++i) {
@@ -51,8 +63,9 @@ int RunClearance(CommandContext& ctx) {
     std::string path;
     float threshold = kDefaultClearance;
     std::string plot;
-    bool plotGiven = false;
+    bool plotGiven = false, envelopeGiven = false;
     int32_t width = 960, height = 360;
+    Envelope envelope;
     CommandLine args(ctx);
     args.Positional("FILE", path, "a track (.zytrack) file with terrain")
         .Reads({".zytrack", ".zytera"})
@@ -63,6 +76,11 @@ int RunClearance(CommandContext& ctx) {
         .Value("--size", "WxH", "takes WIDTHxHEIGHT, each from 1 to 8192",
                [&](const std::string& v) { return ReadSize(v, width, height); },
                "the chart's size in pixels (default 960x360)")
+        .Value("--envelope", "WxH", "takes WIDTHxHEIGHT in metres, each above 0 and at most 20",
+               [&](const std::string& v) { return ReadEnvelope(v, envelope); },
+               "also measure the train's envelope, W wide and H tall above the rails, banked with the track (the "
+               "editor's is 1.6x2.2)",
+               &envelopeGiven)
         .Needs("--size", "--plot");
     if (const auto done = args.Parse()) return *done;
     if (plotGiven) {
@@ -88,9 +106,18 @@ int RunClearance(CommandContext& ctx) {
         .Int("points_below", r.PointsBelow)
         .Raw("min_clearance", r.HasMin ? JsonSingle(r.MinClearance) : "null")
         .Raw("ranges", RangesJson(r));
+    std::vector<ProfilePoint> profile = TrackProfile(r);
+    if (envelopeGiven) {
+        const ClearanceReport e = MeasureEnvelopeClearance(file.track.Terra, trace, envelope, threshold);
+        o.Single("envelope_width", envelope.Width)
+            .Single("envelope_height", envelope.Height)
+            .Int("envelope_points_below", e.PointsBelow)
+            .Raw("envelope_min_clearance", e.HasMin ? JsonSingle(e.MinClearance) : "null")
+            .Raw("envelope_ranges", RangesJson(e));
+        MarkEnvelope(profile, e);
+    }
     if (plotGiven) {
-        const std::vector<uint8_t> png =
-            EncodePng(width, height, ProfileChartPixels(TrackProfile(r), threshold, width, height));
+        const std::vector<uint8_t> png = EncodePng(width, height, ProfileChartPixels(profile, threshold, width, height));
         const Status written =
             png.empty() ? Status::FileFailure("the picture could not be encoded", plot) : WriteFileAtomic(plot, png);
         if (!written) {

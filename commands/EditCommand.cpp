@@ -240,15 +240,20 @@ bool ReadSculpt(std::string_view rest, Step& step) {
     return true;
 }
 
-// carve|embank=C[:HALF[:BANK]][@X,Z,R]: the ground fitted to the track.
+// carve|embank=C[:HALF[:BANK]][:envelope][@X,Z,R]: the ground fitted to the
+// track, or with :envelope to the train's envelope.
 template <FitMode Mode>
 bool ReadFit(std::string_view rest, Step& step) {
     std::string_view value, tail;
     if (!ValueAndArea(rest, value, tail)) return false;
-    const auto parts = Split(value, ':');
-    if (parts.size() > 3) return false;
+    auto parts = Split(value, ':');
     FitSettings fit;
     fit.Mode = Mode;
+    if (parts.size() > 1 && parts.back() == "envelope") {
+        fit.FitEnvelope = true;
+        parts.pop_back();
+    }
+    if (parts.size() > 3) return false;
     float* fields[] = {&fit.Clearance, &fit.HalfWidth, &fit.BankWidth};
     for (std::size_t k = 0; k < parts.size(); ++k) {
         const auto v = Number(parts[k]);
@@ -265,6 +270,33 @@ bool ReadFit(std::string_view rest, Step& step) {
         EffectWindow window;
         if (area) window = EffectAreaWindow(t.terrain, area->cursor.x, area->cursor.z, area->radius);
         FitTerrainToTrack(t.terrain, t.mesh, t.trace, fit, area ? &window : nullptr);
+    };
+    return true;
+}
+
+// portals=COVER[:HALF[:SLOPE]][@X,Z,R]: each tunnel's approaches cut.
+bool ReadPortals(std::string_view rest, Step& step) {
+    std::string_view value, tail;
+    if (!ValueAndArea(rest, value, tail)) return false;
+    const auto parts = Split(value, ':');
+    if (parts.size() > 3) return false;
+    PortalSettings portals;
+    float* fields[] = {&portals.Cover, &portals.HalfWidth, &portals.SlopeDegrees};
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const auto v = Number(parts[k]);
+        if (!v) return false;
+        *fields[k] = static_cast<float>(*v);
+    }
+    if (!PortalSettingsValid(portals)) return false;
+    std::optional<Area> area;
+    if (!tail.empty()) {
+        const auto at = After(tail, '@');
+        if (!at || !(area = ReadArea(*at))) return false;
+    }
+    step = [portals, area](EditTarget& t) {
+        EffectWindow window;
+        if (area) window = EffectAreaWindow(t.terrain, area->cursor.x, area->cursor.z, area->radius);
+        CutPortals(t.terrain, t.mesh, t.trace, portals, area ? &window : nullptr);
     };
     return true;
 }
@@ -345,18 +377,26 @@ const EditOperation kOperations[] = {
     {"sculpt", "sculpt@X,Z,R:D[:absolute][xN]",
      "sculpt by D at the cursor, N times; :pyramid or :curve after D (or :absolute) for a falloff tool",
      ReadSculpt},
-    {"carve", "carve=C[:HALF[:BANK]][@X,Z,R]",
-     "lower the ground under the track to C below it, full within HALF of it, fading over BANK (2:4:6)",
+    {"carve", "carve=C[:HALF[:BANK]][:envelope][@X,Z,R]",
+     "lower the ground under the track to C below it, full within HALF of it, fading over BANK (2:4:6); "
+     ":envelope under the train's 1.6 x 2.2 m envelope, banked with the track",
      ReadFit<FitMode::Carve>},
-    {"embank", "embank=C[:HALF[:BANK]][@X,Z,R]",
-     "raise the ground under the track up to C below it, tunnels left alone (2:4:6)", ReadFit<FitMode::Embank>},
+    {"embank", "embank=C[:HALF[:BANK]][:envelope][@X,Z,R]",
+     "raise the ground under the track up to C below it, tunnels left alone (2:4:6); :envelope as for carve",
+     ReadFit<FitMode::Embank>},
+    {"portals", "portals=COVER[:HALF[:SLOPE]][@X,Z,R]",
+     "where the ground stands over the train by more than COVER, a tunnel: its approaches cut 2 m under the "
+     "track within HALF, banks at SLOPE degrees (3:4:60)",
+     ReadPortals},
     {"erode", "erode=thermal:ITER[:TALUS][@X,Z,R]",
      "ITER rounds of material sliding down slopes steeper than TALUS degrees (35)", ReadErode},
     {"erode", "erode=hydraulic:DROPS[:SEED][@X,Z,R]",
      "DROPS water droplets wear gullies and lay sediment; the same SEED (1) gives the same result", ReadErode},
 };
 
-bool NeedsTrack(const std::string& text) { return text.rfind("carve", 0) == 0 || text.rfind("embank", 0) == 0; }
+bool NeedsTrack(const std::string& text) {
+    return text.rfind("carve", 0) == 0 || text.rfind("embank", 0) == 0 || text.rfind("portals", 0) == 0;
+}
 
 bool ReadOperation(std::string_view text, Step& step) {
     const std::size_t end = std::min(text.find('='), text.find('@'));
@@ -403,7 +443,7 @@ int RunEdit(CommandContext& ctx) {
     TerrainChunk& terra = file.track.Terra;
     TrackTrace trace;
     if (std::any_of(texts.begin(), texts.end(), NeedsTrack) && (!file.isTrack || !TraceTrack(file.track, trace))) {
-        ctx.err << "quarrex: " << inPath << ": carve and embank need a track, and the file holds none\n";
+        ctx.err << "quarrex: " << inPath << ": carve, embank and portals need a track, and the file holds none\n";
         return kExitLoadFailed;
     }
     DocumentState doc;

@@ -258,6 +258,18 @@ std::vector<ProfilePoint> TrackProfile(const ClearanceReport& report) {
     return profile;
 }
 
+void MarkEnvelope(std::vector<ProfilePoint>& profile, const ClearanceReport& envelope) {
+    if (envelope.Samples.size() != profile.size()) return;
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        const PointClearance& e = envelope.Samples[i];
+        ProfilePoint& p = profile[i];
+        if (e.Segment != p.Point.Segment || e.Point != p.Point.Point) continue;
+        p.HasEnvelope = e.HasGround;
+        p.EnvelopeClearance = e.Clearance;
+        p.EnvelopeClose = e.HasGround && e.Clearance < envelope.Threshold;
+    }
+}
+
 std::vector<uint8_t> ClearanceWarningPoints(const Terrain& terrain, const TrackTrace& trace, float threshold,
                                             float reach) {
     std::vector<uint8_t> flags;

@@ -108,11 +108,19 @@ ClearanceReport MeasureEnvelopeClearance(const Terrain& terrain, const TrackTrac
 struct ProfilePoint {
     double Along = 0.0;
     PointClearance Point;
+    // The envelope's clearance there, when it was measured (MarkEnvelope).
+    bool HasEnvelope = false;
+    float EnvelopeClearance = 0.0f;
+    bool EnvelopeClose = false;  // below the envelope report's threshold
 };
 
 // The report's trace points in track order, distances run on from segment to
 // segment (each segment starts where the last one's last point ended).
 std::vector<ProfilePoint> TrackProfile(const ClearanceReport& report);
+
+// Adds the envelope's clearance to the profile's points from a report of the
+// same trace (MeasureEnvelopeClearance); nothing when the two do not match.
+void MarkEnvelope(std::vector<ProfilePoint>& profile, const ClearanceReport& envelope);
 
 // The control points closer than `threshold` below the track: within `reach`
 // metres horizontally of some trace point whose height above the point is

@@ -17,6 +17,7 @@ const QColor kGround(126, 102, 66);
 const QColor kBand(230, 60, 40, 70);
 const QColor kTrack(20, 60, 200);
 const QColor kTunnel(0, 170, 190);
+const QColor kEnvelope(235, 130, 0);
 const QColor kInk(40, 40, 40);
 
 // A tick step of 1, 2 or 5 times a power of ten giving about `ticks` ticks.
@@ -127,6 +128,12 @@ void PaintProfileChart(QPainter& p, const QRect& area, const std::vector<Profile
             p.setPen(QPen(kTunnel, 5.0));
             p.drawLine(QPointF(pa.x(), f.plot.bottom() - 3), QPointF(pb.x(), f.plot.bottom() - 3));
         }
+        // Where the train's envelope comes closer than the threshold: a mark
+        // of its own above the tunnels' row.
+        if (profile[i - 1].EnvelopeClose || profile[i].EnvelopeClose) {
+            p.setPen(QPen(kEnvelope, 5.0));
+            p.drawLine(QPointF(pa.x(), f.plot.bottom() - 9), QPointF(pb.x(), f.plot.bottom() - 9));
+        }
     }
 
     if (highlight >= 0 && highlight < static_cast<int>(profile.size())) {
@@ -170,6 +177,7 @@ QString ProfilePointText(const ProfilePoint& point) {
         text += QString("\nGround: %1 m\nClearance: %2 m").arg(c.Ground, 0, 'f', 2).arg(c.Clearance, 0, 'f', 2);
     else
         text += "\nNo ground";
+    if (point.HasEnvelope) text += QString("\nEnvelope clearance: %1 m").arg(point.EnvelopeClearance, 0, 'f', 2);
     return text;
 }
 

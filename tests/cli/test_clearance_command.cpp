@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "Fixture.h"
@@ -175,6 +176,68 @@ TEST_F(ClearanceCommand, CarveNeedsATrackAndSoundNumbers) {
     for (std::size_t row = 0; row < 5; ++row)
         for (std::size_t col = 0; col < 5; ++col)
             EXPECT_EQ(h[row][col], row == 2 && col == 0 ? 3.0 : 9.0) << row << "," << col;
+}
+
+TEST_F(ClearanceCommand, TheEnvelopeIsMeasuredBankedAndCarvedTo) {
+    // The demo track over ground raised by 6 m: it banks in its turns, so
+    // its envelope comes closer than its centre line; a carve to the
+    // envelope clears all of it by 2 m, a plain carve does not.
+    const std::string demo = std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack";
+    const std::string raised = dir + "/Raised.zytrack", carved = dir + "/Carved.zytrack", plain = dir + "/Plain.zytrack";
+    ASSERT_EQ(RunQuarrex({"edit", demo, raised, "raise=6"}).exitCode, 0);
+    const auto before = RunQuarrex({"clearance", raised, "--envelope", "1.6x2.2"});
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    EXPECT_LT(Field(before.out, "envelope_min_clearance"), Field(before.out, "min_clearance"));
+    EXPECT_EQ(Field(before.out, "envelope_width"), 1.6);
+    EXPECT_GT(Count(before.out, "\"segment\""), 0u);
+
+    ASSERT_EQ(RunQuarrex({"edit", raised, carved, "carve=2:4:6:envelope"}).exitCode, 0);
+    const auto after = RunQuarrex({"clearance", carved, "--envelope", "1.6x2.2", "--plot", dir + "/chart.png"});
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_GE(Field(after.out, "envelope_min_clearance"), 1.999) << after.out;
+    EXPECT_EQ(Field(after.out, "envelope_points_below"), 0.0);
+    EXPECT_NE(after.out.find("\"envelope_ranges\": []"), std::string::npos) << after.out;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/chart.png"));
+
+    ASSERT_EQ(RunQuarrex({"edit", raised, plain, "carve=2:4:6"}).exitCode, 0);
+    const auto short_ = RunQuarrex({"clearance", plain, "--envelope", "1.6x2.2"});
+    EXPECT_GE(Field(short_.out, "min_clearance"), 1.999);
+    EXPECT_LT(Field(short_.out, "envelope_min_clearance"), 1.9) << short_.out;
+    EXPECT_GT(Field(short_.out, "envelope_points_below"), 0.0);
+
+    // Without --envelope the report is as it was.
+    EXPECT_EQ(RunQuarrex({"clearance", raised}).out.find("envelope"), std::string::npos);
+    for (const char* bad : {"1.6", "0x2.2", "1.6x-1", "1.6x21", "nanx2", "1.6x2.2x3", "x"})
+        EXPECT_EQ(RunQuarrex({"clearance", raised, "--envelope", bad}).exitCode, 64) << bad;
+    for (const char* op : {"carve=2:4:6:envelopes", "carve=envelope", "embank=2:4:6:8:envelope"})
+        EXPECT_EQ(RunQuarrex({"edit", raised, dir + "/Out.zytrack", op}).exitCode, 64) << op;
+}
+
+TEST_F(ClearanceCommand, PortalsCutTheApproachesAndKeepTheHills) {
+    // The demo track under ground raised by 14 m: long stretches run more
+    // than 2.2 + 3 m under it (tunnels), with approaches in between.
+    const std::string demo = std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack";
+    const std::string deep = dir + "/Deep.zytrack", cut = dir + "/Cut.zytrack";
+    ASSERT_EQ(RunQuarrex({"edit", demo, deep, "raise=14"}).exitCode, 0);
+    ASSERT_EQ(RunQuarrex({"edit", deep, cut, "portals=3"}).exitCode, 0);
+    // The tunnels' points are as deep as they were: the hills over them stay.
+    const auto tunnelsBefore = RunQuarrex({"clearance", deep, "--min", "-5.2"});
+    const auto tunnelsAfter = RunQuarrex({"clearance", cut, "--min", "-5.2"});
+    EXPECT_GT(Field(tunnelsBefore.out, "points_below"), 100.0);
+    EXPECT_EQ(Field(tunnelsAfter.out, "points_below"), Field(tunnelsBefore.out, "points_below"));
+    // Between them the approaches now clear the ground by 2 m, but for the
+    // points over a cell of the grid (4 m) shared with a tunnel's ground:
+    // the portal's face stands there.
+    const auto closeBefore = RunQuarrex({"clearance", deep, "--min", "1.999"});
+    const auto closeAfter = RunQuarrex({"clearance", cut, "--min", "1.999"});
+    const double tunnels = Field(tunnelsBefore.out, "points_below");
+    const double approaches = Field(closeBefore.out, "points_below") - tunnels;
+    EXPECT_GT(approaches, 300.0);
+    EXPECT_LT(Field(closeAfter.out, "points_below") - tunnels, 0.25 * approaches) << closeAfter.out;
+    for (const char* op : {"portals=", "portals=-1", "portals=3:4:90", "portals=3:4:0", "portals=3:4:60:1", "portals=x"})
+        EXPECT_EQ(RunQuarrex({"edit", deep, dir + "/Out.zytrack", op}).exitCode, 64) << op;
+    const std::string terrain = fixture::WriteFile(dir + "/Ground.zytera", fixture::TerraChunk(4, 4).Serialize());
+    EXPECT_EQ(RunQuarrex({"edit", terrain, dir + "/Out.zytera", "portals=3"}).exitCode, 2);
 }
 
 }  // namespace
