@@ -147,11 +147,7 @@ int RunResave(CommandContext& ctx) {
     FileBuffer buffer;
     const Status saved =
         file.isTrack ? SaveTrack(outPath, file.track, buffer) : SaveTerrainFile(outPath, file.track.Terra, buffer);
-    if (!saved) {
-        ctx.err << "quarrex: " << outPath << ": " << saved.Message() << "\n";
-        return kExitLoadFailed;
-    }
-    return kExitOk;
+    return Report(ctx, saved);
 }
 
 }  // namespace zq::cli
