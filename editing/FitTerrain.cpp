@@ -489,6 +489,45 @@ std::vector<TunnelStretch> Tunnels(const std::vector<RiderPoint>& points, const 
 
 }  // namespace
 
+int32_t FitTerrainWithPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const FitSettings& fit,
+                              PortalSettings portals, const EffectWindow* limit) {
+    portals.Clearance = fit.Clearance;
+    portals.HalfWidth = fit.HalfWidth;
+    if (fit.FitEnvelope) portals.Train = fit.Train;
+    if (!FitSettingsValid(fit) || !PortalSettingsValid(portals)) return 0;
+    // Which points the portals take, found before the cut changes the ground.
+    const std::vector<TunnelStretch> tunnels = Tunnels(TrackOrder(terrain, trace), portals);
+    const int32_t cut = CutPortals(terrain, mesh, trace, portals, limit);
+    std::vector<uint8_t> taken;
+    for (const TunnelStretch& t : tunnels) {
+        const int32_t from = std::min(t.First, t.CutBeforeFirst), to = std::max(t.Last, t.CutAfterLast);
+        if (taken.size() < static_cast<std::size_t>(to) + 1) taken.resize(static_cast<std::size_t>(to) + 1, 0);
+        for (int32_t i = from; i <= to; ++i) taken[static_cast<std::size_t>(i)] = 1;
+    }
+    // The rest of the track, a segment broken wherever points were taken.
+    TrackTrace rest;
+    std::size_t index = 0;
+    for (const TracedSegment& seg : trace.Segments) {
+        TracedSegment part;
+        const auto flush = [&] {
+            if (part.Points.empty()) return;
+            part.PointCount = static_cast<int32_t>(part.Points.size());
+            rest.Segments.push_back(std::move(part));
+            part = TracedSegment{};
+        };
+        for (const TracePoint& tp : seg.Points) {
+            if (index < taken.size() && taken[index]) {
+                flush();
+            } else {
+                part.Points.push_back(tp);
+            }
+            ++index;
+        }
+        flush();
+    }
+    return cut + FitTerrainToTrack(terrain, mesh, rest, fit, limit);
+}
+
 bool PortalSettingsValid(const PortalSettings& s) {
     const auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
     return within(s.Cover, 0.0f, kMaxFitClearance) && within(s.HalfWidth, 0.0f, kMaxFitWidth) &&

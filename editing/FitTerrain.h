@@ -111,4 +111,12 @@ std::vector<TunnelStretch> FindTunnels(const Terrain& terrain, const TrackTrace&
 int32_t CutPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const PortalSettings& settings,
                    const EffectWindow* limit = nullptr);
 
+// Fit Terrain to Track with portals: the tunnels' approaches cut as portals,
+// then the rest of the track (its tunnels and their approaches left out)
+// fitted with `fit`, so a carve keeps the hills over the tunnels. The portals
+// take the fit's clearance, half-width and envelope. Returns how many
+// control points changed (counted once per step).
+int32_t FitTerrainWithPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const FitSettings& fit,
+                              PortalSettings portals, const EffectWindow* limit = nullptr);
+
 }  // namespace zq

@@ -533,5 +533,34 @@ TEST(CutPortals, RefusesSettingsThatMakeNoPortal) {
     EXPECT_EQ(t.Heights, before.Heights);
 }
 
+TEST(CutPortals, FitWithPortalsCarvesTheTrackButKeepsTheHillOverTheTunnel) {
+    const TrackTrace trace = TraceOf({test::Line(-45.0f, 45.0f, 0.5f, 5.0f)});
+    Terrain withPortals = Ridge(), plain = Ridge();
+    const Terrain before = Ridge();
+    TerrainMesh a, b;
+    BuildTerrainMesh(withPortals, a);
+    BuildTerrainMesh(plain, b);
+    EXPECT_GT(FitTerrainWithPortals(withPortals, a, trace, Fit(FitMode::Carve, 2, 4, 6), PortalSettings{}), 0);
+    FitTerrainToTrack(plain, b, trace, Fit(FitMode::Carve, 2, 4, 6));
+    // The plain carve cuts through the ridge; with portals the ridge stays
+    // over the tunnel and only the approaches are cut.
+    EXPECT_EQ(withPortals.Heights(50, 50), before.Heights(50, 50));
+    EXPECT_EQ(plain.Heights(50, 50), 3.0f);
+    const double mouth = 30.0 * (12.0 - 5.2) / 17.0;
+    for (int32_t row = 0; row < 101; ++row)
+        for (int32_t col = 0; col < 101; ++col)
+            if (std::abs(col - 50.0) < mouth - 1.5) {
+                EXPECT_EQ(withPortals.Heights(row, col), before.Heights(row, col)) << col << "," << row;
+            }
+    const ClearanceReport r = MeasureClearance(withPortals, trace, 2.0f);
+    for (const PointClearance& p : r.Samples)
+        if (std::abs(p.Position.x) > mouth + 0.5) {
+            EXPECT_GE(p.Clearance, 1.999f) << p.Position.x;
+        }
+    TerrainMesh fresh;
+    BuildTerrainMesh(withPortals, fresh);
+    EXPECT_EQ(fresh.TerrainNormals, a.TerrainNormals);
+}
+
 }  // namespace
 }  // namespace zq
