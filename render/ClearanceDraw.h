@@ -19,6 +19,16 @@ void ClearanceDots(const RenderInputs& in, std::vector<Vector3D>& dots);
 // of the two lies underground.
 void TunnelLines(const RenderInputs& in, PrimitiveList& lines);
 
+// The track's centre line between neighbouring trace points of a segment
+// where the envelope of one of the two comes closer than the threshold and
+// its centre line does not (that one has its dots).
+void EnvelopeLines(const RenderInputs& in, PrimitiveList& lines);
+
+// The outline of the envelope's cross-section at each end of every tunnel
+// (where the ground first stands the envelope's height plus the default
+// cover over the track): the portals.
+void PortalFrames(const RenderInputs& in, PrimitiveList& lines);
+
 // The overlay pass; nothing unless ViewClearance, a track and a terrain.
 void DrawClearance(const RenderInputs& in);
 

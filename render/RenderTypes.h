@@ -38,6 +38,13 @@ struct ViewOptions {
     float ClearanceThreshold = 2.0f;
     EditorColor ClearanceColour{1.0f, 0.0f, 0.0f};
     EditorColor TunnelColour{0.0f, 1.0f, 1.0f};
+    // The train's envelope (W x H above the rails, banked with the track):
+    // the overlay also marks the stretches where it comes closer than the
+    // threshold, and the tunnels' portals.
+    float EnvelopeWidth = 1.6f;
+    float EnvelopeHeight = 2.2f;
+    EditorColor EnvelopeColour{1.0f, 0.55f, 0.0f};
+    EditorColor PortalColour{1.0f, 1.0f, 0.0f};
     // Every cell drawn, near or far; off draws distant ground from fewer
     // control points where the difference stays under a pixel.
     bool ExactTerrain = false;

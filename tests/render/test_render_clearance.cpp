@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "editing/TraceFixture.h"
 #include "render/ClearanceDraw.h"
 
 namespace zq {
@@ -113,6 +114,48 @@ TEST(ClearanceOverlay, NeedsTrackAndTerrain) {
     const std::vector<uint8_t> plain = f.Draw();
     f.view.ViewClearance = true;
     EXPECT_EQ(f.Draw(), plain);
+}
+
+TEST(ClearanceOverlay, MarksWhereOnlyTheBankedEnvelopeComesClose) {
+    OffscreenFrame f(200, 200);
+    ZQ_START_OR_SKIP(f, true);
+    SetUpScene(f, SmallGround());
+    // 2.3 m over the ground, banked by 60 degrees: the rails clear it, the
+    // envelope's low edge (0.69 m lower) does not.
+    for (TracePoint& p : f.trace.Segments[0].Points) p.Position.y = 2.3f;
+    test::FrameAlong(f.trace, 1.0472f);
+    f.view.ViewClearance = true;
+    f.Draw();
+    const Rgb orange = ToRgb(f.view.EnvelopeColour), red = ToRgb(f.view.ClearanceColour);
+    EXPECT_TRUE(f.AtWorld({-3.25f, 2.3f, 0.0f}).Near(orange, 2));
+    EXPECT_TRUE(f.AtWorld({4.75f, 2.3f, 0.0f}).Near(orange, 2));
+    EXPECT_FALSE(f.AtWorld({-4.0f, 0.25f, -4.0f}).Near(red, 2)) << "no dots: the centre line clears";
+    // Upright, the envelope clears as the rails do: nothing is marked.
+    test::FrameAlong(f.trace, 0.0f);
+    f.Draw();
+    EXPECT_FALSE(f.AtWorld({-3.25f, 2.3f, 0.0f}).Near(orange, 2));
+}
+
+TEST(ClearanceOverlay, FramesThePortalsOfATunnel) {
+    OffscreenFrame f(200, 200);
+    ZQ_START_OR_SKIP(f, true);
+    Terrain ground = SmallGround();
+    for (int row = 0; row < 9; ++row)
+        for (int col = 3; col <= 5; ++col) ground.Heights(row, col) = 12.0f;  // x = -2..2
+    SetUpScene(f, ground);
+    test::FrameAlong(f.trace, 0.0f);
+    f.view.ViewClearance = true;
+    f.view.ClearanceThreshold = -100.0f;  // no dots
+    f.Draw();
+    const Rgb yellow = ToRgb(f.view.PortalColour);
+    // The ground first stands 2.2 + 3 m over the track at x = -2.5 and last
+    // at 2.5: the envelope's outline stands there, across the track.
+    for (const float x : {-2.5f, 2.5f}) {
+        EXPECT_TRUE(f.AtWorld({x, 3.7f, 0.5f}).Near(yellow, 2)) << x;
+        EXPECT_TRUE(f.AtWorld({x, 3.7f, -0.5f}).Near(yellow, 2)) << x;
+    }
+    EXPECT_FALSE(f.AtWorld({0.0f, 3.7f, 0.5f}).Near(yellow, 2)) << "inside the tunnel";
+    EXPECT_FALSE(f.AtWorld({-5.0f, 3.7f, 0.5f}).Near(yellow, 2)) << "open ground";
 }
 
 }  // namespace
