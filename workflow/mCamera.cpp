@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/RidePath.h"
 #include "geometry/mMath3D.h"
 #include "geometry/mMatrix3D.h"
 #include "scene/World.h"
@@ -166,7 +167,8 @@ std::vector<int32_t> TakeOneShotKeys(KeyDownTable& keys) {
 }
 
 bool IsOneShotKey(int32_t code) {
-    return code == KeyR || std::find(kOneShotKeys.begin(), kOneShotKeys.end(), code) != kOneShotKeys.end();
+    return code == KeyR || code == KeyP ||
+           std::find(kOneShotKeys.begin(), kOneShotKeys.end(), code) != kOneShotKeys.end();
 }
 
 bool TakeKey(KeyDownTable& keys, int32_t code) {

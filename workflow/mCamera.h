@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "geometry/RidePath.h"
 #include "render/RenderTypes.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
 
 namespace zq {
+
+struct RidePose;
 
 // One entry per key code 0..255, true while the key is held.
 using KeyDownTable = std::array<bool, 256>;
@@ -44,6 +45,7 @@ enum KeyCodes : int32_t {
     KeyF = 70,
     KeyI = 73,
     KeyM = 77,
+    KeyP = 80,
     KeyR = 82,
     KeyS = 83,
     KeyV = 86,
@@ -74,7 +76,7 @@ void HoldCamera(CameraState& camera, const Terrain& terrain, const DocumentState
 // C, V, F, M, I, F5, F2, F12); each returned entry is cleared.
 std::vector<int32_t> TakeOneShotKeys(KeyDownTable& keys);
 
-// A key that acts once per press (the keys above, and R) rather than every
+// A key that acts once per press (the keys above, R and P) rather than every
 // tick while held: it acts on the press itself, so a quick tap is never lost.
 bool IsOneShotKey(int32_t code);
 
