@@ -13,6 +13,7 @@
 #include "mesh/TerrainMesh.h"
 #include "picture/mPictureLoader.h"
 #include "scene/FileSystem.h"
+#include "scene/MemoryGuard.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TrackFile.h"
 
@@ -374,7 +375,7 @@ Result<std::unique_ptr<HeightSource>> OpenHeightSource(const std::string& path, 
                                         ListInWords(ExtensionsTaking(FormatChoice::RawLayout, FormatUse::Read)) +
                                         " grid, not this file",
                                     path);
-    return format->OpenHeights(path, request);
+    return ReadWithinMemory([&] { return format->OpenHeights(path, request); });
 }
 
 Status ReadHeightDataTerrain(const std::string& path, const TerrainReadOptions& o, Terrain& terrain) {
@@ -384,8 +385,8 @@ Status ReadHeightDataTerrain(const std::string& path, const TerrainReadOptions& 
     const Result<std::unique_ptr<HeightSource>> source = OpenHeightSource(path, request);
     if (!source) return source.Error();
     HeightImportReport report;
-    if (Status imported = ImportHeightData(**source, o.Heights, terrain, report); !imported)
-        return std::move(imported).About(path);
+    Status imported = ReadWithinMemory([&] { return ImportHeightData(**source, o.Heights, terrain, report); });
+    if (!imported) return std::move(imported).About(path);
     if (o.Report) *o.Report = report.Lines();
     return {};
 }

@@ -283,11 +283,21 @@ Status ImportHeightData(HeightSource& source, const HeightImportOptions& options
         case HeightsMode::Default:
             break;
     }
-    const double lowestMetres = lo * source.MetresScale + source.MetresOffset;
+    // A negative scale turns the data's highest value into the lowest point.
+    const double lowestMetres =
+        std::min(lo * source.MetresScale + source.MetresOffset, hi * source.MetresScale + source.MetresOffset);
     const auto height = [&](double v) {
         if (h.Mode != HeightsMode::Metres) return a * v + b;
         return (v * source.MetresScale + source.MetresOffset) - lowestMetres + h.Base;
     };
+
+    // Values whose every height overflows (an infinite offset, a scale or a
+    // range beyond doubles) are no terrain, not a flat one at the ceiling;
+    // found before the terrain is touched.
+    bool converts = false;
+    for (std::size_t i = 0; i < grid.values.size() && !converts; ++i)
+        converts = grid.valid[i] && std::isfinite(height(grid.values[i]));
+    if (!converts) return Status::FileFailure("it holds no valid heights (every height overflows in metres)");
 
     report = {};
     report.SourceWidth = source.Width;

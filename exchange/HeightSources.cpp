@@ -16,6 +16,7 @@
 #include "picture/mPictureLoader.h"
 #include "scene/ByteIO.h"
 #include "scene/FileSystem.h"
+#include "scene/MemoryGuard.h"
 
 namespace zq {
 namespace {
@@ -67,10 +68,30 @@ struct PngShape {
     bool colour = false;
 };
 
+// One decoded line of the picture into the samples' line y.
+void PutPngLine(const PngShape& shape, const uint8_t* p, png_uint_32 y, std::vector<float>& values) {
+    const bool wide = shape.depth == 16;
+    const int n = shape.channels;
+    float* line = values.data() + static_cast<std::size_t>(y) * shape.width;
+    for (png_uint_32 x = 0; x < shape.width; ++x) {
+        double sum = 0.0;
+        for (int k = 0; k < n; ++k) {
+            const std::size_t i = (static_cast<std::size_t>(x) * n + k) * (wide ? 2 : 1);
+            sum += wide ? (p[i] << 8 | p[i + 1]) : p[i];
+        }
+        // Grey is the sample itself; colour the mean of its channels, as
+        // the picture import's grey level (to the nearest level).
+        line[x] = static_cast<float>(n == 1 ? sum : std::nearbyint(sum / n));
+    }
+}
+
 // Header first, so the size is checked before anything of it is allocated;
-// then the rows into `pixels`. Nothing with a destructor lives between
-// setjmp and a failure's longjmp back to it.
-bool DecodePng(PngInput& in, PngShape& shape, std::vector<uint8_t>& pixels, std::vector<png_bytep>& rows) {
+// then the lines into `values`, through one line of `pixels` (the whole
+// picture only when it is interlaced, whose passes each touch every line).
+// Nothing with a destructor lives between setjmp and a failure's longjmp
+// back to it: the buffers are the caller's.
+bool DecodePng(PngInput& in, PngShape& shape, std::vector<uint8_t>& pixels, std::vector<png_bytep>& rows,
+               std::vector<float>& values) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, PngFailed, PngWarned);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -89,7 +110,7 @@ bool DecodePng(PngInput& in, PngShape& shape, std::vector<uint8_t>& pixels, std:
     if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
     png_set_strip_alpha(png);
-    png_set_interlace_handling(png);
+    const bool interlaced = png_set_interlace_handling(png) > 1;
     png_read_update_info(png, info);
     shape.width = png_get_image_width(png, info);
     shape.height = png_get_image_height(png, info);
@@ -102,10 +123,25 @@ bool DecodePng(PngInput& in, PngShape& shape, std::vector<uint8_t>& pixels, std:
         return false;
     }
     const std::size_t rowBytes = png_get_rowbytes(png, info);
-    pixels.resize(rowBytes * shape.height);
-    rows.resize(shape.height);
-    for (png_uint_32 y = 0; y < shape.height; ++y) rows[y] = pixels.data() + y * rowBytes;
-    png_read_image(png, rows.data());
+    try {
+        values.assign(static_cast<std::size_t>(shape.width) * shape.height, 0.0f);
+        pixels.resize(rowBytes * (interlaced ? shape.height : 1));
+        if (interlaced) rows.resize(shape.height);
+    } catch (const std::bad_alloc&) {
+        std::strcpy(in.error, "no memory");
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    if (interlaced) {
+        for (png_uint_32 y = 0; y < shape.height; ++y) rows[y] = pixels.data() + y * rowBytes;
+        png_read_image(png, rows.data());
+        for (png_uint_32 y = 0; y < shape.height; ++y) PutPngLine(shape, rows[y], y, values);
+    } else {
+        for (png_uint_32 y = 0; y < shape.height; ++y) {
+            png_read_row(png, pixels.data(), nullptr);
+            PutPngLine(shape, pixels.data(), y, values);
+        }
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -153,9 +189,7 @@ Status ReadRawGrid(const std::vector<uint8_t>& bytes, const RawLayout* given, Gr
 
 // ------------------------------------------------------------ pictures
 
-}  // namespace
-
-Status ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out) {
+Status ParseGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out) {
     LittleEndianReader r(bytes);
     const uint8_t idLength = r.U8();
     r.Skip(1);
@@ -164,45 +198,49 @@ Status ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out) {
     const int32_t width = r.U16(), height = r.U16();
     const uint8_t bits = r.U8(), descriptor = r.U8();
     r.Skip(idLength);
-    if (!r.Ok() || width < 1 || height < 1 || bits != 8)
+    if (!r.Ok() || (type != 3 && type != 11) || width < 1 || height < 1 || bits != 8)
         return Status::FileFailure("it is not a grey Targa picture of 8 bits per pixel");
     const std::string cut = "it ends before its " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     // A run-length packet yields at most 128 pixels from 2 bytes.
     if (!r.CanHold(static_cast<int64_t>(type == 3 ? count : (count + 127) / 128 * 2), 1))
         return Status::FileFailure(cut);
-    std::vector<uint8_t> grey(count);
-    if (type == 3) {
-        for (uint8_t& g : grey) g = r.U8();
-    } else {
-        for (std::size_t i = 0; i < count && r.Ok();) {
-            const uint8_t packet = r.U8();
-            const std::size_t n = std::min<std::size_t>((packet & 0x7F) + 1, count - i);
-            if (packet & 0x80) {
-                const uint8_t g = r.U8();
-                std::fill_n(grey.begin() + static_cast<std::ptrdiff_t>(i), n, g);
-            } else {
-                for (std::size_t k = 0; k < n; ++k) grey[i + k] = r.U8();
-            }
-            i += n;
-        }
-    }
-    if (!r.Ok()) return Status::FileFailure(cut);
+    // A small run-length file may still describe billions of pixels.
+    if (Status fits = FitsInMemory(static_cast<uint64_t>(width), static_cast<uint64_t>(height)); !fits) return fits;
+    // Decoded straight into the samples, each line into its place from the
+    // top, so no second copy of the picture is held.
     const bool topFirst = (descriptor & 0x20) != 0;
+    out.Values.assign(count, 0.0f);
+    const std::size_t w = static_cast<std::size_t>(width);
+    std::size_t line = topFirst ? 0 : static_cast<std::size_t>(height) - 1, x = 0;
+    const auto put = [&](float g) {
+        out.Values[line * w + x] = g;
+        if (++x == w) {
+            x = 0;
+            line = topFirst ? line + 1 : line - 1;
+        }
+    };
+    for (std::size_t i = 0; i < count && r.Ok();) {
+        const uint8_t packet = type == 3 ? 0 : r.U8();
+        const std::size_t n = type == 3 ? 1 : std::min<std::size_t>((packet & 0x7F) + 1, count - i);
+        if (packet & 0x80) {
+            const float g = r.U8();
+            for (std::size_t k = 0; k < n; ++k) put(g);
+        } else {
+            for (std::size_t k = 0; k < n; ++k) put(r.U8());
+        }
+        i += n;
+    }
+    if (!r.Ok()) {
+        out.Values = {};
+        return Status::FileFailure(cut);
+    }
     out.Width = width;
     out.Height = height;
-    out.Values.resize(count);
-    for (int32_t y = 0; y < height; ++y) {
-        const int32_t from = topFirst ? y : height - 1 - y;
-        for (int32_t x = 0; x < width; ++x)
-            out.Values[static_cast<std::size_t>(y) * width + x] = grey[static_cast<std::size_t>(from) * width + x];
-    }
     out.Kind = "grey Targa picture";
     SetRange(out, 0, 255);
     return {};
 }
-
-namespace {
 
 // `kind` says what the picture is, for messages: "bitmap picture".
 Status ReadPictureGrey(const std::string& path, Platform* pictures, const char* kind, GridSource& out) {
@@ -259,41 +297,35 @@ Status ReadTerragenHeights(const std::vector<uint8_t>& bytes, GridSource& out) {
     return {};
 }
 
-}  // namespace
-
-Status ReadPngHeights(const std::vector<uint8_t>& bytes, GridSource& out) {
+Status ParsePng(const std::vector<uint8_t>& bytes, GridSource& out) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return Status::FileFailure("it is not a PNG picture");
     PngInput in;
     in.bytes = &bytes;
     PngShape shape;
     std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
-    if (!DecodePng(in, shape, pixels, rows))
+    if (!DecodePng(in, shape, pixels, rows, out.Values)) {
+        out.Values = {};
+        if (std::strcmp(in.error, "no memory") == 0) return Status::FileFailure(kNotEnoughMemory);
         return Status::FileFailure(std::strcmp(in.error, "too large") == 0
                                        ? "the picture has more pixels than this import holds in memory"
                                        : std::string("it is not a readable PNG picture (") + in.error + ")");
+    }
     out.Width = static_cast<int32_t>(shape.width);
     out.Height = static_cast<int32_t>(shape.height);
-    out.Values.resize(static_cast<std::size_t>(shape.width) * shape.height);
-    const bool wide = shape.depth == 16;
-    const int n = shape.channels;
-    for (png_uint_32 y = 0; y < shape.height; ++y) {
-        const uint8_t* p = rows[y];
-        for (png_uint_32 x = 0; x < shape.width; ++x) {
-            double sum = 0.0;
-            for (int k = 0; k < n; ++k) {
-                const std::size_t i = (static_cast<std::size_t>(x) * n + k) * (wide ? 2 : 1);
-                sum += wide ? (p[i] << 8 | p[i + 1]) : p[i];
-            }
-            // Grey is the sample itself; colour the mean of its channels, as
-            // the picture import's grey level (to the nearest level).
-            out.Values[static_cast<std::size_t>(y) * shape.width + x] =
-                static_cast<float>(n == 1 ? sum : std::nearbyint(sum / n));
-        }
-    }
-    out.Kind = std::string(wide ? "16-bit" : "8-bit") + (shape.colour ? " colour PNG" : " grey PNG");
-    SetRange(out, 0, wide ? 65535 : 255);
+    out.Kind = std::string(shape.depth == 16 ? "16-bit" : "8-bit") + (shape.colour ? " colour PNG" : " grey PNG");
+    SetRange(out, 0, shape.depth == 16 ? 65535 : 255);
     return {};
+}
+
+}  // namespace
+
+Status ReadPngHeights(const std::vector<uint8_t>& bytes, GridSource& out) {
+    return ReadWithinMemory([&] { return ParsePng(bytes, out); });
+}
+
+Status ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out) {
+    return ReadWithinMemory([&] { return ParseGreyTarga(bytes, out); });
 }
 
 namespace {
@@ -309,11 +341,15 @@ Opened Grid(const std::string& path, std::unique_ptr<GridSource> grid, Status re
 // The whole file in memory, then parsed by `parse`.
 template <class Parse>
 Opened FromBytes(const std::string& path, Parse parse) {
-    std::vector<uint8_t> bytes;
-    if (Status read = ReadWholeFile(path, bytes); !read) return read;
-    auto grid = std::make_unique<GridSource>();
-    Status read = parse(bytes, *grid);
-    return Grid(path, std::move(grid), std::move(read));
+    Opened opened = ReadWithinMemory([&]() -> Opened {
+        std::vector<uint8_t> bytes;
+        if (Status read = ReadWholeFile(path, bytes); !read) return read;
+        auto grid = std::make_unique<GridSource>();
+        Status read = parse(bytes, *grid);
+        return Grid(path, std::move(grid), std::move(read));
+    });
+    if (!opened) return Status(opened.Error()).About(path);
+    return opened;
 }
 
 }  // namespace
@@ -344,9 +380,13 @@ Opened OpenTargaHeights(const std::string& path, const SourceRequest& request) {
 }
 
 Opened OpenBitmapHeights(const std::string& path, const SourceRequest& request) {
-    auto grid = std::make_unique<GridSource>();
-    Status read = ReadPictureGrey(path, request.Pictures, "bitmap picture", *grid);
-    return Grid(path, std::move(grid), std::move(read));
+    Opened opened = ReadWithinMemory([&]() -> Opened {
+        auto grid = std::make_unique<GridSource>();
+        Status read = ReadPictureGrey(path, request.Pictures, "bitmap picture", *grid);
+        return Grid(path, std::move(grid), std::move(read));
+    });
+    if (!opened) return Status(opened.Error()).About(path);
+    return opened;
 }
 
 }  // namespace zq

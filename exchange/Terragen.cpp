@@ -7,6 +7,7 @@
 #include "exchange/HeightData.h"
 #include "scene/ByteIO.h"
 #include "scene/FileSystem.h"
+#include "scene/MemoryGuard.h"
 #include "scene/World.h"
 
 namespace zq {
@@ -95,13 +96,16 @@ Status ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, Te
 }
 
 Status ReadTerragenFile(const std::string& path, ImportGrid& grid) {
-    std::vector<uint8_t> bytes;
-    if (const Status read = ReadWholeFile(path, bytes); !read)
-        return Status::FileFailure("The file cannot be read (" + read.Message() + ").", path);
-    const Status read = ReadTerragenBytes(bytes, grid);
-    if (!read) return Status::FileFailure(kTerragenNotValid + (": " + read.Message() + "."), path);
-    FitImportGrid(grid);
-    return {};
+    return ReadWithinMemory([&]() -> Status {
+               std::vector<uint8_t> bytes;
+               if (const Status read = ReadWholeFile(path, bytes); !read)
+                   return Status::FileFailure("The file cannot be read (" + read.Message() + ").", path);
+               const Status read = ReadTerragenBytes(bytes, grid);
+               if (!read) return Status::FileFailure(kTerragenNotValid + (": " + read.Message() + "."), path);
+               FitImportGrid(grid);
+               return {};
+           })
+        .About(path);
 }
 
 bool AskAndReadTerragen(ImportGrid& grid, Platform& platform) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "scene/ByteIO.h"
@@ -17,6 +18,9 @@ constexpr std::size_t kTargaHeader = 18;
 // header asking for far more than the bytes present could give is damaged and
 // refused before anything of its size is allocated.
 constexpr uint64_t kMaxPixelsPerByte = 64;
+// The most pixels a picture may have (as the platform's decoder takes): a
+// run-length file of a few megabytes can describe gigabytes of pixels.
+constexpr uint64_t kMaxTargaPixels = uint64_t{1} << 26;
 
 bool EndsWithTga(const std::string& path) {
     if (path.size() < 3) return false;
@@ -49,9 +53,7 @@ void DecodeRunLength(const uint8_t* data, std::size_t size, std::size_t pixelByt
     }
 }
 
-}  // namespace
-
-LoadImageResult ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image) {
+LoadImageResult DecodeTarga(const std::vector<uint8_t>& file, cDIBSection& image) {
     uint8_t header[kTargaHeader] = {};  // a shorter file reads as zeros
     if (!file.empty()) std::memcpy(header, file.data(), std::min(file.size(), kTargaHeader));
     const uint8_t type = header[2];
@@ -64,7 +66,7 @@ LoadImageResult ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image) 
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const std::size_t bytesPerPixel = static_cast<std::size_t>(bits / 8);
     const std::size_t present = file.size() > kTargaHeader ? file.size() - kTargaHeader : 0;
-    if (pixels > kMaxPixelsPerByte * (present + 1)) return LoadImageCreateFailed;
+    if (pixels > kMaxPixelsPerByte * (present + 1) || pixels > kMaxTargaPixels) return LoadImageCreateFailed;
     // The pixel data is what follows the header (ID fields and colour maps
     // are not skipped). Run-length data of a picture that does not compress is
     // longer than the stored pixels would be, so packets are read from every
@@ -91,7 +93,22 @@ LoadImageResult ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image) 
     return LoadImageOk;
 }
 
-LoadImageResult LoadImageFile(const std::string& path, cDIBSection& image, Platform& platform) {
+}  // namespace
+
+// A picture the machine has no memory for is refused as one that cannot be
+// made, never ends the program.
+LoadImageResult ReadTarga(const std::vector<uint8_t>& file, cDIBSection& image) {
+    try {
+        return DecodeTarga(file, image);
+    } catch (const std::bad_alloc&) {
+        image.ClearUp();
+        return LoadImageCreateFailed;
+    }
+}
+
+namespace {
+
+LoadImageResult LoadImage(const std::string& path, cDIBSection& image, Platform& platform) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return LoadImageFolder;
     if (!std::filesystem::is_regular_file(path, ec)) return LoadImageNoFile;
@@ -102,6 +119,17 @@ LoadImageResult LoadImageFile(const std::string& path, cDIBSection& image, Platf
     DecodedPicture picture;
     if (!platform.DecodePicture(bytes, picture) || !image.CreateFromPicture(picture)) return LoadImageCreateFailed;
     return LoadImageOk;
+}
+
+}  // namespace
+
+LoadImageResult LoadImageFile(const std::string& path, cDIBSection& image, Platform& platform) {
+    try {
+        return LoadImage(path, image, platform);
+    } catch (const std::bad_alloc&) {
+        image.ClearUp();
+        return LoadImageCreateFailed;
+    }
 }
 
 std::string LoadImageFailureText(const std::string& path, LoadImageResult code) {

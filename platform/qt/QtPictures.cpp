@@ -4,9 +4,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-
 #include <algorithm>
 #include <iostream>
+#include <new>
 
 namespace zq {
 
@@ -18,9 +18,7 @@ namespace {
 constexpr int kMaxPictureSide = 16384;
 constexpr qint64 kMaxPicturePixels = 64LL * 1024 * 1024;
 
-}  // namespace
-
-bool DecodePictureWithQt(const std::vector<uint8_t>& bytes, DecodedPicture& out) {
+bool Decode(const std::vector<uint8_t>& bytes, DecodedPicture& out) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<qsizetype>(bytes.size()));
@@ -44,6 +42,19 @@ bool DecodePictureWithQt(const std::vector<uint8_t>& bytes, DecodedPicture& out)
         std::copy(line, line + rowBytes, out.rgb.begin() + static_cast<std::ptrdiff_t>(rowBytes * y));
     }
     return true;
+}
+
+}  // namespace
+
+// A picture the machine has no memory for is one that cannot be decoded,
+// never the end of the program.
+bool DecodePictureWithQt(const std::vector<uint8_t>& bytes, DecodedPicture& out) {
+    try {
+        return Decode(bytes, out);
+    } catch (const std::bad_alloc&) {
+        out = {};
+        return false;
+    }
 }
 
 // Without windows a message can only go to the error stream.

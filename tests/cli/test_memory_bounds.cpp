@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "exchange/HeightData.h"
 #include "exchange/ImportGrid.h"
 #include "exchange/Terragen.h"
+#include "picture/PngWrite.h"
 #include "picture/cDIBSection.h"
 #include "picture/mPictureLoader.h"
 #include "scene/TerrainChunkIO.h"
@@ -51,6 +53,8 @@ enum class Reader {
     TerrainFile,
     Terragen,
     Targa,
+    GreyTarga,          // as height data
+    PngHeights,         // as height data
     ReservesAGigabyte,  // checks the harness: memory asked for and never touched
 };
 
@@ -75,6 +79,14 @@ bool Read(Reader reader, const Bytes& bytes) {
         case Reader::Targa: {
             cDIBSection image;
             return ReadTarga(bytes, image) == 0;
+        }
+        case Reader::GreyTarga: {
+            GridSource grid;
+            return ReadGreyTarga(bytes, grid).IsOk();
+        }
+        case Reader::PngHeights: {
+            GridSource grid;
+            return ReadPngHeights(bytes, grid).IsOk();
         }
         case Reader::ReservesAGigabyte: {
             std::vector<uint8_t> greedy;
@@ -295,6 +307,12 @@ std::vector<Damaged> DamagedFiles() {
     cases.push_back({"TargaRle32", Reader::Targa, TargaWith(10, 32, 65535, 65535, 100)});
     cases.push_back({"TargaRleMidSize", Reader::Targa, TargaWith(10, 24, 4000, 4000, 100)});
     cases.push_back({"TargaHeaderOnly", Reader::Targa, TargaWith(2, 24, 65535, 65535, 0)});
+    // Four megabytes of runs make a quarter of a billion pixels: a cap, not
+    // the bytes present, has to refuse them.
+    cases.push_back({"TargaRleQuarterBillion", Reader::Targa, TargaWith(10, 24, 16384, 16384, 4u << 20)});
+    cases.push_back({"GreyTargaRleQuarterBillion", Reader::GreyTarga, TargaWith(11, 8, 16384, 16384, 4u << 20)});
+    cases.push_back({"GreyTargaRaw", Reader::GreyTarga, TargaWith(3, 8, 65535, 65535, 100)});
+    cases.push_back({"GreyTargaRle", Reader::GreyTarga, TargaWith(11, 8, 65535, 65535, 100)});
     return cases;
 }
 
@@ -318,6 +336,40 @@ TEST_P(MemoryBounds, TheReaderRefusesWithoutAllocatingTheCounts) {
 
 INSTANTIATE_TEST_SUITE_P(DamagedFiles, MemoryBounds, ::testing::ValuesIn(DamagedFiles()),
                          [](const ::testing::TestParamInfo<Damaged>& info) { return info.param.name; });
+
+// The largest grey run-length Targa there is, 65535 x 65535 pixels in 67 MB
+// of runs (which once ended the editor with std::bad_alloc), is refused
+// without its size being allocated.
+TEST(MemoryBoundsHeights, TheLargestRunLengthGreyTargaIsRefused) {
+    const Bytes huge = TargaWith(11, 8, 65535, 65535, (65535ull * 65535 + 127) / 128 * 2);
+    const ChildResult baseline = ReadInChild(Reader::GreyTarga, {});
+    const ChildResult read = ReadInChild(Reader::GreyTarga, huge);
+    ASSERT_TRUE(baseline.ran && read.ran) << "the reader's process died";
+    EXPECT_FALSE(read.accepted);
+    EXPECT_FALSE(read.outOfMemory);
+    EXPECT_LT(read.peakKb - baseline.peakKb, kBoundKb);
+    // Refused for its size, before anything of it is allocated (a failed
+    // allocation would be refused too, but only after asking for 17 GB).
+    GridSource grid;
+    const Status refused = ReadGreyTarga(huge, grid);
+    EXPECT_NE(refused.Message().find("more than this import holds in memory"), std::string::npos) << refused.Message();
+}
+
+// A whole picture the reader takes (8192 x 8192, within its cap) that the
+// machine has no memory left for: a refusal, never the end of the program.
+TEST(MemoryBoundsHeights, APictureTheMachineHasNoMemoryForIsRefused) {
+#ifdef ZQ_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer reserves its own address space; no cap is set under it";
+#else
+    const std::vector<uint8_t> grey(std::size_t{8192} * 8192, 40);
+    const Result<std::vector<uint8_t> > png = EncodePng(PngPicture::Grey8(8192, 8192, grey));
+    ASSERT_TRUE(png);
+    const ChildResult read = ReadInChild(Reader::PngHeights, *png);
+    ASSERT_TRUE(read.ran) << "the reader's process died";
+    EXPECT_FALSE(read.outOfMemory) << "std::bad_alloc left the reader";
+    EXPECT_FALSE(read.accepted);
+#endif
+}
 
 // The measurement itself: a reader given a real, large file shows its cost,
 // so a bound that never moves cannot pass for a proof.

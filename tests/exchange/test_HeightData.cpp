@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "ExchangeTestUtil.h"
 #include "Fixture.h"
@@ -259,6 +260,59 @@ TEST(HeightRules, NodataTakesTheLowestValidHeightAndIsReported) {
     EXPECT_NE(i.why.find("no valid heights"), std::string::npos);
 }
 
+// Every height overflowing as it is turned into metres is no terrain at all,
+// not one flat at the ceiling; the terrain given is left as it was.
+TEST(HeightRules, HeightsThatAllOverflowAreNoValidHeights) {
+    struct Case {
+        const char* name;
+        double scale, offset;
+        HeightsMode mode;
+        double min = -10, max = 150;  // as the dialog's fields may hold them
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"infinite offset", 1.0, inf, HeightsMode::Metres},
+        {"scale beyond doubles", 1e308, 0.0, HeightsMode::Metres},
+        {"range beyond doubles", 1.0, 0.0, HeightsMode::Range, -1e308, 1e308},
+        {"fit beyond doubles", 1.0, 0.0, HeightsMode::Fit, -1e308, 1e308},
+    };
+    for (const Case& c : cases) {
+        auto s = Source(3, 3, [](int32_t x, int32_t y) { return 100.0 + x + 10 * y; });
+        Levels16(*s);
+        s->HasUnits = true;
+        s->MetresScale = c.scale;
+        s->MetresOffset = c.offset;
+        Imported i;
+        i.terrain.PointsX = i.terrain.PointsZ = 7;
+        i.terrain.Heights.Allocate(7, 7);
+        HeightImportOptions o;
+        o.Heights.Mode = c.mode;
+        o.Heights.Min = c.min;
+        o.Heights.Max = c.max;
+        const Status imported = ImportHeightData(*s, o, i.terrain, i.report);
+        EXPECT_EQ(imported.Code(), StatusCode::File) << c.name;
+        EXPECT_NE(imported.Message().find("no valid heights"), std::string::npos)
+            << c.name << ": " << imported.Message();
+        EXPECT_EQ(i.terrain.PointsX, 7) << c.name;
+        EXPECT_EQ(i.terrain.Heights(3, 3), 0.0f) << c.name;
+    }
+}
+
+// A band scaled by a negative number stands its data on its head: the
+// highest value is the lowest point, and that point is at BASE.
+TEST(HeightRules, MetresOfANegativeScaleShiftByTheRealLowestPoint) {
+    auto s = Source(3, 1, [](int32_t x, int32_t) { return 10.0 * x; });  // 0, 10, 20
+    s->HasUnits = true;
+    s->MetresScale = -2.0;  // 0, -20, -40 m
+    s->MetresOffset = 500.0;
+    Imported i = Import(*s, Options("metres:5", 3, 2));
+    ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 2), 5.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 1), 25.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 0), 45.0f);
+    EXPECT_EQ(i.report.ClampedHigh + i.report.ClampedLow, 0);
+}
+
 // ------------------------------------------------------------ readers
 
 TEST(HeightReaders, PngOf16And8BitsKeepsItsSamplesTopLineFirst) {
@@ -363,6 +417,22 @@ TEST(HeightReaders, GreyTargaPlainAndRunLengthBothWays) {
     EXPECT_EQ(Row(*w.source, 1), (std::vector<double>{7, 8, 250}));
     w = Open("cut.tga", targa(3, 0, {1, 2, 3}));
     EXPECT_EQ(w.result, StatusCode::File);
+}
+
+// Four megabytes of runs describe 16384 x 16384 pixels: refused for their
+// number before a gigabyte of samples is allocated, as PNG and raw grids are.
+TEST(HeightReaders, AGreyTargaOfMorePixelsThanTheCapIsRefusedBeforeDecoding) {
+    LeBytes b;
+    b.u8(0).u8(0).u8(11);
+    for (int i = 0; i < 9; ++i) b.u8(0);
+    b.u16(16384).u16(16384).u8(8).u8(0x20);
+    std::vector<uint8_t> bytes = b.b;
+    for (std::size_t i = 0; i < std::size_t{16384} * 16384 / 128; ++i) bytes.insert(bytes.end(), {0xFF, 77});
+    GridSource grid;
+    const Status read = ReadGreyTarga(bytes, grid);
+    EXPECT_EQ(read.Code(), StatusCode::File);
+    EXPECT_NE(read.Message().find("more than this import holds in memory"), std::string::npos) << read.Message();
+    EXPECT_TRUE(grid.Values.empty());
 }
 
 TEST(HeightReaders, TerragenMetresFollowItsScaleHeightScaleAndBaseHeight) {

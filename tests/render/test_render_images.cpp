@@ -123,6 +123,14 @@ TEST(Targa, ThirtyTwoBitsDropTheFourthByteStoredOrRunLength) {
     EXPECT_EQ(TextureBytes(img), px);
 }
 
+// `packets` run-length packets of 128 grey pixels each.
+Bytes FullRuns(std::size_t packets) {
+    Bytes b;
+    b.reserve(packets * 4);
+    for (std::size_t i = 0; i < packets; ++i) b.insert(b.end(), {0xFF, 90, 90, 90});
+    return b;
+}
+
 TEST(Targa, RefusedAndDamagedFiles) {
     struct Case {
         const char* what;
@@ -137,6 +145,9 @@ TEST(Targa, RefusedAndDamagedFiles) {
         {"empty file", Bytes{}, -1},
         {"no width", TargaHeader(2, 0, 2, 24), -3},
         {"huge size, few bytes", Join(TargaHeader(10, 65535, 65535, 24), Bytes(40, 0x81)), -3},
+        // Whole runs of 128 pixels, 8 MB of them: every pixel is there, but a
+        // quarter of a billion is more than any picture the editor takes.
+        {"a quarter of a billion pixels", Join(TargaHeader(10, 16384, 16384, 24), FullRuns(16384 * 16384 / 128)), -3},
     };
     for (const Case& c : cases) {
         cDIBSection img;
