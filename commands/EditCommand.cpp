@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "commands/CommandLine.h"
+#include "editing/Brushes.h"
 #include "editing/Erosion.h"
 #include "editing/FitTerrain.h"
 #include "editing/MatrixFilter.h"
 #include "editing/Sculpt.h"
 #include "editing/TerrainTools.h"
+#include "exchange/FileFormats.h"
 #include "geometry/TrackTrace.h"
 #include "mesh/TerrainMesh.h"
+#include "platform/qt/QtPictures.h"
 #include "scene/FileSystem.h"
 #include "scene/TerrainChunkIO.h"
 #include "scene/TextNumbers.h"
@@ -32,7 +35,8 @@ struct EditTarget {
     Terrain& terrain;
     TerrainMesh& mesh;
     const DocumentState& doc;
-    const TrackTrace& trace;  // empty unless the file holds a track
+    const TrackTrace& trace;        // empty unless the file holds a track
+    Status failure = Status::Ok();  // the first operation that could not run, and why
 };
 
 // An operation read from the command line, ready to run.
@@ -351,6 +355,260 @@ bool ReadErode(std::string_view rest, Step& step) {
     return true;
 }
 
+// ------------------------------------------------------------ the brushes
+
+// The options every brush takes last, as sculpt does: ":pyramid" or
+// ":curve" for a falloff tool, then ":STRENGTH%" (1..100). Taken off the end
+// of `text`; false when one is there but no form of them.
+struct BrushOptions {
+    SculptTools tool = SculptSquare;
+    int32_t strength = 100;
+};
+
+bool TakeBrushOptions(std::string_view& text, BrushOptions& options) {
+    auto last = [&]() {
+        const std::size_t colon = text.rfind(':');
+        return colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 1);
+    };
+    auto drop = [&](std::string_view tail) { text.remove_suffix(tail.size() + 1); };
+    if (const std::string_view tail = last(); !tail.empty() && tail.back() == '%') {
+        const auto percent = Integer(tail.substr(0, tail.size() - 1));
+        if (!percent || *percent < 1 || *percent > 100) return false;
+        options.strength = *percent;
+        drop(tail);
+    }
+    if (const std::string_view tail = last(); tail == "pyramid" || tail == "curve") {
+        options.tool = tail == "pyramid" ? SculptPyramid : SculptCurve;
+        drop(tail);
+    }
+    return true;
+}
+
+// "@X,Z,R[:A[:B...]]": the area and the values after it (at most `most`).
+bool AreaAndValues(std::string_view rest, std::size_t least, std::size_t most, Area& area,
+                   std::vector<std::string_view>& values) {
+    const auto at = After(rest, '@');
+    if (!at) return false;
+    auto parts = Split(*at, ':');
+    const auto a = ReadArea(parts[0]);
+    if (!a || parts.size() - 1 < least || parts.size() - 1 > most) return false;
+    area = *a;
+    values.assign(parts.begin() + 1, parts.end());
+    return true;
+}
+
+struct BrushRequest {
+    SculptSettings sculpt;
+    BrushSettings brush;
+    Vector3D cursor;
+};
+
+BrushRequest Request(BrushKind kind, const Area& area, const BrushOptions& options) {
+    BrushRequest r;
+    r.sculpt.SculptSize = static_cast<int16_t>(area.radius);
+    r.sculpt.SculptTool = options.tool;
+    r.brush.Kind = kind;
+    r.brush.StrengthPercent = options.strength;
+    r.cursor = area.cursor;
+    return r;
+}
+
+Step BrushStepOf(const BrushRequest& r) {
+    return [r](EditTarget& t) {
+        if (!t.doc.TerrainPresent) return;
+        BrushStep(t.terrain, t.mesh, r.sculpt, r.brush, r.cursor, 0.0f, 0.0f);
+    };
+}
+
+// smooth@X,Z,R[:RADIUS]
+bool ReadSmooth(std::string_view rest, Step& step) {
+    BrushOptions options;
+    Area area;
+    std::vector<std::string_view> values;
+    if (!TakeBrushOptions(rest, options) || !AreaAndValues(rest, 0, 1, area, values)) return false;
+    BrushRequest r = Request(BrushKind::Smooth, area, options);
+    if (!values.empty()) {
+        const auto radius = Integer(values[0]);
+        if (!radius || *radius < kMinSmoothRadius || *radius > kMaxSmoothRadius) return false;
+        r.brush.SmoothRadius = *radius;
+    }
+    step = BrushStepOf(r);
+    return true;
+}
+
+// level@X,Z,R:HEIGHT
+bool ReadSetHeight(std::string_view rest, Step& step) {
+    BrushOptions options;
+    Area area;
+    std::vector<std::string_view> values;
+    if (!TakeBrushOptions(rest, options) || !AreaAndValues(rest, 1, 1, area, values)) return false;
+    const auto height = Number(values[0]);
+    if (!height) return false;
+    BrushRequest r = Request(BrushKind::SetHeight, area, options);
+    r.brush.TargetHeight = static_cast<float>(*height);
+    step = BrushStepOf(r);
+    return true;
+}
+
+// noise@X,Z,R:AMP[:SIZE[:SEED]]
+bool ReadNoise(std::string_view rest, Step& step) {
+    BrushOptions options;
+    Area area;
+    std::vector<std::string_view> values;
+    if (!TakeBrushOptions(rest, options) || !AreaAndValues(rest, 1, 3, area, values)) return false;
+    BrushRequest r = Request(BrushKind::Noise, area, options);
+    const auto amplitude = Number(values[0]);
+    if (!amplitude) return false;
+    r.brush.NoiseAmplitude = static_cast<float>(*amplitude);
+    if (values.size() > 1) {
+        const auto size = Number(values[1]);
+        if (!size || !(*size > 0.0)) return false;
+        r.brush.NoiseFeatureSize = static_cast<float>(*size);
+    }
+    if (values.size() > 2) {
+        const auto seed = Seed(values[2]);
+        if (!seed) return false;
+        r.brush.NoiseSeed = *seed;
+    }
+    step = BrushStepOf(r);
+    return true;
+}
+
+// clone=DX,DZ@X,Z,R
+bool ReadClone(std::string_view rest, Step& step) {
+    BrushOptions options;
+    std::string_view value, tail;
+    if (!TakeBrushOptions(rest, options) || !ValueAndArea(rest, value, tail)) return false;
+    const auto offset = Split(value, ',');
+    Area area;
+    std::vector<std::string_view> values;
+    if (offset.size() != 2 || !AreaAndValues(tail, 0, 0, area, values)) return false;
+    const auto dx = Number(offset[0]), dz = Number(offset[1]);
+    if (!dx || !dz) return false;
+    BrushRequest r = Request(BrushKind::Clone, area, options);
+    r.brush.CloneOffsetX = static_cast<float>(*dx);
+    r.brush.CloneOffsetZ = static_cast<float>(*dz);
+    step = BrushStepOf(r);
+    return true;
+}
+
+// terrace=STEP[:SHARPNESS][@X,Z,R]: over the whole terrain without an area.
+bool ReadTerrace(std::string_view rest, Step& step) {
+    BrushOptions options;
+    std::string_view value, tail;
+    if (!TakeBrushOptions(rest, options) || !ValueAndArea(rest, value, tail)) return false;
+    const auto parts = Split(value, ':');
+    if (parts.size() > 2) return false;
+    const auto stepHeight = Number(parts[0]);
+    const auto sharpness = parts.size() > 1 ? Number(parts[1]) : std::optional<double>(1.0);
+    if (!stepHeight || !(*stepHeight > 0.0) || !sharpness || *sharpness < 0.0 || *sharpness > 1.0) return false;
+    std::optional<Area> area;
+    if (!tail.empty()) {
+        std::vector<std::string_view> values;
+        if (!AreaAndValues(tail, 0, 0, area.emplace(), values)) return false;
+    }
+    const float height = static_cast<float>(*stepHeight), sharp = static_cast<float>(*sharpness);
+    if (area) {
+        BrushRequest r = Request(BrushKind::Terrace, *area, options);
+        r.brush.TerraceStep = height;
+        r.brush.TerraceSharpness = sharp;
+        step = BrushStepOf(r);
+    } else {
+        step = [height, sharp, options](EditTarget& t) {
+            if (!t.doc.TerrainPresent) return;
+            const EffectWindow whole{0, 0, 0, t.terrain.PointsX - 1, 0, t.terrain.PointsZ - 1};
+            TerraceWindow(t.terrain, t.mesh, whole, height, sharp, options.strength);
+        };
+    }
+    return true;
+}
+
+// slope=X1,Z1,X2,Z2:WIDTH (graded from the ground's height at the one end to
+// its height at the other) and path=X1,Z1,X2,Z2:WIDTH (level at the height
+// of its start).
+template <bool Level>
+bool ReadStrip(std::string_view rest, Step& step) {
+    BrushOptions options;
+    if (!TakeBrushOptions(rest, options)) return false;
+    const auto value = After(rest, '=');
+    if (!value) return false;
+    const auto parts = Split(*value, ':');
+    if (parts.size() != 2) return false;
+    const auto ends = Split(parts[0], ',');
+    const auto width = Number(parts[1]);
+    if (ends.size() != 4 || !width || !(*width > 0.0)) return false;
+    double xz[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto v = Number(ends[k]);
+        if (!v) return false;
+        xz[k] = *v;
+    }
+    Strip strip;
+    strip.From = {static_cast<float>(xz[0]), 0.0f, static_cast<float>(xz[1])};
+    strip.To = {static_cast<float>(xz[2]), 0.0f, static_cast<float>(xz[3])};
+    strip.Width = *width;
+    step = [strip, options](EditTarget& t) mutable {
+        if (!t.doc.TerrainPresent) return;
+        strip.FromHeight = HeightAtWorld(t.terrain, strip.From.x, strip.From.z);
+        strip.ToHeight = Level ? strip.FromHeight : HeightAtWorld(t.terrain, strip.To.x, strip.To.z);
+        StripStep(t.terrain, t.mesh, options.tool, options.strength, strip);
+    };
+    return true;
+}
+
+// The heights of a height-data file or picture, one point per pixel where
+// its format can be read so.
+Status LoadStamp(const std::string& path, StampGrid& grid) {
+    if (!FileExists(path)) return Status::FileFailure("no such file", path);
+    const FileFormat* format = FormatOfPath(path);
+    if (!format || !format->Read)
+        return Status::UsageMistake(
+            "a stamp is a picture or height-data file (" + ListInWords(MainExtensions(FormatUse::Read)) + ")", path);
+    HeadlessPlatform platform;
+    TerrainReadOptions read;
+    read.HeightMap = true;
+    read.Pictures = &platform;
+    Terrain terrain;
+    if (Status r = format->Read(path, read, terrain); !r) return std::move(r).About(path);
+    grid.Cols = terrain.PointsX;
+    grid.Rows = terrain.PointsZ;
+    grid.Values.clear();
+    for (int32_t z = 0; z < terrain.PointsZ; ++z)
+        for (int32_t x = 0; x < terrain.PointsX; ++x)
+            grid.Values.push_back(terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)));
+    return Status::Ok();
+}
+
+// stamp=FILE@X,Z,R:HEIGHT[:ANGLE]: the file is read when the operation runs,
+// and a file that cannot be read ends the command with its reason.
+bool ReadStamp(std::string_view rest, Step& step) {
+    BrushOptions options;
+    if (!TakeBrushOptions(rest, options)) return false;
+    const auto value = After(rest, '=');
+    if (!value) return false;
+    const std::size_t at = value->rfind('@');
+    if (at == std::string_view::npos || at == 0) return false;
+    Area area;
+    std::vector<std::string_view> values;
+    if (!AreaAndValues(value->substr(at), 1, 2, area, values)) return false;
+    const auto height = Number(values[0]);
+    const auto angle = values.size() > 1 ? Number(values[1]) : std::optional<double>(0.0);
+    if (!height || !angle) return false;
+    BrushRequest r = Request(BrushKind::Stamp, area, options);
+    r.brush.StampHeight = static_cast<float>(*height);
+    r.brush.StampAngle = static_cast<float>(*angle);
+    step = [r, path = std::string(value->substr(0, at))](EditTarget& t) {
+        if (!t.doc.TerrainPresent || !t.failure.IsOk()) return;
+        StampGrid grid;
+        if (Status loaded = LoadStamp(path, grid); !loaded) {
+            t.failure = std::move(loaded);
+            return;
+        }
+        BrushStep(t.terrain, t.mesh, r.sculpt, r.brush, r.cursor, 0.0f, 0.0f, &grid);
+    };
+    return true;
+}
+
 // One row per operation: NAME, then "=VALUE" and/or "@AREA" as its form
 // says. A new operation is a row and a function that reads what follows
 // its name into a Step (false when the text is no form of it).
@@ -392,6 +650,23 @@ const EditOperation kOperations[] = {
      "ITER rounds of material sliding down slopes steeper than TALUS degrees (35)", ReadErode},
     {"erode", "erode=hydraulic:DROPS[:SEED][@X,Z,R]",
      "DROPS water droplets wear gullies and lay sediment; the same SEED (1) gives the same result", ReadErode},
+    {"smooth", "smooth@X,Z,R[:RADIUS]",
+     "each point of the effect area toward the mean of its neighbours within RADIUS points (1..3, 1)", ReadSmooth},
+    {"level", "level@X,Z,R:HEIGHT", "the effect area set to HEIGHT", ReadSetHeight},
+    {"slope", "slope=X1,Z1,X2,Z2:WIDTH",
+     "a ramp WIDTH m wide from the ground's height at X1,Z1 to its height at X2,Z2, level across", ReadStrip<false>},
+    {"path", "path=X1,Z1,X2,Z2:WIDTH", "a level strip WIDTH m wide from X1,Z1 to X2,Z2 at the height of its start",
+     ReadStrip<true>},
+    {"noise", "noise@X,Z,R:AMP[:SIZE[:SEED]]",
+     "fractal noise up to AMP m with bumps SIZE m across (16); the same SEED (1) gives the same ground", ReadNoise},
+    {"terrace", "terrace=STEP[:SHARPNESS][@X,Z,R]",
+     "heights pulled toward multiples of STEP m, SHARPNESS 0..1 (1: flat steps); the whole terrain without an area",
+     ReadTerrace},
+    {"stamp", "stamp=FILE@X,Z,R:HEIGHT[:ANGLE]",
+     "a picture or height-data file laid over the effect area, its highest point raising HEIGHT m, turned ANGLE "
+     "degrees",
+     ReadStamp},
+    {"clone", "clone=DX,DZ@X,Z,R", "the effect area copied from the ground DX,DZ m away", ReadClone},
 };
 
 bool NeedsTrack(const std::string& text) {
@@ -452,6 +727,11 @@ int RunEdit(CommandContext& ctx) {
     BuildTerrainMesh(terra, mesh);
     EditTarget target{terra, mesh, doc, trace};
     for (const Step& step : steps) step(target);
+
+    if (!target.failure) {
+        ctx.err << "quarrex: " << target.failure.Text() << "\n";
+        return ExitCode(target.failure.Code());
+    }
 
     FileBuffer buffer;
     const Status saved = toTrack ? SaveTrack(outPath, file.track, buffer) : SaveTerrainFile(outPath, terra, buffer);
