@@ -1,23 +1,19 @@
-// The editing hot paths: a sculpt step against a full mesh rebuild, taking an
-// undo level against a bare copy of the same floats, the whole-terrain
-// filter per point, and erosion (a thermal iteration against a filter pass,
-// a hydraulic run against mesh rebuilds). Prints the ratios the goals are
-// stated in.
+// The editing hot paths: a sculpt step against a full mesh rebuild, the
+// whole-terrain filter per point, and erosion (a thermal iteration against a
+// filter pass, a hydraulic run against mesh rebuilds). The undo history has
+// its own rows (bench_history). Prints the ratios the goals are stated in.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "editing/Erosion.h"
-#include "editing/History.h"
 #include "editing/MatrixFilter.h"
 #include "editing/Sculpt.h"
 #include "mesh/TerrainMesh.h"
@@ -64,31 +60,6 @@ void FullMeshRebuild409(benchmark::State& state) {
     }
 }
 BENCHMARK(FullMeshRebuild409);
-
-void PushUndo512FullStack(benchmark::State& state) {
-    const Terrain t = Grid(512);
-    auto history = std::make_unique<UndoHistory>();
-    DocumentState doc;
-    ResetHistory(*history, doc);
-    for (int i = 0; i < kHistoryLevels; ++i) PushUndo(*history, t, doc);
-    for (auto _ : state) {
-        PushUndo(*history, t, doc);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(PushUndo512FullStack);
-
-void Memcpy512(benchmark::State& state) {
-    const Terrain t = Grid(512);
-    std::vector<float> slot(static_cast<std::size_t>(kHistorySide) * kHistorySide);
-    for (auto _ : state) {
-        for (int32_t z = 0; z < 512; ++z)
-            std::memcpy(slot.data() + static_cast<std::size_t>(z) * kHistorySide,
-                        t.Heights.Row(static_cast<std::size_t>(z)), 512 * sizeof(float));
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(Memcpy512);
 
 // One filter pass over the whole grid (the mesh rebuilt with it), per run.
 void FilterWholeTerrain(benchmark::State& state, int32_t points) {
@@ -169,9 +140,6 @@ int main(int argc, char** argv) {
     if (has("SculptStepRadius20") && has("FullMeshRebuild409"))
         zq::bench::PrintRatioRow("sculpt step (radius 20): a full BuildTerrainMesh on 409 x 409 / one step,",
                                  reporter.Ratio("FullMeshRebuild409", "SculptStepRadius20"), ">=", 100);
-    if (has("PushUndo512FullStack") && has("Memcpy512"))
-        std::cout << "PushUndo on 512 x 512 costs " << s["PushUndo512FullStack"] / s["Memcpy512"]
-                  << "x a plain memcpy of the same floats (goal <= 2)\n";
     if (has("WholeTerrainFilter512"))
         std::cout << "whole-terrain filter on 512 x 512 (mesh rebuild included): "
                   << s["WholeTerrainFilter512"] / (512.0 * 512.0) * 1e9 << " ns per point\n";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/CommandLine.h"
+#include "document/DocumentChanges.h"
 #include "editing/Brushes.h"
 #include "editing/Erosion.h"
 #include "editing/FitTerrain.h"
@@ -609,6 +610,14 @@ bool ReadStamp(std::string_view rest, Step& step) {
     return true;
 }
 
+// undo, redo: the history's step back or forward; the reading makes no step,
+// RunEdit takes them by name.
+bool ReadHistoryWalk(std::string_view rest, Step& step) {
+    if (!rest.empty()) return false;
+    step = nullptr;
+    return true;
+}
+
 // One row per operation: NAME, then "=VALUE" and/or "@AREA" as its form
 // says. A new operation is a row and a function that reads what follows
 // its name into a Step (false when the text is no form of it).
@@ -667,15 +676,19 @@ const EditOperation kOperations[] = {
      "degrees",
      ReadStamp},
     {"clone", "clone=DX,DZ@X,Z,R", "the effect area copied from the ground DX,DZ m away", ReadClone},
+    {"undo", "undo", "take back the operation before (each one is a step, as in the editor)", ReadHistoryWalk},
+    {"redo", "redo", "do again the operation the last undo took back", ReadHistoryWalk},
 };
 
 bool NeedsTrack(const std::string& text) {
     return text.rfind("carve", 0) == 0 || text.rfind("embank", 0) == 0 || text.rfind("portals", 0) == 0;
 }
 
+std::string_view OperationName(std::string_view text) { return text.substr(0, std::min(text.find('='), text.find('@'))); }
+
 bool ReadOperation(std::string_view text, Step& step) {
     const std::size_t end = std::min(text.find('='), text.find('@'));
-    const std::string_view name = text.substr(0, end);
+    const std::string_view name = OperationName(text);
     for (const EditOperation& op : kOperations)
         if (name == op.name)
             return op.read(end == std::string_view::npos ? std::string_view{} : text.substr(end), step);
@@ -726,7 +739,20 @@ int RunEdit(CommandContext& ctx) {
     TerrainMesh mesh;
     BuildTerrainMesh(terra, mesh);
     EditTarget target{terra, mesh, doc, trace};
-    for (const Step& step : steps) step(target);
+    // Every operation is a step of one history, as in the editor, so undo
+    // and redo take back and do again what the script did.
+    UndoHistory history;
+    const DocumentDoor door{terra, mesh, doc, history};
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const std::string_view name = OperationName(texts[i]);
+        if (name == "undo") {
+            UndoChange(door);
+        } else if (name == "redo") {
+            RedoChange(door);
+        } else {
+            EditHeights(door, std::string(name), [&](Terrain&, TerrainMesh&) { steps[i](target); });
+        }
+    }
 
     if (!target.failure) {
         ctx.err << "quarrex: " << target.failure.Text() << "\n";

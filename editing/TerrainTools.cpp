@@ -113,12 +113,4 @@ void ResetTerrain(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc)
     BuildTerrainMesh(terrain, mesh);
 }
 
-void DeleteTerrain(DocumentState& doc, UndoHistory& history) {
-    if (!doc.TerrainPresent) return;
-    doc.TerrainPresent = false;
-    ResetHistory(history, doc);
-}
-
-void DeleteTrackData(DocumentState& doc) { doc.TrackLoaded = false; }
-
 }  // namespace zq

@@ -1,13 +1,12 @@
 #pragma once
 
 // The one-click terrain tools: the effect-area tools (flip, mirror, invert,
-// flatten, set height) and the whole-terrain ones (adjust height, reset,
-// delete terrain, delete track data).
+// flatten, set height) and the whole-terrain ones (adjust height, reset).
 //
-// Every operation does nothing unless doc.TerrainPresent. None takes an undo
-// level or asks anything: the shell's handler runs PushUndo (History.h), the
-// operation, RenderScene and RefreshUI, and asks its confirmation first where
-// one is due (Reset, Delete Terrain, Delete Track Data: act only on Yes).
+// Every operation does nothing unless doc.TerrainPresent. None records a
+// history step or asks anything: the shell's handler runs the operation
+// through the document door (one step), then RenderScene and RefreshUI, and
+// asks its confirmation first where one is due (Reset: act only on Yes).
 
 #include <cstdint>
 #include <string_view>
@@ -41,7 +40,7 @@ void InvertEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& 
                       int32_t sculptSize);
 
 // Sets the effect area to its middle height (Relational) or its lowest
-// (Absolute). The mnuFlatten handler runs PushUndo without testing its item.
+// (Absolute). The mnuFlatten handler runs it without testing its item.
 void FlattenEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
                        const SculptSettings& settings);
 
@@ -59,16 +58,9 @@ void AdjustTerrainHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentStat
 float AdjustAmountFromText(std::string_view text);
 
 // Reset on Yes: every control point to GroundLevel; rebuilds the mesh. The
-// mnuReset handler: confirmation, on Yes PushUndo, ResetTerrain, RenderScene
-// (no RefreshUI).
+// mnuReset handler: confirmation, on Yes ResetTerrain through the document
+// door (one step), RenderScene (no RefreshUI). Delete Terrain and Delete
+// Track Data are steps of the door too (document/DocumentChanges.h).
 void ResetTerrain(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc);
-
-// Delete Terrain on Yes: TerrainPresent false and the history emptied. The grid
-// stays allocated until a new terrain replaces it.
-void DeleteTerrain(DocumentState& doc, UndoHistory& history);
-
-// Delete Track Data on Yes: TrackLoaded false; the records stay in memory but
-// are no longer drawn, saved or ridden. Does not touch the history.
-void DeleteTrackData(DocumentState& doc);
 
 }  // namespace zq

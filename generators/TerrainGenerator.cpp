@@ -251,10 +251,13 @@ bool ApplyGeneratedTerrain(GeneratorState& state, bool waterChecked, int32_t wat
     if (!state.HasMap()) return false;
     state.WaterShift = waterSlider;
     state.MaxLandShift = maxLandSlider;
-    return ReplaceTerrain(door, [&](Terrain& terrain) {
-        FillGeneratedTerrain(state, waterChecked, terrain);
-        return true;
-    });
+    return ReplaceTerrain(
+        door,
+        [&](Terrain& terrain) {
+            FillGeneratedTerrain(state, waterChecked, terrain);
+            return true;
+        },
+        ReplaceKind::Edit, "Auto-Generate");
 }
 
 void FillGeneratedTerrain(const GeneratorState& state, bool waterChecked, Terrain& terrain) {

@@ -221,7 +221,7 @@ bool ApplyTerrainSettings(const TerrainSettingsValues& values, TerrainSettingsSh
     };
     const DocumentDoor door{terrain, target.mesh, doc, target.history, target.observer};
     if (!clear) {
-        ChangeTerrainTextures(door, applyTextures, true);
+        ChangeTerrainTextures(door, applyTextures, true, "Terrain Settings");
         return true;
     }
     // A new structure always starts flat: heights are never resampled.
@@ -241,7 +241,9 @@ bool ApplyTerrainSettings(const TerrainSettingsValues& values, TerrainSettingsSh
             }
             return true;
         },
-        doc.TrackLoaded ? ReplaceKind::Edit : ReplaceKind::FreshDocument);
+        // A grid made for nothing yet (start-up, after New without a track)
+        // is a fresh document; over a terrain or into a track it is a step.
+        doc.TrackLoaded || doc.TerrainPresent ? ReplaceKind::Edit : ReplaceKind::FreshDocument, "Terrain Settings");
     if (cleared) *cleared = true;
     return true;
 }

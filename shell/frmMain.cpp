@@ -37,6 +37,7 @@
 #include "shell/frmAbout.h"
 #include "shell/frmAsk.h"
 #include "shell/frmHelp.h"
+#include "shell/frmHistory.h"
 #include "shell/frmKeyboardShortcuts.h"
 #include "shell/frmOptions.h"
 #include "shell/frmRecover.h"
@@ -121,7 +122,9 @@ void CompassBox::paintEvent(QPaintEvent*) {
 
 std::string MainWindowTitle(const DocumentState& doc) {
     std::string title = "ZyntraQuarrex";
-    if (doc.TrackLoaded || !doc.TerrainPath.empty()) {
+    // A terrain file's name only while its terrain is there: after Delete
+    // Terrain nothing is loaded.
+    if (doc.TrackLoaded || (doc.TerrainPresent && !doc.TerrainPath.empty())) {
         // The file name: after the last separator (Windows or ours), every
         // extension of its kind removed whatever its case.
         title += " - " + DocumentName(doc);
@@ -333,6 +336,7 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     SetStatus("Initializing Settings...");
     SetAppFolders(sc.doc, FindAppFolder(QApplication::applicationDirPath().toStdString()));
     LoadSettings(SettingsReadPath(sc.doc.AppFolder), SettingsPartsOf(editor_));
+    editor_.ApplyHistoryBudget();
 
     editor_.camera.CameraPos.y = 10.0f;
     editor_.camera.CameraPos.z = 0.0f;
@@ -362,7 +366,7 @@ bool frmMain::Form_Load(const std::vector<std::string>& arguments) {
     if (!openFirst && !path.empty()) OpenCommandLineTrack(path);
     trackOpened_ = true;
     editor_.trackReadAhead.reset();
-    ResetHistory(editor_.history, sc.doc);
+    StartDocumentHistory(editor_.Door(), false);
     recovery_ = std::make_unique<RecoveryWriter>(RecoveryFolder());
     ShowRecoveryFailures(*recovery_, this, [this](const QString& text) { ShowStatus(text); });
     OfferRecovery();
@@ -733,11 +737,14 @@ void frmMain::mnuImportBMP_Click() {
     if (!MayReplaceTerrain(editor_, *this)) return;
     const std::string path = AskImportPicture(PictureImportKind::HeightMapBmp, editor_.platform);
     if (path.empty() || !LoadImportPicture(path, editor_.image, editor_.platform)) return;
-    ReplaceTerrain(editor_.Door(), [this](Terrain& terrain) {
-        if (!HeightMapToTerrain(editor_.image, terrain)) return false;
-        ApplyDefaultTextures(terrain);
-        return true;
-    });
+    ReplaceTerrain(
+        editor_.Door(),
+        [this](Terrain& terrain) {
+            if (!HeightMapToTerrain(editor_.image, terrain)) return false;
+            ApplyDefaultTextures(terrain);
+            return true;
+        },
+        ReplaceKind::Edit, "Import Height Map");
     RenderScene();
 }
 
@@ -846,13 +853,15 @@ GeneratorTarget frmMain::MakeGeneratorTarget() {
 void frmMain::DocumentChanged(uint32_t what) {
     const DocumentState& doc = editor_.scene.doc;
     if (what & (ChangeTerrain | ChangeTextures)) LoadTerrainTextures();
-    if ((what & ChangeTerrain) && doc.TerrainPresent) ViewNewTerrain();
+    // A new terrain is shown whole; one a step brought back leaves the camera
+    // where the user was looking.
+    if ((what & ChangeTerrain) && doc.TerrainPresent && !(what & ChangeUndone)) ViewNewTerrain();
     if (what & (ChangeTrees | ChangeTrack)) RenderScene();
     // Heights alone change nothing in the menus; the caller draws them.
     if (what & ~static_cast<uint32_t>(ChangeHeights)) {
         RefreshUI();
     } else {
-        setWindowModified(doc.TerrainModified);
+        setWindowModified(doc.TerrainModified && (doc.TrackLoaded || doc.TerrainPresent));
     }
     if (what & (ChangeHeights | ChangeTerrain | ChangeTrack)) RefreshTrackProfile();
     DocumentStateChanged();
@@ -895,15 +904,42 @@ void frmMain::OfferRecovery() {
 // ------------------------------------------------------------ Edit
 
 void frmMain::mnuUndo_Click() {
+    const std::string step = UndoName(editor_.history);
     UndoChange(editor_.Door());
+    ShowStepTaken("Undid", step);
     RefreshUI();
     RenderScene();
 }
 
 void frmMain::mnuRedo_Click() {
+    const std::string step = RedoName(editor_.history);
     RedoChange(editor_.Door());
+    ShowStepTaken("Redid", step);
     RefreshUI();
     RenderScene();
+}
+
+void frmMain::ShowStepTaken(const char* verb, const std::string& step) {
+    if (!step.empty()) ShowStatus(QString(verb) + " " + QString::fromStdString(step));
+}
+
+void frmMain::mnuHistory_Click() {
+    if (!historyDock_) {
+        historyDock_ = new frmHistory(this);
+        historyDock_->goTo = [this](int64_t place) {
+            GoToHistoryState(editor_.Door(), place);
+            RefreshUI();
+            RenderScene();
+        };
+        addDockWidget(Qt::RightDockWidgetArea, historyDock_);
+    }
+    historyDock_->show();
+    historyDock_->raise();
+    RefreshHistory();
+}
+
+void frmMain::RefreshHistory() {
+    if (historyDock_ && historyDock_->isVisible()) historyDock_->Show(editor_.history);
 }
 
 void frmMain::mnuCopy_Click() {
@@ -915,7 +951,9 @@ void frmMain::mnuCopy_Click() {
 
 void frmMain::mnuPaste_Click() {
     if (!mnuPaste->isEnabled()) return;
-    EditHeights(editor_.Door(), [this](Terrain& terrain, TerrainMesh& mesh) {
+    const int32_t half = editor_.clipboard.HalfSizeX;
+    EditHeights(editor_.Door(), "Paste", EffectRegion(editor_.scene.terrain, editor_.CursorPos, half),
+                [this](Terrain& terrain, TerrainMesh& mesh) {
         PasteEffectArea(editor_.clipboard, terrain, mesh, editor_.scene.doc, editor_.CursorPos);
     });
     RenderScene();
@@ -950,10 +988,11 @@ namespace {
 // The effect-area tools run only while their item is enabled (keys call
 // them too), then: undo level, the tool, a frame, RefreshUI.
 template <typename Tool>
-void RunEffectTool(frmMain& w, QAction* item, bool testItem, Tool tool) {
+void RunEffectTool(frmMain& w, QAction* item, bool testItem, const char* name, Tool tool) {
     if (testItem && !item->isEnabled()) return;
     Editor& e = w.editor();
-    EditHeights(e.Door(), [&](Terrain&, TerrainMesh&) { tool(e); });
+    EditHeights(e.Door(), name, EffectRegion(e.scene.terrain, e.CursorPos, e.sculpt.SculptSize),
+                [&](Terrain&, TerrainMesh&) { tool(e); });
     w.RenderScene();
     w.RefreshUI();
 }
@@ -961,39 +1000,39 @@ void RunEffectTool(frmMain& w, QAction* item, bool testItem, Tool tool) {
 }  // namespace
 
 void frmMain::mnuFlip_Click() {
-    RunEffectTool(*this, mnuFlip, true, [](Editor& e) {
+    RunEffectTool(*this, mnuFlip, true, "Flip", [](Editor& e) {
         FlipEffectArea(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt.SculptSize);
     });
 }
 
 void frmMain::mnuMirror_Click() {
-    RunEffectTool(*this, mnuMirror, true, [](Editor& e) {
+    RunEffectTool(*this, mnuMirror, true, "Mirror", [](Editor& e) {
         MirrorEffectArea(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt.SculptSize);
     });
 }
 
 void frmMain::mnuInvert_Click() {
-    RunEffectTool(*this, mnuInvert, true, [](Editor& e) {
+    RunEffectTool(*this, mnuInvert, true, "Invert", [](Editor& e) {
         InvertEffectArea(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt.SculptSize);
     });
 }
 
 void frmMain::mnuFlattenToGround_Click() {
-    RunEffectTool(*this, mnuFlattenToGround, true, [](Editor& e) {
+    RunEffectTool(*this, mnuFlattenToGround, true, "Flatten to Ground", [](Editor& e) {
         SetEffectAreaHeight(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt.SculptSize,
                             GroundLevel(e.scene.terrain));
     });
 }
 
 void frmMain::mnuFlattenToWater_Click() {
-    RunEffectTool(*this, mnuFlattenToWater, true, [](Editor& e) {
+    RunEffectTool(*this, mnuFlattenToWater, true, "Flatten to Water", [](Editor& e) {
         SetEffectAreaHeight(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt.SculptSize,
                             WaterLevel(e.scene.terrain));
     });
 }
 
 void frmMain::mnuFlatten_Click() {
-    RunEffectTool(*this, mnuFlatten, false,
+    RunEffectTool(*this, mnuFlatten, false, "Flatten",
                   [](Editor& e) { FlattenEffectArea(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt); });
 }
 
@@ -1108,7 +1147,7 @@ void frmMain::mnuCustomTexture_Click() {
 
 void frmMain::mnuReset_Click() {
     if (!Confirm("Warning!  This will flatten all the terrain.")) return;
-    EditHeights(editor_.Door(),
+    EditHeights(editor_.Door(), "Reset",
                 [this](Terrain& terrain, TerrainMesh& mesh) { ResetTerrain(terrain, mesh, editor_.scene.doc); });
     RenderScene();
 }

@@ -29,6 +29,7 @@ class QToolButton;
 namespace zq {
 
 class frmTrackProfile;
+class frmHistory;
 
 class frmSplash;
 class RecoveryWriter;
@@ -154,6 +155,7 @@ public:
     QAction *mnuClearRecentFiles = nullptr, *mnuExit = nullptr;
     QMenu* mnuEdit = nullptr;
     QAction *mnuUndo = nullptr, *mnuRedo = nullptr, *mnuCopy = nullptr, *mnuPaste = nullptr;
+    QAction* mnuHistory = nullptr;
     QMenu* mnuView = nullptr;
     QAction *mnuViewAboveGround = nullptr, *mnuClipTerrain = nullptr;
     std::array<QAction*, 8> mnuViewThis{};
@@ -215,6 +217,7 @@ public slots:
     void mnuExit_Click();
     void mnuUndo_Click();
     void mnuRedo_Click();
+    void mnuHistory_Click();
     void mnuCopy_Click();
     void mnuPaste_Click();
     void mnuViewAboveGround_Click();
@@ -310,6 +313,9 @@ private:
     QPointer<frmKeyboardShortcuts> shortcuts_;  // deletes itself when it closes
     QPointer<frmHelp> help_;                    // deletes itself when it closes
     QPointer<frmTrackProfile> profile_;         // likewise
+    QPointer<frmHistory> historyDock_;          // made when first asked for, kept while the window lives
+    void RefreshHistory();
+    void ShowStepTaken(const char* verb, const std::string& step);
     void RefreshTrackProfile();
     int framesDrawn_ = 0;
     bool glView_ = false;

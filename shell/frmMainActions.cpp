@@ -250,6 +250,11 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .action = &mnuRedo},
                                 separator("mnuEdit"),
                                 {.parent = "mnuEdit",
+                                 .name = "mnuHistory",
+                                 .caption = "History...",
+                                 .run = [this] { mnuHistory_Click(); },
+                                 .action = &mnuHistory},
+                                {.parent = "mnuEdit",
                                  .name = "mnuCopy",
                                  .caption = "Copy",
                                  .key = KeyC,
@@ -694,6 +699,22 @@ void frmMain::RefreshUI() {
 
     for (const ActionRow& row : actions_) {
         QAction* a = row.built;
+namespace {
+
+// Undo and Redo say which step they take: "Undo Erode" in the menu, the
+// button's tip and the status bar; the design's words while there is none.
+void NameHistoryAction(QAction* a, const char* verb, const std::string& step, const char* plainTip, int32_t key) {
+    if (!a) return;
+    const QString keyName = QString::fromStdString(KeyName(key));
+    const QString caption = step.empty() ? QString(verb) : QString(verb) + " " + QString::fromStdString(step);
+    const QString tip = step.empty() ? QString(plainTip) : caption;
+    a->setText(caption + "\t" + keyName);
+    a->setToolTip(tip + " (" + keyName + ")");
+    a->setStatusTip(tip);
+}
+
+}  // namespace
+
         if (row.enabled) a->setEnabled(row.enabled());
         if (row.checked) a->setChecked(row.checked());
         if (row.visible) a->setVisible(row.visible());
@@ -709,7 +730,12 @@ void frmMain::RefreshUI() {
 
     // "[*]" shows as "*" while the document has unsaved changes.
     setWindowTitle(QString::fromLocal8Bit(MainWindowTitle(doc).c_str()) + "[*]");
-    setWindowModified(doc.TerrainModified);
+    // With neither track nor terrain there is nothing a save could keep.
+    setWindowModified(doc.TerrainModified && (doc.TrackLoaded || doc.TerrainPresent));
+    NameHistoryAction(mnuUndo, "Undo", UndoName(e.history), "Undo Last Action", KeyZ);
+    NameHistoryAction(mnuRedo, "Redo", RedoName(e.history), "Redo Last Undo", KeyX);
+    RefreshHistory();
+
 }
 
 }  // namespace zq

@@ -244,6 +244,12 @@ QWidget* frmOptions::BuildMiscellaneousTab() {
     txtRecoverySeconds->setObjectName("txtRecoverySeconds");
     txtRecoverySeconds->setRange(0, kMaxRecoverySeconds);
     lblRecoverySeconds->setBuddy(txtRecoverySeconds);
+    lblUndoMemoryMB = new QLabel("Memory for undo (MB; the last 20 steps are always kept):", tab);
+    lblUndoMemoryMB->setObjectName("lblUndoMemoryMB");
+    txtUndoMemoryMB = new QSpinBox(tab);
+    txtUndoMemoryMB->setObjectName("txtUndoMemoryMB");
+    txtUndoMemoryMB->setRange(0, kMaxUndoMemoryMB);
+    lblUndoMemoryMB->setBuddy(txtUndoMemoryMB);
     auto* note = new QLabel(kLightingNote, tab);
     note->setObjectName("lblNote");
     note->setWordWrap(true);
@@ -265,6 +271,11 @@ QWidget* frmOptions::BuildMiscellaneousTab() {
     recovery->addWidget(txtRecoverySeconds);
     recovery->addStretch();
     layout->addLayout(recovery);
+    auto* undo = new QHBoxLayout;
+    undo->addWidget(lblUndoMemoryMB);
+    undo->addWidget(txtUndoMemoryMB);
+    undo->addStretch();
+    layout->addLayout(undo);
     layout->addWidget(note);
     layout->addStretch();
     return tab;
@@ -281,6 +292,7 @@ void frmOptions::ShowSettings() {
     chkSaveSettings->setChecked(s.RmbrViews);
     chkSaveRecent->setChecked(s.RmbrRecents);
     txtRecoverySeconds->setValue(s.RecoverySeconds);
+    txtUndoMemoryMB->setValue(s.UndoMemoryMB);
     hsWaterTrans->setValue(std::clamp(RoundHalfEven(100.0 - 100.0 * static_cast<double>(s.view.WaterTrans)), 0, 100));
     hsWaterTrans_Change(hsWaterTrans->value());
     chkUseWaterTrans_Click();
@@ -387,6 +399,9 @@ void frmOptions::btnOkay_Click() {
     s.view.WaterTrans = static_cast<float>(1.0 - hsWaterTrans->value() * 0.01);
     txtRecoverySeconds->interpretText();  // a number typed but not yet taken
     s.RecoverySeconds = txtRecoverySeconds->value();
+    txtUndoMemoryMB->interpretText();
+    s.UndoMemoryMB = txtUndoMemoryMB->value();
+    editor_.ApplyHistoryBudget();  // a smaller budget drops the oldest steps now
     // A swatch the user did not re-choose keeps its exact stored colour: the
     // 8-bit swatch cannot hold every stored value, and confirming the dialog
     // must never drift a colour.

@@ -52,6 +52,8 @@ public:
     QCheckBox* chkSaveRecent = nullptr;
     QLabel* lblRecoverySeconds = nullptr;
     QSpinBox* txtRecoverySeconds = nullptr;  // seconds, 0 = no recovery copies
+    QLabel* lblUndoMemoryMB = nullptr;
+    QSpinBox* txtUndoMemoryMB = nullptr;  // the undo history's memory budget
     QPushButton* btnOkay = nullptr;
     QPushButton* btnCancel = nullptr;
 

@@ -60,7 +60,7 @@ void frmAdjustHeight::btnOkay_Click() {
         mode = AdjustLower;
     }
     const float amount = AdjustAmountFromText(txtHeight->text().toStdString());
-    EditHeights(target_, [&](Terrain& terrain, TerrainMesh& mesh) {
+    EditHeights(target_, "Adjust Height", [&](Terrain& terrain, TerrainMesh& mesh) {
         AdjustTerrainHeight(terrain, mesh, target_.doc, amount, mode);
     });
     accept();

@@ -277,7 +277,7 @@ void frmCustomTexture::btnSave_Click() {
         return;
     }
     ChangeTerrainTextures(
-        target_, [&](Terrain& terrain) { UseCustomGroundTexture(terrain, *storedName); }, true);
+        target_, [&](Terrain& terrain) { UseCustomGroundTexture(terrain, *storedName); }, true, "Custom Texture");
     accept();
 }
 

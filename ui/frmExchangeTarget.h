@@ -4,6 +4,7 @@
 // runs afterwards. No Qt here.
 
 #include <functional>
+#include <string>
 
 #include "document/DocumentChanges.h"
 
@@ -18,6 +19,7 @@ struct ImportTarget : DocumentDoor {
 
 // OK of both import dialogs: the conversion `fill` with the default textures
 // replaces the terrain through the door.
-void ImportIntoTerrain(const ImportTarget& target, const std::function<void(Terrain&)>& fill);
+// `name` is the history step's.
+void ImportIntoTerrain(const ImportTarget& target, const std::function<void(Terrain&)>& fill, const std::string& name);
 
 }  // namespace zq

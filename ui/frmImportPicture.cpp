@@ -95,7 +95,8 @@ void frmImportPicture::btnMain_Click(int index) {
         const int32_t n = TargetPoints();
         const bool water = chkWater->isChecked(), invert = chkInvert->isChecked();
         const int32_t w = hsWaterHeight->value();
-        ImportIntoTerrain(target_, [&](Terrain& t) { PictureToTerrain(grid_, n, water, w, invert, t); });
+        ImportIntoTerrain(
+            target_, [&](Terrain& t) { PictureToTerrain(grid_, n, water, w, invert, t); }, "Import Picture");
     }
     CloseImportDialog(*this, target_, index);
 }

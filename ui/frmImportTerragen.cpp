@@ -56,7 +56,8 @@ void frmImportTerragen::btnMain_Click(int index) {
     if (index == 0) {
         const bool water = chkWater->isChecked();
         const int32_t w = hsWaterHeight->value();
-        ImportIntoTerrain(target_, [&](Terrain& t) { TerragenToTerrain(grid_, water, w, t); });
+        ImportIntoTerrain(
+            target_, [&](Terrain& t) { TerragenToTerrain(grid_, water, w, t); }, "Import Terragen");
     }
     CloseImportDialog(*this, target_, index);
 }

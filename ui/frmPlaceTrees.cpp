@@ -116,9 +116,10 @@ void frmPlaceTrees::btnOkay_Click() {
     for (int i = 0; i < 3; ++i) options.PerKind[static_cast<std::size_t>(i)] = hsTrees[i + 1]->value();
     options.AvoidTrack = chkNearTrack->isChecked();
     options.MinHeight = hsGround->value();
-    PlaceTrees(target_.track.Trees, options, {target_.terrain, target_.doc.TerrainPresent, target_.trace}, random_,
-               seedSource ? seedSource() : SecondsSinceMidnight());
-    TreesChanged(target_);
+    const uint32_t seed = seedSource ? seedSource() : SecondsSinceMidnight();
+    ReplaceTrees(target_, target_.track.Trees, [&](std::vector<Tree>& trees) {
+        PlaceTrees(trees, options, {target_.terrain, target_.doc.TerrainPresent, target_.trace}, random_, seed);
+    });
     accept();
 }
 

@@ -25,12 +25,15 @@ void PreviewBox::Show(const PreviewImage& image) {
 
 QRgb PreviewBox::PixelAt(int x, int y) const { return image_.pixel(x, y); }
 
-void ImportIntoTerrain(const ImportTarget& target, const std::function<void(Terrain&)>& fill) {
-    ReplaceTerrain(target, [&](Terrain& terrain) {
-        fill(terrain);
-        ApplyDefaultTextures(terrain);
-        return true;
-    });
+void ImportIntoTerrain(const ImportTarget& target, const std::function<void(Terrain&)>& fill, const std::string& name) {
+    ReplaceTerrain(
+        target,
+        [&](Terrain& terrain) {
+            fill(terrain);
+            ApplyDefaultTextures(terrain);
+            return true;
+        },
+        ReplaceKind::Edit, name);
 }
 
 QScrollBar* NewWaterHeightBar(QWidget* parent) {

@@ -36,19 +36,17 @@ bool MayWriteOver(Platform& platform, const std::string& path) {
                                            MessageResult::No) == MessageResult::Yes;
 }
 
-// The track's terrain replaces the editor's. The undo levels belong to the
-// terrain being replaced, so they go with it.
+// The track's terrain replaces the editor's (the opened document starts a
+// history of its own).
 void LoadTrackTerrain(Editor& editor) {
     Scene& scene = editor.scene;
     CopyChunkToTerrain(scene.doc, scene.track.Terra, scene.terrain);
     if (!scene.doc.TrackLoaded) return;  // an untraced track never replaces the terrain
-    ResetHistory(editor.history, scene.doc);
     BuildTerrainMesh(scene.terrain, editor.mesh);
 }
 
 void RemoveEditorTerrain(Editor& editor) {
     ClearTerrain(editor.scene.doc, editor.scene.terrain);
-    ResetHistory(editor.history, editor.scene.doc);
     BuildTerrainMesh(editor.scene.terrain, editor.mesh);
 }
 
@@ -71,29 +69,42 @@ int16_t Decide(DocumentWindow& window, AskKind kind, AskChoices& setting) {
     return window.Ask(kind, setting);
 }
 
-// True when the editor's terrain was kept: the next save then writes other
-// terrain than the file holds, so the document starts modified.
-bool ReconcileTerrain(Editor& editor, DocumentWindow& window) {
-    const bool editorHas = editor.scene.doc.TerrainPresent;
-    const bool trackHas = editor.scene.track.Terra.Present;
+// The opened document's history: the file's own state is its saved point.
+// When the editor's terrain was kept, the next save writes other terrain
+// than the file holds: keeping is the history's first step, after the
+// file's state (the track's terrain, or none), so the document starts
+// modified and Undo brings the file's terrain.
+void ReconcileTerrain(Editor& editor, DocumentWindow& window) {
+    Scene& scene = editor.scene;
+    const bool editorHas = scene.doc.TerrainPresent;
+    const bool trackHas = scene.track.Terra.Present;
     if (editorHas && trackHas) {
         // Keeping sets the track's terrain aside: the next save replaces it.
         if (Decide(window, AskKind::LoadTrackTerrain, editor.settings.AskLoadTrackTerrain) == 0) {
             LoadTrackTerrain(editor);
-            return false;
+            StartDocumentHistory(editor.Door(), false);
+            return;
         }
-        return true;
+        DocumentState fileDoc = scene.doc;
+        fileDoc.TerrainPresent = false;
+        Terrain fileTerrain;
+        CopyChunkToTerrain(fileDoc, scene.track.Terra, fileTerrain);
+        KeepEditorTerrain(editor.Door(), "Merge Track with Current Terrain",
+                          fileDoc.TerrainPresent ? &fileTerrain : nullptr);
+        return;
     }
     if (editorHas) {
         // Keeping stores the editor's terrain in the track at the next save.
         if (Decide(window, AskKind::LoadNoTerrain, editor.settings.AskLoadNoTerrain) == 0) {
             RemoveEditorTerrain(editor);
-            return false;
+            StartDocumentHistory(editor.Door(), false);
+            return;
         }
-        return true;
+        KeepEditorTerrain(editor.Door(), "Keep Terrain", nullptr);
+        return;
     }
     if (trackHas) LoadTrackTerrain(editor);
-    return false;
+    StartDocumentHistory(editor.Door(), false);
 }
 
 }  // namespace
@@ -140,10 +151,15 @@ void NewTerrain(Editor& editor, DocumentWindow& window) {
             "Warning!", MessageIcon::Question, MessageButtons::YesNoCancel);
         if (answer != MessageResult::Yes) return;
     }
-    // Without a track the new terrain is a document of its own, not yet saved.
-    if (!editor.scene.doc.TrackLoaded) editor.scene.doc.TerrainPath.clear();
-    RemoveTerrain(editor.Door());
-    if (!editor.scene.doc.TrackLoaded) DocumentSaved(editor.Door());
+    // Without a track the new terrain is a document of its own, not yet saved;
+    // with one, the track no longer has the terrain its file holds. Either
+    // way New starts a new history.
+    DocumentState& doc = editor.scene.doc;
+    if (!doc.TrackLoaded) doc.TerrainPath.clear();
+    const bool hadTerrain = doc.TerrainPresent;
+    doc.TerrainPresent = false;
+    StartDocumentHistory(editor.Door(), doc.TrackLoaded && hadTerrain);
+    if (editor.observer) editor.observer->DocumentChanged(ChangeTerrain);
     window.OpenTerrainSettings();
 }
 
@@ -193,12 +209,7 @@ void OpenTrack(Editor& editor, DocumentWindow& window, const std::string& givenP
 
     scene.doc.TrackLoaded = traced;
     scene.doc.TerrainModified = false;
-
-    if (ReconcileTerrain(editor, window)) {
-        DocumentModified(editor.Door(), ChangeTrack | ChangeTrees);
-    } else {
-        DocumentSaved(editor.Door());
-    }
+    ReconcileTerrain(editor, window);
 
     window.LoadTerrainTextures();
     window.RenderScene();
@@ -338,7 +349,6 @@ bool RestoreRecoveredDocument(Editor& editor, const std::string& copyPath, bool 
         scene.doc.TrackLoaded = true;
         CopyChunkToTerrain(scene.doc, scene.track.Terra, scene.terrain);
         scene.doc.TrackLoaded = traced;
-        ResetHistory(editor.history, scene.doc);
         BuildTerrainMesh(scene.terrain, editor.mesh);
     } else {
         TerrainChunk chunk;
@@ -348,11 +358,14 @@ bool RestoreRecoveredDocument(Editor& editor, const std::string& copyPath, bool 
         if (!read) return false;
         scene.doc.TrackLoaded = false;
         scene.doc.TerrainPath = originalPath;
-        ReplaceTerrainWithChunk(editor, std::move(chunk));  // marks the document and tells the window
-        return true;
+        ReplaceTerrainWithChunk(editor, std::move(chunk), "Recover");
     }
-    // The observer loads the textures, resets the camera and refreshes.
-    DocumentModified(editor.Door(), ChangeTerrain | ChangeTrack | ChangeTrees);
+    // The copy is not what its file holds: a new history with no saved
+    // state. The observer loads the textures, resets the camera and refreshes.
+    StartHistory(editor.history, true);
+    editor.scene.doc.TerrainModified = true;
+    if (editor.observer)
+        editor.observer->DocumentChanged(ChangeTerrain | ChangeTrack | ChangeTrees | ChangeHistory | ChangeModified);
     return true;
 }
 

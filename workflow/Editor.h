@@ -6,6 +6,7 @@
 // buffer and the platform it asks the user through. Tests build as many as
 // they like.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -77,7 +78,14 @@ struct Editor {
     std::optional<TrackReadAhead> trackReadAhead;
 
     // The door every change to the document goes through.
-    DocumentDoor Door() { return DocumentDoor{scene.terrain, mesh, scene.doc, history, observer}; }
+    DocumentDoor Door() {
+        return DocumentDoor{scene.terrain, mesh, scene.doc, history, observer, &scene.track, &trace};
+    }
+
+    // The history may hold what the UndoMemoryMB setting allows.
+    void ApplyHistoryBudget() {
+        SetHistoryBudget(history, static_cast<std::size_t>(std::max(settings.UndoMemoryMB, 0)) * 1024 * 1024);
+    }
 
     // What a frame reads, borrowed from the pieces above.
     RenderInputs FrameInputs() {

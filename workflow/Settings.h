@@ -19,6 +19,11 @@ enum AskChoices : int16_t { AskAlways = 0, AskFirstChoice = 1, AskSecondChoice =
 constexpr int32_t kDefaultRecoverySeconds = 60;
 constexpr int32_t kMaxRecoverySeconds = 3600;
 
+// How much memory the undo history may hold before its oldest steps go
+// (twenty are always kept, whatever it holds); 0 keeps just those.
+constexpr int32_t kDefaultUndoMemoryMB = 256;
+constexpr int32_t kMaxUndoMemoryMB = 65536;
+
 struct Settings {
     // View menu check marks and the drawing options (guide lines start off).
     ViewOptions view = DefaultViewOptions();
@@ -37,6 +42,8 @@ struct Settings {
     // Seconds after a change before a recovery copy of a modified document is
     // written, 0..kMaxRecoverySeconds; 0 writes none.
     int32_t RecoverySeconds = kDefaultRecoverySeconds;
+
+    int32_t UndoMemoryMB = kDefaultUndoMemoryMB;
 
     static ViewOptions DefaultViewOptions() {
         ViewOptions v;

@@ -188,6 +188,11 @@ void ApplySettingsText(const std::string& text, SettingsParts parts) {
                                 ? WholeInRange(seconds, 0, kMaxRecoverySeconds, kDefaultRecoverySeconds)
                                 : kDefaultRecoverySeconds;
     }
+    if (IniHasKey(text, "UndoMemoryMB")) {
+        const std::string mb = IniGetValue(text, "UndoMemoryMB");
+        s.UndoMemoryMB =
+            LeadsWithNumber(mb) ? WholeInRange(mb, 0, kMaxUndoMemoryMB, kDefaultUndoMemoryMB) : kDefaultUndoMemoryMB;
+    }
 
     ReadBoolean(text, "RmbrViews", s.RmbrViews);
     if (s.RmbrViews) {
@@ -264,6 +269,7 @@ std::string SettingsText(const Settings& s, const SculptSettings& sculpt, const 
     IniAddValue(text, "RmbrTools", s.RmbrTools);
     IniAddValue(text, "RmbrRecents", s.RmbrRecents);
     IniAddValue(text, "RecoverySeconds", s.RecoverySeconds);
+    IniAddValue(text, "UndoMemoryMB", s.UndoMemoryMB);
 
     if (s.RmbrViews) {
         IniAddSection(text, "Views");

@@ -44,13 +44,16 @@ std::string AboutFile(const char* text, const std::string& path, const std::stri
     return std::string(text) + "\n" + path + (detail.empty() ? std::string() : "\n" + detail);
 }
 
-void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk) {
+void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk, const std::string& stepName) {
     Scene& scene = editor.scene;
     scene.track.Terra = std::move(chunk);
-    ReplaceTerrain(editor.Door(), [&](Terrain& terrain) {
-        CopyChunkFieldsToTerrain(scene.track.Terra, terrain);
-        return true;
-    });
+    ReplaceTerrain(
+        editor.Door(),
+        [&](Terrain& terrain) {
+            CopyChunkFieldsToTerrain(scene.track.Terra, terrain);
+            return true;
+        },
+        ReplaceKind::Edit, stepName);
 }
 
 void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
@@ -73,7 +76,7 @@ void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
         return;
     }
     editor.fileBuffer.clear();
-    ReplaceTerrainWithChunk(editor, std::move(chunk));
+    ReplaceTerrainWithChunk(editor, std::move(chunk), "Import Terrain File");
 }
 
 void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
@@ -107,7 +110,7 @@ void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
         window.RefreshUI();
         return;
     }
-    ReplaceTerrainWithChunk(editor, std::move(chunk));
+    ReplaceTerrainWithChunk(editor, std::move(chunk), "Import Terrain from Track");
 }
 
 void ExportTerrainFile(Editor& editor) {

@@ -79,19 +79,25 @@ void ReportRefusal(MouseHost& host, TrackMoveCheck why) {
     if (why != TrackMoveCheck::Fits) host.TrackMoveRefused(TrackMoveRefusal(why));
 }
 
+// One move through the document door: moves while the pointer is held are
+// one step of the history.
+bool MoveTrackBy(Editor& editor, float dx, float dy, float dz, TrackMoveCheck* refused) {
+    const DocumentState& doc = editor.scene.doc;
+    return MoveTrackThroughDoor(editor.Door(), [&](TrackData& track, TrackTrace& trace) {
+        return MoveTrack(track, trace, doc, dx, dy, dz, refused);
+    });
+}
+
 void MoveTrackByMouse(Editor& editor, MouseHost& host, float dx, float dy) {
     const double s = CursorSpeed(editor.keys);
     const double yaw = editor.camera.CameraYaw * kDegToRadApprox;
-    Scene& sc = editor.scene;
-    bool moved = false;
     TrackMoveCheck refused = TrackMoveCheck::Fits;
     if (dx != 0.0f)
-        moved |= MoveTrack(sc.track, editor.trace, sc.doc, static_cast<float>(dx * s * std::cos(yaw)), 0.0f,
-                           static_cast<float>(-dx * s * std::sin(yaw)), &refused);
+        MoveTrackBy(editor, static_cast<float>(dx * s * std::cos(yaw)), 0.0f,
+                    static_cast<float>(-dx * s * std::sin(yaw)), &refused);
     if (dy != 0.0f)
-        moved |= MoveTrack(sc.track, editor.trace, sc.doc, static_cast<float>(dy * s * std::sin(yaw)), 0.0f,
-                           static_cast<float>(dy * s * std::cos(yaw)), &refused);
-    if (moved) TrackMoved(editor.Door());
+        MoveTrackBy(editor, static_cast<float>(dy * s * std::sin(yaw)), 0.0f,
+                    static_cast<float>(dy * s * std::cos(yaw)), &refused);
     ReportRefusal(host, refused);
 }
 
@@ -138,6 +144,8 @@ void MouseDown(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
 }
 
 void MouseUp(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t button) {
+    // A release ends the stroke or the track drag: the next change is a step of its own.
+    EndStroke(editor.Door());
     if (button == MouseRight && mouse.PressButton == MouseRight) {
         if (mouse.MouseState != MouseFree) {
             ReleaseMouse(mouse, host);
@@ -201,9 +209,7 @@ void MouseMove(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
                 MoveTrackByMouse(editor, host, dx, dy);
             } else if (buttons == MouseLeft && y != mouse.ReferenceY) {
                 TrackMoveCheck refused = TrackMoveCheck::Fits;
-                if (MoveTrack(editor.scene.track, editor.trace, editor.scene.doc, 0.0f,
-                              static_cast<float>((mouse.ReferenceY - y) * 0.1), 0.0f, &refused))
-                    TrackMoved(editor.Door());
+                MoveTrackBy(editor, 0.0f, static_cast<float>((mouse.ReferenceY - y) * 0.1), 0.0f, &refused);
                 ReportRefusal(host, refused);
             }
             mouse.MouseState = MouseTrackWait;

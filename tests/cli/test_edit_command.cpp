@@ -75,6 +75,39 @@ TEST_F(EditCommand, AppliesOperationsInOrder) {
     }
 }
 
+// Every operation is a step of one history, as in the editor: undo takes
+// back the one before, redo does it again; with nothing to take back or do
+// again they change nothing. On the fixture and on the demo track.
+TEST_F(EditCommand, UndoAndRedoWalkTheHistoryOfTheOperations) {
+    const std::string demo = std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack";
+    const std::vector<std::string> ops = {"raise=5", "sculpt@0,0,5:3", "filter=1"};
+    const auto edit = [&](const std::string& in, std::vector<std::string> more) {
+        std::vector<std::string> args = {"edit", in, out};
+        args.insert(args.end(), more.begin(), more.end());
+        const auto r = RunQuarrex(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return Heights(out);
+    };
+    const auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> all = ops;
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    for (const std::string& in : {terrain, demo}) {
+        SCOPED_TRACE(in);
+        const auto original = Heights(in);
+        const auto done = edit(in, ops);
+        ASSERT_NE(done, original);
+        EXPECT_EQ(edit(in, with({"undo", "undo", "undo"})), original);
+        EXPECT_EQ(edit(in, with({"undo", "redo"})), done);
+        EXPECT_EQ(edit(in, with({"undo", "undo", "undo", "undo", "redo", "redo", "redo", "redo"})), done);
+        EXPECT_EQ(edit(in, {"raise=5", "sculpt@0,0,5:3", "undo"}), edit(in, {"raise=5"}));
+        EXPECT_EQ(edit(in, {"undo", "redo"}), original);
+    }
+    const auto r = RunQuarrex({"edit", terrain, out, "undo=2"});
+    EXPECT_EQ(r.exitCode, 64) << r.err;
+}
+
 TEST_F(EditCommand, ABadOperationIsAUsageMistakeNamedAndNothingIsWritten) {
     for (const char* bad : {"raise=",
                             "raise=x",

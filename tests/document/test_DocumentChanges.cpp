@@ -1,15 +1,16 @@
-// The document door: each kind of change takes its undo level (or empties
-// the history), keeps the mesh in step, marks the document and tells the
-// observer what changed.
+// The document door: each kind of change is one step of the history (a
+// fresh document starts a new one), keeps the mesh in step, marks the
+// document and tells the observer what changed.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
 #include "CountingObserver.h"
+#include "document/DocumentChanges.h"
 #include "editing/EditFixture.h"
 #include "editing/Erosion.h"
-#include "document/DocumentChanges.h"
+#include "editing/TerrainTools.h"
 
 namespace zq {
 namespace {
@@ -19,15 +20,17 @@ struct DoorFixture {
     TerrainMesh mesh;
     DocumentState doc;
     std::unique_ptr<UndoHistory> history = std::make_unique<UndoHistory>();
+    TrackData track;
+    TrackTrace trace;
     fixture::CountingObserver observer;
 
     DoorFixture() {
         doc.TerrainPresent = true;
         doc.TrackLoaded = true;
-        ResetHistory(*history, doc);
+        StartHistory(*history, false);
         BuildTerrainMesh(terrain, mesh);
     }
-    DocumentDoor Door() { return DocumentDoor{terrain, mesh, doc, *history, &observer}; }
+    DocumentDoor Door() { return DocumentDoor{terrain, mesh, doc, *history, &observer, &track, &trace}; }
 };
 
 struct ChangeCase {
@@ -45,7 +48,7 @@ TEST_P(DoorChanges, MarkTheDocumentAndTellTheObserver) {
     DoorFixture f;
     c.change(f);
     EXPECT_EQ(f.doc.TerrainModified, c.modified);
-    EXPECT_EQ(f.history->undo.count, c.undoLevels);
+    EXPECT_EQ(static_cast<int>(f.history->undo.size()), c.undoLevels);
     EXPECT_EQ(f.observer.all & c.told, c.told);
     EXPECT_GE(f.observer.changes, 1);
     // The cached mesh always matches the grid it was told about.
@@ -69,11 +72,11 @@ bool NewGrid(Terrain& t) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DoorChanges,
     ::testing::Values(
-        ChangeCase{"EditHeights", [](DoorFixture& f) { EditHeights(f.Door(), Raise); }, true, 1,
+        ChangeCase{"EditHeights", [](DoorFixture& f) { EditHeights(f.Door(), "Raise", Raise); }, true, 1,
                    ChangeHeights | ChangeHistory},
         ChangeCase{"FinishedWork",
                    [](DoorFixture& f) {
-                       EditHeightsUnlessStopped(f.Door(), [](Terrain& t) {
+                       EditHeightsUnlessStopped(f.Door(), "Erode", [](Terrain& t) {
                            t.Heights(1, 1) = 9.0f;
                            return true;
                        });
@@ -86,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                        SculptStep(f.Door(), s, Vector3D{-510.0f, 0.0f, -510.0f}, 0.5f);
                    },
                    true, 1, ChangeHeights | ChangeHistory},
-        ChangeCase{"Replace", [](DoorFixture& f) { ReplaceTerrain(f.Door(), NewGrid); }, true, 0,
+        ChangeCase{"Replace", [](DoorFixture& f) { ReplaceTerrain(f.Door(), NewGrid); }, true, 1,
                    ChangeTerrain | ChangeHistory},
         ChangeCase{"ReplaceFresh",
                    [](DoorFixture& f) {
@@ -98,14 +101,19 @@ INSTANTIATE_TEST_SUITE_P(
                    [](DoorFixture& f) {
                        ChangeTerrainTextures(f.Door(), [](Terrain& t) { t.GroundTexture = "teratextures\\x.jpg"; });
                    },
-                   true, 0, ChangeTextures},
-        ChangeCase{"RemoveTerrain", [](DoorFixture& f) { RemoveTerrain(f.Door()); }, true, 0, ChangeTerrain},
-        ChangeCase{"Trees", [](DoorFixture& f) { TreesChanged(f.Door()); }, true, 0, ChangeTrees},
-        ChangeCase{"TrackMoved", [](DoorFixture& f) { TrackMoved(f.Door()); }, true, 0, ChangeTrack},
-        ChangeCase{"RemoveTrack", [](DoorFixture& f) { RemoveTrackData(f.Door()); }, true, 0, ChangeTrack},
+                   true, 1, ChangeTextures},
+        ChangeCase{"RemoveTerrain", [](DoorFixture& f) { RemoveTerrain(f.Door()); }, true, 1, ChangeTerrain},
+        ChangeCase{
+            "Trees",
+            [](DoorFixture& f) { ReplaceTrees(f.Door(), f.track.Trees, [](std::vector<Tree>& t) { t.resize(3); }); },
+            true, 1, ChangeTrees},
+        ChangeCase{"TrackMoved",
+                   [](DoorFixture& f) { MoveTrackThroughDoor(f.Door(), [](TrackData&, TrackTrace&) { return true; }); },
+                   true, 1, ChangeTrack},
+        ChangeCase{"RemoveTrack", [](DoorFixture& f) { RemoveTrackData(f.Door()); }, true, 1, ChangeTrack},
         ChangeCase{"Saved",
                    [](DoorFixture& f) {
-                       EditHeights(f.Door(), Raise);
+                       EditHeights(f.Door(), "Raise", Raise);
                        DocumentSaved(f.Door());
                    },
                    false, 1, ChangeModified}),
@@ -113,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DocumentDoor, ReplaceThatGivesUpChangesNothing) {
     DoorFixture f;
-    EditHeights(f.Door(), Raise);
+    EditHeights(f.Door(), "Raise", Raise);
     DocumentSaved(f.Door());
     const int told = f.observer.changes;
     EXPECT_FALSE(ReplaceTerrain(f.Door(), [](Terrain& t) {
@@ -122,7 +130,7 @@ TEST(DocumentDoor, ReplaceThatGivesUpChangesNothing) {
     }));
     EXPECT_EQ(f.terrain.PointsX, 8);
     EXPECT_FALSE(f.doc.TerrainModified);
-    EXPECT_EQ(f.history->undo.count, 1);
+    EXPECT_EQ(f.history->undo.size(), 1u);
     EXPECT_EQ(f.observer.changes, told);
 }
 
@@ -133,11 +141,11 @@ TEST(DocumentDoor, FinishedWorkIsOneUndoLevelWithTheMeshInStep) {
     f.terrain.Heights(3, 3) = 40.0f;  // a spike to slide down
     BuildTerrainMesh(f.terrain, f.mesh);
     const Terrain before = f.terrain;
-    ASSERT_TRUE(EditHeightsUnlessStopped(f.Door(), [&](Terrain& t) { return RunErosion(t, r, {}, 0); }));
+    ASSERT_TRUE(EditHeightsUnlessStopped(f.Door(), "Erode", [&](Terrain& t) { return RunErosion(t, r, {}, 0); }));
     EXPECT_GT(test::CountChanged(before, f.terrain), 4);
     for (int32_t z = 0; z < f.terrain.PointsZ; ++z)
         for (int32_t x = 0; x < f.terrain.PointsX; ++x) ASSERT_EQ(f.mesh.Vertex(x, z).y, f.terrain.Heights(z, x));
-    EXPECT_EQ(f.history->undo.count, 1);
+    EXPECT_EQ(f.history->undo.size(), 1u);
     UndoChange(f.Door());
     EXPECT_EQ(test::CountChanged(before, f.terrain), 0);
 }
@@ -158,7 +166,7 @@ TEST(DocumentDoor, StoppedWorkLeavesEverythingAsItWas) {
         r.Hydraulic.Droplets = 50000;
         int calls = 0;
         bool copyChanged = false;
-        EXPECT_FALSE(EditHeightsUnlessStopped(f.Door(), [&](Terrain& t) {
+        EXPECT_FALSE(EditHeightsUnlessStopped(f.Door(), "Erode", [&](Terrain& t) {
             const bool done = RunErosion(t, r, {}, 0, [&](double) { return ++calls < 3; });
             copyChanged = test::CountChanged(before, t) > 0;
             return done;
@@ -168,14 +176,40 @@ TEST(DocumentDoor, StoppedWorkLeavesEverythingAsItWas) {
         EXPECT_TRUE(f.terrain.Heights == before.Heights);
         EXPECT_EQ(f.mesh.Vertex(5, 5).y, before.Heights(5, 5));
         EXPECT_FALSE(f.doc.TerrainModified);
-        EXPECT_EQ(f.history->undo.count, 0);
+        EXPECT_EQ(f.history->undo.size(), 0u);
         EXPECT_EQ(f.observer.changes, 0);
     }
 }
 
+TEST(DocumentDoor, ResetIsAStepUndoRestores) {
+    DoorFixture f;
+    f.terrain = test::NumberedTerrain(5, 4);
+    BuildTerrainMesh(f.terrain, f.mesh);
+    const HeightGrid before = f.terrain.Heights;
+    EditHeights(f.Door(), "Reset", [&](Terrain& t, TerrainMesh& m) { ResetTerrain(t, m, f.doc); });
+    EXPECT_NE(f.terrain.Heights, before);
+    UndoChange(f.Door());
+    EXPECT_EQ(f.terrain.Heights, before);
+}
+
+TEST(DocumentDoor, DeletingTheTerrainKeepsItsGridAndTheTrack) {
+    DoorFixture f;
+    RemoveTerrain(f.Door());
+    EXPECT_FALSE(f.doc.TerrainPresent);
+    EXPECT_TRUE(f.doc.TrackLoaded);
+    EXPECT_EQ(f.terrain.PointsX, 8);  // the grid stays until a new terrain replaces it
+    EXPECT_EQ(UndoName(*f.history), "Delete Terrain");
+    RemoveTrackData(f.Door());
+    EXPECT_FALSE(f.doc.TrackLoaded);
+    UndoChange(f.Door());
+    UndoChange(f.Door());
+    EXPECT_TRUE(f.doc.TerrainPresent && f.doc.TrackLoaded);
+    EXPECT_FALSE(f.doc.TerrainModified);
+}
+
 TEST(DocumentDoor, UndoAfterASaveMakesTheDocumentModifiedAgain) {
     DoorFixture f;
-    EditHeights(f.Door(), Raise);
+    EditHeights(f.Door(), "Raise", Raise);
     DocumentSaved(f.Door());
     UndoChange(f.Door());
     EXPECT_TRUE(f.doc.TerrainModified);
@@ -191,8 +225,8 @@ TEST(DocumentDoor, NothingToUndoOrEditChangesNothing) {
     UndoChange(f.Door());
     RedoChange(f.Door());
     f.doc.TerrainPresent = false;
-    EditHeights(f.Door(), Raise);
-    EXPECT_FALSE(EditHeightsUnlessStopped(f.Door(), [](Terrain&) { return true; }));
+    EditHeights(f.Door(), "Raise", Raise);
+    EXPECT_FALSE(EditHeightsUnlessStopped(f.Door(), "Erode", [](Terrain&) { return true; }));
     EXPECT_FALSE(f.doc.TerrainModified);
     EXPECT_EQ(f.observer.changes, 0);
 }

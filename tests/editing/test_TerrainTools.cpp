@@ -192,46 +192,5 @@ TEST(ResetTerrain, FlattensToGroundLevel) {
     }
 }
 
-TEST(ResetTerrain, UndoRestoresTheTerrain) {
-    Terrain t = test::NumberedTerrain(5, 4);
-    const HeightGrid before = t.Heights;
-    TerrainMesh mesh;
-    DocumentState doc = test::WithTerrain();
-    auto history = std::make_unique<UndoHistory>();
-    ResetHistory(*history, doc);
-    PushUndo(*history, t, doc);
-    ResetTerrain(t, mesh, doc);
-    UndoLast(*history, t, mesh);
-    EXPECT_EQ(t.Heights, before);
-}
-
-TEST(DeleteTerrain, RemovesTheTerrainAndEmptiesTheHistory) {
-    Terrain t = test::NumberedTerrain(5, 4);
-    DocumentState doc = test::WithTerrain();
-    doc.TrackLoaded = true;
-    auto history = std::make_unique<UndoHistory>();
-    ResetHistory(*history, doc);
-    PushUndo(*history, t, doc);
-    DeleteTerrain(doc, *history);
-    EXPECT_FALSE(doc.TerrainPresent);
-    EXPECT_FALSE(history->CanUndo);
-    EXPECT_FALSE(doc.TerrainModified);
-    EXPECT_TRUE(doc.TrackLoaded);
-    EXPECT_EQ(t.PointsX, 5);  // the grid stays until a new terrain replaces it
-}
-
-TEST(DeleteTrackData, UnloadsTheTrackAndKeepsTheHistory) {
-    Terrain t = test::NumberedTerrain(5, 4);
-    DocumentState doc = test::WithTerrain();
-    doc.TrackLoaded = true;
-    auto history = std::make_unique<UndoHistory>();
-    ResetHistory(*history, doc);
-    PushUndo(*history, t, doc);
-    DeleteTrackData(doc);
-    EXPECT_FALSE(doc.TrackLoaded);
-    EXPECT_TRUE(doc.TerrainPresent);
-    EXPECT_TRUE(history->CanUndo);
-}
-
 }  // namespace
 }  // namespace zq

@@ -158,9 +158,7 @@ TEST(TerrainGenerator, OkReplacesTheTerrainWith256SquaredAtSpacing4) {
     DocumentState doc;
     doc.TerrainModified = true;
     UndoHistory history;
-    ResetHistory(history, doc);
-    doc.TerrainModified = true;
-    PushUndo(history, terrain, doc);
+    StartHistory(history, false);
     TerrainMesh mesh;
     ASSERT_TRUE(ApplyGeneratedTerrain(s, true, 100, 150, terrain, doc, history, mesh));
 
@@ -180,8 +178,12 @@ TEST(TerrainGenerator, OkReplacesTheTerrainWith256SquaredAtSpacing4) {
     EXPECT_EQ(terrain.Heights(17, 33), GeneratedHeight(s.Map(33, 17), true, 100, 100));
     EXPECT_TRUE(doc.TerrainPresent);
     EXPECT_TRUE(doc.TerrainModified);  // generated work is not saved yet
-    EXPECT_FALSE(history.CanUndo);
     EXPECT_EQ(mesh.PointsX, 256);
+    // One step, which brings the old terrain back.
+    EXPECT_EQ(UndoName(history), "Auto-Generate");
+    UndoChange(DocumentDoor{terrain, mesh, doc, history});
+    EXPECT_EQ(terrain.PointsX, 205);
+    EXPECT_FALSE(doc.TerrainModified);
 }
 
 TEST(TerrainGenerator, OkWithoutAMapChangesNothing) {

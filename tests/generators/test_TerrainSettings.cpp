@@ -19,7 +19,7 @@ protected:
     FakePlatform platform;
     TerrainSettingsTarget target{terrain, doc, history, mesh};
 
-    void SetUp() override { ResetHistory(history, doc); }
+    void SetUp() override { StartHistory(history, false); }
 
     // A present terrain of n x n points with heights that are not flat.
     void LoadTerrain(int32_t n) {
@@ -102,10 +102,9 @@ TEST_F(TerrainSettingsTest, ANewStructureAsksAndNoKeepsTheHeights) {
     EXPECT_EQ(terrain.DetailRepeats, 80.0f);
 }
 
-TEST_F(TerrainSettingsTest, YesGivesAFlatHighDetailGridAndAnEmptyHistory) {
+TEST_F(TerrainSettingsTest, YesGivesAFlatHighDetailGridAsOneStepUndoTakesBack) {
     LoadTerrain(205);
-    PushUndo(history, terrain, doc);
-    ASSERT_TRUE(history.CanUndo);
+    const Terrain before = terrain;
     TerrainSettingsValues v = FillTerrainSettings(terrain, doc);
     v.Structure = StructureHigh;
     platform.messageAnswers = {MessageResult::Yes};
@@ -114,9 +113,24 @@ TEST_F(TerrainSettingsTest, YesGivesAFlatHighDetailGridAndAnEmptyHistory) {
     EXPECT_EQ(terrain.PointsZ, 409);
     EXPECT_EQ(terrain.Heights(408, 408), 1.0f);
     EXPECT_EQ(terrain.Heights(100, 3), 1.0f);
-    EXPECT_FALSE(history.CanUndo);
-    EXPECT_FALSE(doc.TerrainModified);
     EXPECT_EQ(mesh.PointsX, 409);
+    // The old terrain is not lost: the new grid is a step, and unsaved.
+    EXPECT_TRUE(doc.TerrainModified);
+    EXPECT_EQ(UndoName(history), "Terrain Settings");
+    UndoChange(DocumentDoor{terrain, mesh, doc, history});
+    EXPECT_EQ(terrain.PointsX, 205);
+    EXPECT_TRUE(terrain.Heights == before.Heights);
+    EXPECT_EQ(mesh.PointsX, 205);
+    EXPECT_FALSE(doc.TerrainModified);
+}
+
+TEST_F(TerrainSettingsTest, TheFirstGridOfAnEmptyEditorIsAFreshDocument) {
+    TerrainSettingsValues v = FillTerrainSettings(terrain, doc);
+    v.Structure = StructureNormal;
+    ASSERT_TRUE(ApplyTerrainSettings(v, shared, target, platform));
+    EXPECT_TRUE(doc.TerrainPresent);
+    EXPECT_FALSE(doc.TerrainModified);
+    EXPECT_FALSE(history.CanUndo);
 }
 
 TEST_F(TerrainSettingsTest, CancelAppliesNothingAndKeepsAPendingCustomChange) {

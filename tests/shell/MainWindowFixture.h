@@ -20,7 +20,7 @@ struct MainWindowFixture {
     Editor editor{platform};
     std::unique_ptr<frmMain> window = std::make_unique<frmMain>(editor, false);
 
-    MainWindowFixture() { ResetHistory(editor.history, editor.scene.doc); }
+    MainWindowFixture() { StartHistory(editor.history, false); }
 
     // A 100 x 100 terrain of spacing 10 (world 0 is point 51.2 -> 51).
     void GiveTerrain(float fill = 20.0f, bool water = false) {

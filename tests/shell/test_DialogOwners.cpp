@@ -141,7 +141,7 @@ TEST_F(OwnerTest, TheTerrainSettingsOpenDialogAndItsBoxesBelongToIt) {
     DocumentState doc;
     doc.AppFolder = fixture::TempDir("owner-settings") + "/";
     UndoHistory history;
-    ResetHistory(history, doc);
+    StartHistory(history, false);
     TerrainMesh mesh;
     TerrainSettingsShared shared;
     cDIBSection image;

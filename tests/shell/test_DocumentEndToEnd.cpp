@@ -281,7 +281,7 @@ TEST(DocumentEndToEnd, InsideNewTerrain) {
     EXPECT_TRUE(e.window.mnuSave->isEnabled());
 
     // Raise it all, then save through the dialog Save As opens.
-    EditHeights(e.editor.Door(), [](Terrain& t, TerrainMesh& m) {
+    EditHeights(e.editor.Door(), "Edit", [](Terrain& t, TerrainMesh& m) {
         for (int32_t z = 0; z < t.PointsZ; ++z)
             for (int32_t x = 0; x < t.PointsX; ++x) t.Heights(z, x) = 7.0f;
         BuildTerrainMesh(t, m);

@@ -133,7 +133,7 @@ TEST(EditorEndToEnd, InsideTheEditor) {
     const float before = editor.scene.terrain.Heights(z, c);
 
     QTest::mousePress(view, Qt::LeftButton, {}, centre);
-    EXPECT_EQ(editor.history.undo.count, 1);
+    EXPECT_EQ(editor.history.undo.size(), 1u);
     const QPointF up(centre.x(), centre.y() - 10);
     QMouseEvent drag(QEvent::MouseMove, up, view->mapToGlobal(up), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &drag);

@@ -118,7 +118,7 @@ TEST(KeysEndToEnd, InsideKeys) {
 
     // F: pressed and released at once, faster than a tick.
     Xdotool({"key", "--delay", "0", "f"});
-    EXPECT_EQ(ed.history.undo.count, 1);
+    EXPECT_EQ(ed.history.undo.size(), 1u);
     EXPECT_TRUE(ed.scene.doc.TerrainModified);
     // F2 the same way: saved.
     Xdotool({"key", "--delay", "0", "F2"}, 300);

@@ -52,11 +52,10 @@ TEST_F(MainWindowTest, NothingLoadedOnlyTheStartingCommandsAct) {
     window->RefreshUI();
     frmMain& w = *window;
     const std::vector<std::string> expected = {
-        "mnuNew",          "mnuOpen",          "mnuImport",         "mnuImportTerrain",    "mnuImportTrack",
-        "mnuImportBMP",    "mnuImportPicture", "mnuImportTerragen", "mnuImportHeights",    "mnuClearRecentFiles",
-        "mnuExit",
-        "mnuTeraSettings", "mnuAutoGenerate",  "mnuSetOptions",     "mnuHelpIndex",        "mnuHelpShortcuts",
-        "mnuHelpAbout"};
+        "mnuNew",       "mnuOpen",          "mnuImport",         "mnuImportTerrain", "mnuImportTrack",
+        "mnuImportBMP", "mnuImportPicture", "mnuImportTerragen", "mnuImportHeights", "mnuClearRecentFiles",
+        "mnuExit",      "mnuHistory",       "mnuTeraSettings",   "mnuAutoGenerate",  "mnuSetOptions",
+        "mnuHelpIndex", "mnuHelpShortcuts", "mnuHelpAbout"};
     EXPECT_EQ(EnabledItemNames(w), expected);
     EXPECT_FALSE(w.mnuExport->menuAction()->isEnabled());
     for (int i : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})
@@ -157,7 +156,7 @@ TEST_F(MainWindowTest, ConfirmationsAnsweredNoOrCancelChangeNothing) {
             EXPECT_TRUE(editor.scene.doc.TerrainPresent) << c.item;
             EXPECT_TRUE(editor.scene.doc.TrackLoaded) << c.item;
             EXPECT_TRUE(editor.scene.terrain.Heights == before.Heights) << c.item;
-            EXPECT_EQ(editor.history.undo.count, 0) << c.item;
+            EXPECT_EQ(editor.history.undo.size(), 0u) << c.item;
             EXPECT_FALSE(editor.scene.doc.TerrainModified) << c.item;
         }
     }
@@ -168,22 +167,29 @@ TEST_F(MainWindowTest, ResetOnYesFlattensWithOneUndoLevelShownLater) {
     platform.messageAnswers = {MessageResult::Yes};
     window->mnuReset_Click();
     EXPECT_FLOAT_EQ(editor.scene.terrain.Heights(7, 9), 0.5f);
-    EXPECT_EQ(editor.history.undo.count, 1);
+    EXPECT_EQ(editor.history.undo.size(), 1u);
     EXPECT_TRUE(window->mnuUndo->isEnabled());  // the door refreshed the menus
     EXPECT_TRUE(window->isWindowModified());
     window->mnuUndo_Click();
     EXPECT_FLOAT_EQ(editor.scene.terrain.Heights(7, 9), 20.0f);
 }
 
-TEST_F(MainWindowTest, DeleteTerrainOnYesEmptiesTheHistory) {
+TEST_F(MainWindowTest, DeleteTerrainOnYesIsAStepUndoBringsBack) {
     GiveTerrain();
     window->mnuFlip_Click();
-    EXPECT_EQ(editor.history.undo.count, 1);
+    EXPECT_EQ(editor.history.undo.size(), 1u);
     platform.messageAnswers = {MessageResult::Yes};
     window->mnuDelete_Click();
     EXPECT_FALSE(editor.scene.doc.TerrainPresent);
-    EXPECT_FALSE(editor.history.CanUndo);
     EXPECT_FALSE(window->mnuFlip->isEnabled());
+    EXPECT_EQ(window->mnuUndo->text(), "Undo Delete Terrain\tZ");
+    EXPECT_EQ(window->mnuUndo->toolTip(), "Undo Delete Terrain (Z)");
+    window->mnuUndo_Click();
+    EXPECT_TRUE(editor.scene.doc.TerrainPresent);
+    EXPECT_TRUE(window->mnuFlip->isEnabled());
+    EXPECT_EQ(window->mnuUndo->text(), "Undo Flip\tZ");
+    EXPECT_EQ(window->mnuRedo->text(), "Redo Delete Terrain\tX");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Undid Delete Terrain");
 }
 
 TEST_F(MainWindowTest, SculptSettingsShownByRefreshUI) {
@@ -258,7 +264,7 @@ TEST_F(MainWindowTest, OneShotKeysThroughTheKeyboardStep) {
     w.Form_KeyDown(KeyZ);
     w.KeyboardStep();
     w.KeyboardStep();
-    EXPECT_EQ(editor.history.undo.count, 1);
+    EXPECT_EQ(editor.history.undo.size(), 1u);
     EXPECT_FLOAT_EQ(editor.camera.CameraPos.z, z0 - 2.0f);
     EXPECT_TRUE(w.tmrKeyboard->isActive());
     w.Form_KeyUp(KeyW);
@@ -391,7 +397,7 @@ TEST_F(MainWindowTest, FilterFromTheToolbarTakesOneUndoLevel) {
                         ASSERT_NE(list, nullptr);
                         modal->findChild<QAbstractButton*>("btnMain1")->click();
                     });
-    EXPECT_EQ(editor.history.undo.count, 0);  // Cancel
+    EXPECT_EQ(editor.history.undo.size(), 0u);  // Cancel
 }
 
 TEST_F(MainWindowTest, AdjustHeightFromTheMenuTakesOneUndoLevel) {
@@ -403,7 +409,7 @@ TEST_F(MainWindowTest, AdjustHeightFromTheMenuTakesOneUndoLevel) {
                         modal->findChild<QAbstractButton*>("btnOkay")->click();
                     });
     EXPECT_FLOAT_EQ(editor.scene.terrain.Heights(10, 20), 45.0f);
-    EXPECT_EQ(editor.history.undo.count, 1);
+    EXPECT_EQ(editor.history.undo.size(), 1u);
     EXPECT_TRUE(window->mnuUndo->isEnabled());  // the dialog ran RefreshUI
     EXPECT_TRUE(editor.scene.doc.TerrainModified);
 }

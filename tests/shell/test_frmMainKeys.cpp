@@ -38,7 +38,7 @@ TEST_F(MainWindowKeys, AQuickTapActsBeforeAnyTick) {
     // Row 49 is two rows north of the cursor's row.
     QTest::keyClick(window.get(), Qt::Key_F);  // press and release at once
     EXPECT_FLOAT_EQ(editor.scene.terrain.Heights(49, 51), 53.0f);
-    EXPECT_EQ(editor.history.undo.count, 1);
+    EXPECT_EQ(editor.history.undo.size(), 1u);
 
     // The size keys, Space and R likewise.
     QTest::keyClick(window.get(), Qt::Key_4);
@@ -50,7 +50,7 @@ TEST_F(MainWindowKeys, AQuickTapActsBeforeAnyTick) {
     EXPECT_EQ(editor.sculpt.SculptMode, SculptAbsolute);
     // Nothing is left over for the next tick to act on again.
     window->KeyboardStep();
-    EXPECT_EQ(editor.history.undo.count, 1);
+    EXPECT_EQ(editor.history.undo.size(), 1u);
     EXPECT_EQ(editor.EditMode, TerrainEditMode);
 }
 
@@ -92,7 +92,7 @@ TEST_F(MainWindowKeys, KeysInAnOpenMenuAreTheMenus) {
     EXPECT_FALSE(editor.keys[KeyLeft]);
     window->KeyboardStep();
     EXPECT_FLOAT_EQ(editor.camera.CameraYaw, yaw);
-    EXPECT_EQ(editor.history.undo.count, 0);
+    EXPECT_EQ(editor.history.undo.size(), 0u);
     window->mnuView->close();
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }

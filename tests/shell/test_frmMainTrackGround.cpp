@@ -121,7 +121,7 @@ TEST_F(TrackGroundTest, TrackProfileChartsTheTrackAndLooksAtADoubleClickedPlace)
     EXPECT_LT(editor.camera.CameraPitch, 0.0f);
 
     // A carve through the door redraws the profile: the track now clears the ground.
-    EditHeights(editor.Door(), [](Terrain& t, TerrainMesh& m) {
+    EditHeights(editor.Door(), "Edit", [](Terrain& t, TerrainMesh& m) {
         for (int32_t z = 0; z < t.PointsZ; ++z)
             for (int32_t x = 0; x < t.PointsX; ++x) StoreHeightForTest(t, m, x, z, 1.0f);
     });

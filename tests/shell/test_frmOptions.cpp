@@ -247,6 +247,30 @@ TEST_F(OptionsTest, TheRecoveryIntervalIsShownOnTheGeneralTabAndStoredByOk) {
     EXPECT_EQ(IniGetValue(text, "RecoverySeconds"), "0");
 }
 
+// The undo budget is on the Miscellaneous tab; OK stores it and a smaller
+// one drops the oldest steps at once (twenty stay).
+TEST_F(OptionsTest, TheUndoMemoryIsShownOnTheMiscellaneousTabAndAppliedByOk) {
+    for (int i = 0; i < 30; ++i) {
+        OpenStep(editor.history, "Raise");
+        HistoryStep& step = editor.history.undo.back();
+        step.Trees = std::vector<Tree>(1024 * 1024 / sizeof(Tree));  // about 1 MB each
+        RecountNewestStep(editor.history);
+        CloseStep(editor.history);
+    }
+    ASSERT_EQ(editor.history.undo.size(), 30u);
+    Run(true, [](frmOptions& d) {
+        ASSERT_NE(d.txtUndoMemoryMB, nullptr);
+        EXPECT_TRUE(d.fmeTab[2]->isAncestorOf(d.txtUndoMemoryMB));
+        EXPECT_EQ(d.txtUndoMemoryMB->value(), 256);
+        d.txtUndoMemoryMB->setValue(5);
+    });
+    EXPECT_EQ(editor.settings.UndoMemoryMB, 5);
+    EXPECT_EQ(editor.history.undo.size(), 20u);
+    std::string text;
+    ASSERT_TRUE(IniLoad(path, text));
+    EXPECT_EQ(IniGetValue(text, "UndoMemoryMB"), "5");
+}
+
 TEST_F(OptionsTest, ATypedRecoveryIntervalCountsAndCancelKeepsTheOldOne) {
     Run(false, [](frmOptions& d) { d.txtRecoverySeconds->setValue(5); });
     EXPECT_EQ(editor.settings.RecoverySeconds, 60);

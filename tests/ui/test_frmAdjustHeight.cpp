@@ -33,7 +33,7 @@ TEST(AdjustHeightForm, ModesLimitsAndText) {
         DocumentState doc;
         doc.TerrainPresent = true;
         UndoHistory history;
-        ResetHistory(history, doc);
+        StartHistory(history, false);
         const Vector3D cursor{};
         fixture::CountingObserver observer;
         frmAdjustHeight f(TerrainEditTarget{{terrain, mesh, doc, history, &observer}, cursor, 1}, nullptr);
@@ -45,7 +45,7 @@ TEST(AdjustHeightForm, ModesLimitsAndText) {
         f.btnOkay->click();
         for (int z = 0; z < 3; ++z)
             for (int x = 0; x < 5; ++x) EXPECT_FLOAT_EQ(terrain.Heights(z, x), c.after) << c.mode << " " << c.text;
-        EXPECT_EQ(history.undo.count, 1);
+        EXPECT_EQ(history.undo.size(), 1u);
         EXPECT_EQ(observer.changes, 1);
         EXPECT_TRUE(doc.TerrainModified);
         EXPECT_EQ(f.result(), QDialog::Accepted);
@@ -59,7 +59,7 @@ TEST(AdjustHeightForm, CancelChangesNothing) {
     DocumentState doc;
     doc.TerrainPresent = true;
     UndoHistory history;
-    ResetHistory(history, doc);
+    StartHistory(history, false);
     const Vector3D cursor{};
     frmAdjustHeight f(TerrainEditTarget{{terrain, mesh, doc, history, nullptr}, cursor, 1}, nullptr);
     EXPECT_EQ(f.optMode[0]->text(), "Raise by this amount");
@@ -69,7 +69,7 @@ TEST(AdjustHeightForm, CancelChangesNothing) {
     f.btnCancel->click();
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_FLOAT_EQ(terrain.Heights(2, 2), 3.0f);
-    EXPECT_EQ(history.undo.count, 0);
+    EXPECT_EQ(history.undo.size(), 0u);
     EXPECT_FALSE(doc.TerrainModified);
 }
 

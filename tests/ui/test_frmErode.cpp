@@ -36,7 +36,7 @@ struct ErodeFormTest : ::testing::Test {
             for (int32_t x = 0; x < 60; ++x) terrain.Heights(z, x) = 40.0f - std::fabs(static_cast<float>(x) - 30.0f);
         doc.TerrainPresent = true;
         BuildTerrainMesh(terrain, mesh);
-        ResetHistory(history, doc);
+        StartHistory(history, false);
     }
     TerrainEditTarget Target(int32_t sculptSize = 2) {
         return TerrainEditTarget{{terrain, mesh, doc, history, &observer}, cursor, sculptSize};
@@ -102,7 +102,7 @@ TEST_F(ErodeFormTest, OkErodesTheEffectAreaAsOneUndoLevel) {
     f.chkEffectArea->setChecked(true);
     QTest::mouseClick(f.btnMain[0], Qt::LeftButton);
     EXPECT_EQ(f.result(), QDialog::Accepted);
-    EXPECT_EQ(history.undo.count, 1);
+    EXPECT_EQ(history.undo.size(), 1u);
     EXPECT_TRUE(doc.TerrainModified);
     EXPECT_TRUE(observer.all & ChangeHeights);
     // Only the 5 x 5 square around (30, 30) changed: the ridge's top there.
@@ -121,7 +121,7 @@ TEST_F(ErodeFormTest, CancelChangesNothing) {
     QTest::mouseClick(f.btnMain[1], Qt::LeftButton);
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_TRUE(terrain.Heights == before.Heights);
-    EXPECT_EQ(history.undo.count, 0);
+    EXPECT_EQ(history.undo.size(), 0u);
     EXPECT_EQ(observer.changes, 0);
 }
 
@@ -145,7 +145,7 @@ TEST_F(ErodeFormTest, ALongRunShowsItsProgressAndCancelLeavesTheTerrainAsItWas) 
     EXPECT_TRUE(sawProgress);
     EXPECT_TRUE(terrain.Heights == before.Heights);
     EXPECT_FALSE(doc.TerrainModified);
-    EXPECT_EQ(history.undo.count, 0);
+    EXPECT_EQ(history.undo.size(), 0u);
     EXPECT_EQ(observer.changes, 0);
     EXPECT_TRUE(f.isVisible());  // the dialog stays for another try
 }

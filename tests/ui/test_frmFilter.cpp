@@ -33,7 +33,7 @@ struct FilterFormTest : ::testing::Test {
     FilterFormTest() {
         doc.TerrainPresent = true;
         BuildTerrainMesh(terrain, mesh);
-        ResetHistory(history, doc);
+        StartHistory(history, false);
     }
     TerrainEditTarget Target(int32_t sculptSize = 1) {
         return TerrainEditTarget{{terrain, mesh, doc, history, &observer}, cursor, sculptSize};
@@ -169,7 +169,7 @@ TEST_F(FilterFormTest, OkAppliesAndTakesOneUndoLevel) {
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_FLOAT_EQ(terrain.Heights(3, 3), 60.0f);
     EXPECT_FLOAT_EQ(terrain.Heights(0, 6), 60.0f);
-    EXPECT_EQ(history.undo.count, 1);
+    EXPECT_EQ(history.undo.size(), 1u);
     EXPECT_TRUE(doc.TerrainModified);
     EXPECT_EQ(observer.changes, 1);
     EXPECT_FLOAT_EQ(mesh.Vertex(3, 3).y, 60.0f);
@@ -193,7 +193,7 @@ TEST_F(FilterFormTest, CancelAndDoubleClick) {
         frmFilter f(Target(), nullptr);
         f.btnMain[1]->click();
         EXPECT_EQ(f.result(), QDialog::Rejected);
-        EXPECT_EQ(history.undo.count, 0);
+        EXPECT_EQ(history.undo.size(), 0u);
         EXPECT_FLOAT_EQ(terrain.Heights(3, 3), 40.0f);
     }
     frmFilter f(Target(), nullptr);
@@ -201,7 +201,7 @@ TEST_F(FilterFormTest, CancelAndDoubleClick) {
     f.lstPresets_DblClick();
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_NEAR(terrain.Heights(3, 3), 40.0f * 2 / 3, 1e-4);
-    EXPECT_EQ(history.undo.count, 1);
+    EXPECT_EQ(history.undo.size(), 1u);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct FitScene {
     FitScene() {
         BuildTerrainMesh(terrain, mesh);
         doc.TerrainPresent = doc.TrackLoaded = true;
-        ResetHistory(history, doc);
+        StartHistory(history, false);
         std::vector<Vector3D> line;
         for (float x = -10.0f; x <= 10.0f; x += 0.5f) line.push_back({x, 5.0f, 0.0f});
         trace = test::TraceOf({line});
@@ -60,7 +60,7 @@ TEST(FitTerrainForm, CarvesWithTheNumbersGivenAsOneUndoLevel) {
     EXPECT_EQ(s.terrain.Heights(10, 10), 2.0f);
     EXPECT_EQ(s.terrain.Heights(11, 0), 2.0f);
     EXPECT_EQ(s.terrain.Heights(12, 10), 9.0f) << "beyond the half-width";
-    EXPECT_EQ(s.history.undo.count, 1);
+    EXPECT_EQ(s.history.undo.size(), 1u);
     EXPECT_TRUE(s.doc.TerrainModified);
     EXPECT_EQ(s.observer.changes, 1);
     EXPECT_TRUE(s.platform.messages.empty());
@@ -102,7 +102,7 @@ TEST(FitTerrainForm, RefusesTextThatIsNoNumberAndCancelChangesNothing) {
             f.btnOkay->click();
             EXPECT_EQ(s.platform.messages.size(), 1u) << field << " " << text;
             EXPECT_EQ(s.terrain.Heights, before);
-            EXPECT_EQ(s.history.undo.count, 0);
+            EXPECT_EQ(s.history.undo.size(), 0u);
             EXPECT_FALSE(s.doc.TerrainModified);
             EXPECT_EQ(s.threshold, 2.0f);
         }

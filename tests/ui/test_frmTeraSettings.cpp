@@ -35,7 +35,8 @@ struct SettingsEditor {
     int applied = 0;
     bool lastCleared = false;
 
-    SettingsEditor() { ResetHistory(history, doc); }
+    SettingsEditor() { StartHistory(history, false); }
+    DocumentDoor Door() { return DocumentDoor{terrain, mesh, doc, history}; }
 
     TeraSettingsTarget Target() {
         return {terrain, doc, history, mesh, shared, platform, image, [this](bool cleared) {
@@ -178,7 +179,7 @@ TEST(frmTeraSettings, ADifferentStructureAsksAndTheAnswerDecides) {
                           Case{MessageResult::Cancel, false, 205}}) {
         SettingsEditor e;
         e.Load(205, 205);
-        ASSERT_TRUE(PushUndo(e.history, e.terrain, e.doc));
+        EditHeights(e.Door(), "Edit", [](Terrain&, TerrainMesh&) {});
         const float before = e.terrain.Heights(3, 4);
         frmTeraSettings form(e.Target(), nullptr);
         form.show();
@@ -205,7 +206,7 @@ TEST(frmTeraSettings, ADifferentStructureAsksAndTheAnswerDecides) {
             EXPECT_TRUE(e.lastCleared);
             EXPECT_EQ(e.terrain.Heights(3, 4), 1.0f);
             EXPECT_EQ(e.terrain.Heights(408, 408), 1.0f);
-            EXPECT_FALSE(e.history.CanUndo);
+            EXPECT_EQ(UndoName(e.history), "Terrain Settings");  // the old grid can come back
         } else {
             EXPECT_FALSE(e.lastCleared);
             EXPECT_EQ(e.terrain.Heights(3, 4), before);

@@ -108,10 +108,11 @@ TEST_F(DocumentsTest, UpperCaseExtensionOpensAndTheTrackIsTraced) {
     EXPECT_FALSE(editor.scene.doc.TerrainModified);
     EXPECT_TRUE(EditorHasTrackTerrain());  // the editor had none: loaded without asking
     EXPECT_TRUE(window.asked.empty());
-    // The door says the fresh document is unmodified, then the usual refreshes.
+    // The door says the fresh document has a new history and is unmodified,
+    // then the usual refreshes.
     EXPECT_EQ(window.calls, (std::vector<std::string>{"DocumentChanged", "LoadTerrainTextures", "RenderScene",
                                                       "ResetCamera", "RefreshUI"}));
-    EXPECT_EQ(window.changes, std::vector<uint32_t>{ChangeModified});
+    EXPECT_EQ(window.changes, std::vector<uint32_t>{ChangeHistory | ChangeModified});
 }
 
 // The track read ahead at start-up is opened in place of its file only while
@@ -367,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DocumentsTest, LoadingTheTracksTerrainEmptiesTheHistoryOfTheOldOne) {
     GiveEditorTerrain();
-    PushUndo(editor.history, editor.scene.terrain, editor.scene.doc);
+    EditHeights(editor.Door(), "Edit", [](Terrain&, TerrainMesh&) {});
     ASSERT_TRUE(editor.history.CanUndo);
     editor.settings.AskLoadTrackTerrain = AskFirstChoice;
     platform.messageAnswers.push_back(MessageResult::No);  // the edit is discarded
@@ -657,7 +658,7 @@ TEST_P(SaveQuestion, GoesOnOnlyWhenNothingIsLost) {
     const std::string path = WriteTrack("Demo.zytrack");
     OpenTrack(editor, window, path);
     const fixture::Bytes before = fixture::ReadFile(path);
-    EditHeights(editor.Door(), [](Terrain& t, TerrainMesh&) { t.Heights(1, 1) = 99.0f; });
+    EditHeights(editor.Door(), "Edit", [](Terrain& t, TerrainMesh&) { t.Heights(1, 1) = 99.0f; });
     ASSERT_TRUE(editor.scene.doc.TerrainModified);
     if (c.saveFails) editor.scene.doc.TrackPath = dir + "/gone/Demo.zytrack";
     platform.messageAnswers.push_back(c.answer);
@@ -692,7 +693,7 @@ TEST_F(DocumentsTest, ReadOnlyTrackIsReplacedOnlyWhenTheUserSaysSo) {
     OpenTrack(editor, window, path);
     ::chmod(path.c_str(), 0444);
     const fixture::Bytes before = fixture::ReadFile(path);
-    EditHeights(editor.Door(), [](Terrain& t, TerrainMesh&) { t.Heights(1, 1) = 42.0f; });
+    EditHeights(editor.Door(), "Edit", [](Terrain& t, TerrainMesh&) { t.Heights(1, 1) = 42.0f; });
 
     platform.messageAnswers.push_back(MessageResult::No);
     EXPECT_FALSE(SaveDocument(editor, window));
@@ -709,7 +710,7 @@ TEST_F(DocumentsTest, ReadOnlyTrackIsReplacedOnlyWhenTheUserSaysSo) {
 
 TEST_F(DocumentsTest, TerrainAloneIsSavedAsATerrainFileThenSavedInPlace) {
     GiveEditorTerrain();
-    EditHeights(editor.Door(), [](Terrain& t, TerrainMesh&) { t.Heights(2, 2) = 3.5f; });
+    EditHeights(editor.Door(), "Edit", [](Terrain& t, TerrainMesh&) { t.Heights(2, 2) = 3.5f; });
     platform.saveAnswers.push_back(dir + "/Hills");  // the save adds the extension
     ASSERT_TRUE(SaveDocument(editor, window));
     ASSERT_EQ(platform.saveDialogs.size(), 1u);
@@ -719,7 +720,7 @@ TEST_F(DocumentsTest, TerrainAloneIsSavedAsATerrainFileThenSavedInPlace) {
     EXPECT_EQ(DocumentName(editor.scene.doc), "Hills");
     EXPECT_FALSE(editor.scene.doc.TerrainModified);
 
-    EditHeights(editor.Door(), [](Terrain& t, TerrainMesh&) { t.Heights(2, 2) = 4.5f; });
+    EditHeights(editor.Door(), "Edit", [](Terrain& t, TerrainMesh&) { t.Heights(2, 2) = 4.5f; });
     ASSERT_TRUE(SaveDocument(editor, window));
     EXPECT_EQ(platform.saveDialogs.size(), 1u);  // no second dialog
     TerrainChunk chunk;

@@ -33,7 +33,7 @@ const char* const kDefaultText =
     "\r\n[General]\r\n"
     "AskImportOverwrite=0\r\nAskLoadNoTerrain=0\r\nAskLoadTrackTerrain=0\r\n"
     "UseWaterTrans=True\r\nWaterTrans=0.75\r\nNoLights=False\r\n"
-    "RmbrViews=True\r\nRmbrTools=True\r\nRmbrRecents=True\r\nRecoverySeconds=60\r\n"
+    "RmbrViews=True\r\nRmbrTools=True\r\nRmbrRecents=True\r\nRecoverySeconds=60\r\nUndoMemoryMB=256\r\n"
     "\r\n[Views]\r\n"
     "StayAbove=True\r\nViewTerrain=True\r\nViewWater=True\r\nViewSkybox=True\r\nViewTextures=True\r\n"
     "ViewTrack=True\r\nViewGuidelines=False\r\nViewSupports=True\r\nViewTrees=True\r\nClipTerrain=False\r\n"
@@ -110,6 +110,7 @@ Parts Changed() {
     s.view.ClearanceColour = {0.25f, 0.5f, 0.75f};
     s.view.TunnelColour = {0.125f, 1.0f, 0.0f};
     s.RecoverySeconds = 15;
+    s.UndoMemoryMB = 12;
     for (std::size_t i = 0; i < kUserColorCount; ++i)
         s.colors[i] = {static_cast<float>(i) / 100.0f, 0.50196f, static_cast<float>(100 - 3 * i) / 100.0f};
     DeriveHalfColors(s.colors);
@@ -147,6 +148,7 @@ void ExpectSame(const Parts& a, const Parts& b) {
     EXPECT_EQ(x.RmbrTools, y.RmbrTools);
     EXPECT_EQ(x.RmbrRecents, y.RmbrRecents);
     EXPECT_EQ(x.RecoverySeconds, y.RecoverySeconds);
+    EXPECT_EQ(x.UndoMemoryMB, y.UndoMemoryMB);
     for (std::size_t i = 0; i < kEditorColorCount; ++i) EXPECT_EQ(x.colors[i], y.colors[i]) << "colour " << i;
     EXPECT_EQ(a.sculpt.SculptSize, b.sculpt.SculptSize);
     EXPECT_EQ(a.sculpt.SculptMode, b.sculpt.SculptMode);
@@ -307,6 +309,7 @@ double Size(const Parts& p) { return p.sculpt.SculptSize; }
 double Mode(const Parts& p) { return p.sculpt.SculptMode; }
 double Tool(const Parts& p) { return p.sculpt.SculptTool; }
 double Recovery(const Parts& p) { return p.settings.RecoverySeconds; }
+double UndoMemory(const Parts& p) { return p.settings.UndoMemoryMB; }
 
 struct RangeRow {
     const char* key;
@@ -347,6 +350,11 @@ const RangeRow kRanges[] = {
     {"RecoverySeconds", "0", Recovery, 0},
     {"RecoverySeconds", "3600", Recovery, 3600},
     {"RecoverySeconds", " 90 ", Recovery, 90},
+    {"UndoMemoryMB", "0", UndoMemory, 0},  // just the twenty steps always kept
+    {"UndoMemoryMB", "-5", UndoMemory, 256},
+    {"UndoMemoryMB", "lots", UndoMemory, 256},
+    {"UndoMemoryMB", "65537", UndoMemory, 256},
+    {"UndoMemoryMB", "1024", UndoMemory, 1024},
 };
 
 TEST(SettingsFile, ValuesOutsideTheirRangeTakeTheDefault) {
@@ -395,7 +403,8 @@ TEST(SettingsFile, APathWithALineBreakNeverEntersTheList) {
 
 // ---------------------------------------------------------------- RecoverySeconds
 
-TEST(SettingsFile, RecoverySecondsIsTheLastKeyOfGeneral) {
+// New keys go at the end of their section: RecoverySeconds, then UndoMemoryMB.
+TEST(SettingsFile, RecoverySecondsAndUndoMemoryAreTheLastKeysOfGeneral) {
     Parts p = Changed();
     p.settings.RmbrViews = false;  // whatever section follows
     const std::string text = SettingsText(p.settings, p.sculpt, p.recents);
@@ -404,7 +413,7 @@ TEST(SettingsFile, RecoverySecondsIsTheLastKeyOfGeneral) {
     const std::size_t next = text.find("\r\n[", general);
     ASSERT_NE(next, std::string::npos);
     const std::string section = text.substr(general, next - general);
-    const std::string last = "\r\nRecoverySeconds=15\r\n";
+    const std::string last = "\r\nRecoverySeconds=15\r\nUndoMemoryMB=12\r\n";
     ASSERT_GE(section.size(), last.size());
     EXPECT_EQ(section.substr(section.size() - last.size()), last);
     EXPECT_EQ(text.find("RecoverySeconds"), text.rfind("RecoverySeconds"));

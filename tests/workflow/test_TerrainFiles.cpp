@@ -65,7 +65,7 @@ TEST_F(TerrainFilesTest, LowerCaseTagIsAcceptedAndFillsTheTerrainWithoutATrack) 
     EXPECT_FALSE(editor.scene.doc.TrackLoaded);
     EXPECT_TRUE(editor.scene.doc.TerrainPresent);
     EXPECT_TRUE(editor.scene.doc.TerrainModified);  // the import is not saved yet
-    EXPECT_FALSE(editor.history.CanUndo);           // a fresh history
+    EXPECT_EQ(UndoName(editor.history), "Import Terrain File");  // Undo brings the old terrain back
     const Terrain& t = editor.scene.terrain;
     EXPECT_EQ(t.PointsX, 4);
     EXPECT_EQ(t.PointsZ, 3);
@@ -162,7 +162,7 @@ TEST_F(TerrainFilesTest, FromTrackRefusals) {
     };
     for (const Case& c : cases) {
         GiveEditorTerrain();
-        PushUndo(editor.history, editor.scene.terrain, editor.scene.doc);
+        EditHeights(editor.Door(), "Edit", [](Terrain&, TerrainMesh&) {});
         platform.messages.clear();
         platform.messageAnswers.push_back(MessageResult::No);  // discard the edit when asked to save it
         platform.openAnswers.push_back(c.path);

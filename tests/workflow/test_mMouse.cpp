@@ -35,7 +35,7 @@ struct MouseTest : ::testing::Test {
         // Spacing 2: world (0, 0) is control point (256, 256).
         editor.scene.terrain = test::MakeTerrain(513, 513, fill);
         editor.scene.terrain.SpacingX = editor.scene.terrain.SpacingZ = 2.0f;
-        ResetHistory(editor.history, editor.scene.doc);
+        StartHistory(editor.history, false);
         BuildTerrainMesh(editor.scene.terrain, editor.mesh);
         editor.scene.doc.TerrainPresent = true;
     }
@@ -115,7 +115,7 @@ TEST_F(MouseTest, LeftPressTakesOneUndoLevelAndUpwardDragRaises) {
     editor.EditMode = TerrainEditMode;
     RightClick();
     MouseDown(mouse, editor, host, MouseLeft, 100, 100);
-    EXPECT_EQ(editor.history.undo.count, 1);
+    EXPECT_EQ(editor.history.undo.size(), 1u);
     EXPECT_TRUE(editor.scene.doc.TerrainModified);
     EXPECT_EQ(host.refreshes, 1);
     MouseMove(mouse, editor, host, MouseLeft, 100, 90);  // 10 px upward in one movement
@@ -127,11 +127,11 @@ TEST_F(MouseTest, LeftPressTakesOneUndoLevelAndUpwardDragRaises) {
     EXPECT_FLOAT_EQ(editor.CursorPos.y, 11.0f);
     EXPECT_EQ(mouse.MouseState, MouseTerrainWait);
     MouseUp(mouse, editor, host, MouseLeft);
-    EXPECT_EQ(editor.history.undo.count, 1);  // still one level for the stroke
+    EXPECT_EQ(editor.history.undo.size(), 1u);  // still one level for the stroke
     // Press and release without moving: one more level, unchanged heights.
     MouseDown(mouse, editor, host, MouseLeft, 100, 100);
     MouseUp(mouse, editor, host, MouseLeft);
-    EXPECT_EQ(editor.history.undo.count, 2);
+    EXPECT_EQ(editor.history.undo.size(), 2u);
 }
 
 TEST_F(MouseTest, MouseLookTurnsRecentresAndRunsTheKeyboardStep) {
