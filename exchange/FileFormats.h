@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ struct TerrainWriteOptions {
     std::string AppFolder;             // where the terrain's texture names lead (textured outputs)
     Platform* Pictures = nullptr;      // decodes the ground texture when it is not a Targa file
     const GltfRails* Rails = nullptr;  // a .glb: the loaded track's rails (else Track is read for them)
+    int32_t Points = 0;                // a format taking Points: the heights resampled to N x N (0: as they are)
+    bool RailsMesh = true;             // a .glb: the rails drawn as tubes (false: left out)
+    // A format taking WaterPlane, with the terrain's water on: the water as a
+    // quad of its own. Unset: the format's default (a .glb has it, others not).
+    std::optional<bool> WaterPlane;
 };
 
 // A read or a write fails with the file it concerns (the source, the target,
@@ -58,15 +64,18 @@ using TerrainWriter = Status (*)(const std::string& path, const Terrain& terrain
 
 // The choices beside the terrain itself that a format takes.
 enum class FormatChoice {
-    HeightMap,  // read one pixel per point (TerrainReadOptions::HeightMap), else as a picture
-    Picture,    // read as a picture: resampled by a structure, maybe upside down
-    Water,      // an import with water at a level, or none
-    RawLayout,  // a grid of samples whose layout may be given (SourceRequest::Raw)
-    ColourMap,  // written as a colour map instead of a height map
-    IntoTrack,  // written into a given track (TerrainWriteOptions::Into)
-    Track,      // written with a track's spine box or rails (TerrainWriteOptions::Track)
-    Materials,  // written with material colours and texture coordinates (TerrainWriteOptions::Model)
-    Textured,   // written with its material file and the ground texture beside it
+    HeightMap,   // read one pixel per point (TerrainReadOptions::HeightMap), else as a picture
+    Picture,     // read as a picture: resampled by a structure, maybe upside down
+    Water,       // an import with water at a level, or none
+    RawLayout,   // a grid of samples whose layout may be given (SourceRequest::Raw)
+    ColourMap,   // written as a colour map instead of a height map
+    IntoTrack,   // written into a given track (TerrainWriteOptions::Into)
+    Track,       // written with a track's spine box or rails (TerrainWriteOptions::Track)
+    Materials,   // written with material colours and texture coordinates (TerrainWriteOptions::Model)
+    Textured,    // written with its material file and the ground texture beside it
+    Points,      // heights written at a grid size of their own (TerrainWriteOptions::Points)
+    RailsMesh,   // the track's rails written as triangles (TerrainWriteOptions::RailsMesh)
+    WaterPlane,  // the water written as a quad of its own (TerrainWriteOptions::WaterPlane)
 };
 
 enum class FormatUse { Read, Write };

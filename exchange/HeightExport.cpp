@@ -1,8 +1,8 @@
 #include "exchange/HeightExport.h"
 
-#include <gdal.h>
 #include <cpl_conv.h>
 #include <cpl_vsi.h>
+#include <gdal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,9 +28,48 @@ Status HasGrid(const std::string& path, const Terrain& t) {
     return {};
 }
 
-Status WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) { return WriteFileAtomic(path, bytes); }
+Status WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return WriteFileAtomic(path, bytes);
+}
 
 }  // namespace
+
+Terrain ResampledForExport(const Terrain& terrain, int32_t points) {
+    const int32_t P = terrain.PointsX, Q = terrain.PointsZ;
+    if (points <= 0 || (points == P && points == Q) || P < 2 || Q < 2 || !GridCoversCounts(terrain)) return terrain;
+    const int32_t N = std::clamp(points, kMinExportPoints, kMaxExportPoints);
+    Terrain out;
+    CopyTerrainFields(terrain, out);
+    out.PointsX = out.PointsZ = N;
+    out.SpacingX = static_cast<float>(static_cast<double>(terrain.SpacingX) * (P - 1) / (N - 1));
+    out.SpacingZ = static_cast<float>(static_cast<double>(terrain.SpacingZ) * (Q - 1) / (N - 1));
+    out.Heights.Allocate(N, N);
+    // Each output point's place on the source grid, and its two neighbours'
+    // weights, once per column.
+    std::vector<int32_t> c0(static_cast<std::size_t>(N));
+    std::vector<double> fc(static_cast<std::size_t>(N));
+    for (int32_t col = 0; col < N; ++col) {
+        const double x = static_cast<double>(col) * (P - 1) / (N - 1);
+        c0[static_cast<std::size_t>(col)] = std::min(static_cast<int32_t>(x), P - 2);
+        fc[static_cast<std::size_t>(col)] = x - c0[static_cast<std::size_t>(col)];
+    }
+    for (int32_t row = 0; row < N; ++row) {
+        const double y = static_cast<double>(row) * (Q - 1) / (N - 1);
+        const int32_t r0 = std::min(static_cast<int32_t>(y), Q - 2);
+        const double fr = y - r0;
+        const float* a = terrain.Heights.Row(static_cast<std::size_t>(r0));
+        const float* b = terrain.Heights.Row(static_cast<std::size_t>(r0 + 1));
+        float* h = out.Heights.Row(static_cast<std::size_t>(row));
+        for (int32_t col = 0; col < N; ++col) {
+            const int32_t c = c0[static_cast<std::size_t>(col)];
+            const double f = fc[static_cast<std::size_t>(col)];
+            const double top = Finite(a[c]) * (1.0 - f) + Finite(a[c + 1]) * f;
+            const double bottom = Finite(b[c]) * (1.0 - f) + Finite(b[c + 1]) * f;
+            h[col] = static_cast<float>(top * (1.0 - fr) + bottom * fr);
+        }
+    }
+    return out;
+}
 
 int64_t CountNonFiniteHeights(const Terrain& terrain) {
     if (!GridCoversCounts(terrain)) return 0;
@@ -175,8 +214,7 @@ Status WriteGeoTiff(const std::string& path, const Terrain& terrain) {
     CPLPushErrorHandler(CPLQuietErrorHandler);
     CPLErrorReset();
     const char* createOptions[] = {"COMPRESS=DEFLATE", "PREDICTOR=3", nullptr};
-    GDALDatasetH ds =
-        GDALCreate(driver, scratch.c_str(), P, Q, 1, GDT_Float32, const_cast<char**>(createOptions));
+    GDALDatasetH ds = GDALCreate(driver, scratch.c_str(), P, Q, 1, GDT_Float32, const_cast<char**>(createOptions));
     if (!ds) {
         const std::string gdalWhy = CPLGetLastErrorMsg();
         CPLPopErrorHandler();

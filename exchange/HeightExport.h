@@ -35,6 +35,17 @@ double Sample16ToHeight(uint16_t sample);
 // PointsX x PointsZ samples, row 0 first.
 std::vector<uint16_t> HeightSamples16(const Terrain& terrain);
 
+// The terrain with its heights resampled bilinearly, corner to corner, to
+// points x points: the first and last rows and columns stay where they are
+// and the spacings stretch to match, so the grid covers the same ground (a
+// game engine's 513 or 1025 grid). A copy as it is when `points` is 0 or the
+// terrain already has that size; non-finite heights count as 0.
+Terrain ResampledForExport(const Terrain& terrain, int32_t points);
+
+// The grid sizes a height export may be resampled to.
+constexpr int32_t kMinExportPoints = 2;
+constexpr int32_t kMaxExportPoints = 8193;
+
 // Each writes atomically; a failure names `path`.
 Status WriteHeightPng(const std::string& path, const Terrain& terrain);
 Status WriteRaw16(const std::string& path, const Terrain& terrain);

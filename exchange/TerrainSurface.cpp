@@ -25,27 +25,31 @@ Vector3D PointNormal(const TerrainMesh& mesh, int32_t col, int32_t row) {
     return {static_cast<float>(nx / length), static_cast<float>(ny / length), static_cast<float>(nz / length)};
 }
 
-Result<std::vector<uint8_t>> GroundTexturePng(const Terrain& terrain, const std::string& appFolder,
-                                              Platform& pictures) {
-    const std::string stored = terrain.GroundTexture;
+Result<std::vector<uint8_t>> TexturePng(const std::string& stored, const std::string& what,
+                                        const std::string& appFolder, Platform& pictures) {
     const std::string path = ResolveAppFile(appFolder, stored);
     // A name with a control character names no file, and is not shown as it
     // stands (it could drive the terminal the message goes to).
-    if (HasControlCharacters(stored)) return Status::FileFailure("the ground texture's name holds a control character");
+    if (HasControlCharacters(stored)) return Status::FileFailure("the " + what + "'s name holds a control character");
     if (path.empty())
         return Status::FileFailure(stored.empty()
-                                       ? "the terrain names no ground texture"
-                                       : "the ground texture " + stored + " is not inside the application folder");
+                                       ? "the terrain names no " + what
+                                       : "the " + what + " " + stored + " is not inside the application folder");
     cDIBSection image;
     const LoadImageResult r = LoadImageFile(path, image, pictures);
     if (r != LoadImageOk) {
         std::string reason = LoadImageFailureText(path, r);
         if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
         while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n')) reason.pop_back();
-        return Status::FileFailure("the ground texture " + stored + " cannot be read: " + reason);
+        return Status::FileFailure("the " + what + " " + stored + " cannot be read: " + reason);
     }
     const DecodedPicture picture = image.ToPicture();
     return EncodePng(PngPicture::Rgb8(picture.width, picture.height, picture.rgb));
+}
+
+Result<std::vector<uint8_t>> GroundTexturePng(const Terrain& terrain, const std::string& appFolder,
+                                              Platform& pictures) {
+    return TexturePng(terrain.GroundTexture, "ground texture", appFolder, pictures);
 }
 
 }  // namespace zq

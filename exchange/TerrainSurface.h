@@ -22,6 +22,11 @@ Vector3D PointNormal(const TerrainMesh& mesh, int32_t col, int32_t row);
 // The terrain's ground texture (its stored name under `appFolder`) encoded as
 // an RGB PNG, top row first. A failure when the terrain names no texture or
 // it cannot be read.
+// A texture by its stored name under `appFolder` as an RGB PNG; `what`
+// ("water texture") names it in a failure.
+Result<std::vector<uint8_t>> TexturePng(const std::string& stored, const std::string& what,
+                                        const std::string& appFolder, Platform& pictures);
+
 Result<std::vector<uint8_t>> GroundTexturePng(const Terrain& terrain, const std::string& appFolder, Platform& pictures);
 
 }  // namespace zq

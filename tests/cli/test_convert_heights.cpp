@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "Fixture.h"
@@ -70,8 +70,7 @@ protected:
 
 // GDAL's own values, as it reads them back out of the GeoTIFF it wrote.
 Grid GdalValues(const std::string& tif, const std::string& xyz) {
-    const auto r = RunProcess("/usr/bin/gdal_translate",
-                              {"-q", "-of", "XYZ", "-co", "SIGNIFICANT_DIGITS=9", tif, xyz});
+    const auto r = RunProcess("/usr/bin/gdal_translate", {"-q", "-of", "XYZ", "-co", "SIGNIFICANT_DIGITS=9", tif, xyz});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::ifstream in(xyz);
     Grid g;
@@ -101,11 +100,12 @@ TEST_F(ConvertHeights, GeoTiffByGdalComesInInItsOwnMetresExactly) {
         double base;
     } cases[] = {{{}, 0.0}, {{"--heights", "metres"}, 0.0}, {{"--heights", "metres:-4.5"}, -4.5}};
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"convert", tif, dir + "/dem.zytera"};
+        std::vector<std::string> args = {"convert", tif, dir + "/dem.zytera", "--extent", "stretch"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const auto r = RunQuarrex(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.out, "");  // nothing resampled, clamped or missing
+        // Nothing resampled, clamped or missing; the rule said when it was chosen.
+        EXPECT_EQ(r.out, c.options.empty() ? "heights in metres, the lowest at 0 m\n" : "");
         const Grid got = Heights(dir + "/dem.zytera");
         ASSERT_EQ(got.size(), 5u);
         for (std::size_t y = 0; y < 5; ++y) {
@@ -122,8 +122,7 @@ TEST_F(ConvertHeights, GeoTiffByGdalComesInInItsOwnMetresExactly) {
 // VTP binary terrain. A raster claiming rows of millions of samples is refused.
 TEST_F(ConvertHeights, OtherGisRastersComeInAsGdalReadsThem) {
     const auto value = [](int x, int y) { return 40.0f + 2.5f * x - 1.25f * y; };
-    const std::string asc =
-        AsciiGrid(dir + "/g.asc", 6, 4, [&](int x, int y) { return std::to_string(value(x, y)); });
+    const std::string asc = AsciiGrid(dir + "/g.asc", 6, 4, [&](int x, int y) { return std::to_string(value(x, y)); });
     struct Case {
         const char* extension;
         const char* driver;  // null: the ASCII grid itself
@@ -135,7 +134,8 @@ TEST_F(ConvertHeights, OtherGisRastersComeInAsGdalReadsThem) {
             source = dir + "/g" + c.extension;
             Translate(asc, source, {"-of", c.driver, "-ot", "Float32"});
         }
-        const auto r = RunQuarrex({"convert", source, dir + "/g.zytera", "--heights", "metres:37.5"});
+        const auto r =
+            RunQuarrex({"convert", source, dir + "/g.zytera", "--heights", "metres:37.5", "--extent", "stretch"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const Grid got = Heights(dir + "/g.zytera");
         ASSERT_EQ(got.size(), 4u);
@@ -164,7 +164,7 @@ TEST_F(ConvertHeights, SixteenBitPngByPilComesBackWithinTheMappingsStep) {
                                   "im.save(sys.argv[1])",
                                   png});
     if (made.exitCode != 0) GTEST_SKIP() << "PIL cannot write the picture: " << made.err;
-    const auto r = RunQuarrex({"convert", png, dir + "/h16.zytera"});
+    const auto r = RunQuarrex({"convert", png, dir + "/h16.zytera", "--extent", "stretch"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Grid got = Heights(dir + "/h16.zytera");
     ASSERT_EQ(got.size(), 6u);
@@ -186,7 +186,7 @@ TEST_F(ConvertHeights, ALargeMapIsResampledNotCroppedAndItsNodataReported) {
         "-9999");
     const std::string tif = dir + "/big.tif";
     Translate(asc, tif, {"-ot", "Float32"});
-    const auto r = RunQuarrex({"convert", tif, dir + "/big.zytera"});
+    const auto r = RunQuarrex({"convert", tif, dir + "/big.zytera", "--extent", "stretch"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("1030 x 880 resampled to 512 x 437 points (bilinear)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" nodata points set to the lowest height, 0 m\n"), std::string::npos) << r.out;
@@ -197,10 +197,12 @@ TEST_F(ConvertHeights, ALargeMapIsResampledNotCroppedAndItsNodataReported) {
     EXPECT_NEAR(got[436][511], 1029 * 0.1 + 879 * 0.05, 1e-3);
     EXPECT_NEAR(got[218][300], 300 * 1029.0 / 511 * 0.1 + 218 * 879.0 / 436 * 0.05, 1e-3);
     // Inside the hole: the lowest height.
-    EXPECT_EQ(got[static_cast<std::size_t>(std::lround(410 * 436.0 / 879))][static_cast<std::size_t>(std::lround(610 * 511.0 / 1029))], 0.0f);
+    EXPECT_EQ(got[static_cast<std::size_t>(std::lround(410 * 436.0 / 879))]
+                 [static_cast<std::size_t>(std::lround(610 * 511.0 / 1029))],
+              0.0f);
 
     const auto points = RunQuarrex({"convert", tif, dir + "/small.zytera", "--points", "64x32", "--resample", "nearest",
-                                    "--heights", "fit:0,100"});
+                                    "--heights", "fit:0,100", "--extent", "stretch"});
     ASSERT_EQ(points.exitCode, 0) << points.err;
     const Grid small = Heights(dir + "/small.zytera");
     ASSERT_EQ(small.size(), 32u);
@@ -212,7 +214,7 @@ TEST_F(ConvertHeights, RawGridsAndTheirLayout) {
     testutil::LeBytes f;
     for (float v : {1.5f, 7.25f, -3.0f, 2.0f, 0.0f, 10.0f}) f.f32(v);
     const std::string raw = fixture::WriteFile(dir + "/f.raw", f.b);
-    auto r = RunQuarrex({"convert", raw, dir + "/f.zytera", "--raw", "3x2:f32le"});
+    auto r = RunQuarrex({"convert", raw, dir + "/f.zytera", "--raw", "3x2:f32le", "--extent", "stretch"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Grid got = Heights(dir + "/f.zytera");
     EXPECT_EQ(got, (Grid{{4.5f, 10.25f, 0.0f}, {5.0f, 3.0f, 13.0f}}));  // metres, lowest at 0
@@ -258,7 +260,7 @@ TEST_F(ConvertHeights, EveryHeightExportImportsBack) {
         for (int c = 0; c < 7; ++c) f.f32(height(c, r));
     const std::string raw = fixture::WriteFile(dir + "/grid.raw", f.b);
     const std::string terrain = dir + "/grid.zytera";
-    ASSERT_EQ(RunQuarrex({"convert", raw, terrain, "--raw", "7x5:f32le"}).exitCode, 0);
+    ASSERT_EQ(RunQuarrex({"convert", raw, terrain, "--raw", "7x5:f32le", "--extent", "stretch"}).exitCode, 0);
 
     struct Case {
         const char* extension;
@@ -269,7 +271,11 @@ TEST_F(ConvertHeights, EveryHeightExportImportsBack) {
         const std::string out = dir + "/grid" + c.extension;
         auto r = RunQuarrex({"convert", terrain, out});
         ASSERT_EQ(r.exitCode, 0) << r.err;
+        // The .tif and .ter are the editor's own, whole by default; the
+        // others are taken whole on request.
         std::vector<std::string> back = {"convert", out, dir + "/back.zytera"};
+        if (c.extension == std::string(".png") || c.extension == std::string(".r16"))
+            back.insert(back.end(), {"--extent", "stretch"});
         if (std::string(c.extension) == ".ter") back.insert(back.end(), {"--heights", "metres"});
         if (std::string(c.extension) == ".r16") back.insert(back.end(), {"--raw", "7x5:u16le"});  // not square
         r = RunQuarrex(back);
@@ -286,6 +292,85 @@ TEST_F(ConvertHeights, EveryHeightExportImportsBack) {
             }
         }
     }
+}
+
+// --points N on a height output: the heights resampled corner to corner to
+// N x N on the way out. A plane comes out as the same plane; the grid keeps
+// its corners where they were; the demo's 205 points become an engine's 513.
+TEST_F(ConvertHeights, HeightOutputsTakeThePointsAskedFor) {
+    // Square, lowest 0 m, within 0..150: read as it is whatever the defaults.
+    const auto height = [](double c, double r) { return 10.1 * c + 5.93 * r; };
+    testutil::LeBytes f;
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 7; ++c) f.f32(static_cast<float>(height(c, r)));
+    const std::string terrain = dir + "/plane.zytera";
+    ASSERT_EQ(
+        RunQuarrex({"convert", fixture::WriteFile(dir + "/plane.raw", f.b), terrain, "--raw", "7x7:f32le"}).exitCode,
+        0);
+    auto r = RunQuarrex({"convert", terrain, dir + "/plane.tif", "--points", "13"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Grid got = GdalValues(dir + "/plane.tif", dir + "/plane.xyz");
+    ASSERT_EQ(got.size(), 13u);
+    for (int y = 0; y < 13; ++y) {
+        ASSERT_EQ(got[static_cast<std::size_t>(y)].size(), 13u);
+        for (int x = 0; x < 13; ++x)
+            EXPECT_NEAR(got[y][x], height(x * 6.0 / 12.0, y * 6.0 / 12.0), 1e-4) << x << "," << y;
+    }
+    // The outer control points stay where the terrain had them.
+    const auto corners = [&](const std::string& tif) {
+        const auto info = RunProcess("/usr/bin/gdalinfo", {"-json", tif});
+        EXPECT_EQ(info.exitCode, 0) << info.err;
+        return info.out;
+    };
+    ASSERT_EQ(RunQuarrex({"convert", terrain, dir + "/same.tif"}).exitCode, 0);
+    const auto spanOf = [&](const std::string& tif) {
+        // Pixel centres of the first and last columns: origin + size x (0.5, n - 0.5).
+        const std::string j = corners(tif);
+        const std::size_t g = j.find("\"geoTransform\"");
+        EXPECT_NE(g, std::string::npos) << j;
+        std::istringstream in(j.substr(j.find('[', g) + 1));
+        double t[6];
+        char comma;
+        for (double& v : t) in >> v >> comma;
+        const std::size_t s = j.find("\"size\"");
+        std::istringstream sz(j.substr(j.find('[', s) + 1));
+        int n = 0;
+        sz >> n;
+        return std::pair{t[0] + 0.5 * t[1], t[0] + (n - 0.5) * t[1]};
+    };
+    const auto [a0, a1] = spanOf(dir + "/same.tif");
+    const auto [b0, b1] = spanOf(dir + "/plane.tif");
+    EXPECT_NEAR(b0, a0, 1e-4);
+    EXPECT_NEAR(b1, a1, 1e-4);
+
+    const std::string demo = std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack";
+    r = RunQuarrex({"convert", demo, dir + "/demo.png", "--points", "513"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto pil =
+        RunProcess("/usr/bin/python3",
+                   {"-c", "import sys\nfrom PIL import Image\na = Image.open(sys.argv[1])\nprint(a.size, a.mode)",
+                    dir + "/demo.png"});
+    EXPECT_EQ(pil.out.rfind("(513, 513) I", 0), 0u) << pil.out << pil.err;
+    r = RunQuarrex({"convert", demo, dir + "/demo.r16", "--points", "1025"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(std::filesystem::file_size(dir + "/demo.r16"), 1025u * 1025u * 2u);
+    // Read back at the import's largest size, the demo's hills are where they were.
+    r = RunQuarrex({"convert", dir + "/demo.r16", dir + "/back.zytera", "--points", "205"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(RunQuarrex({"convert", demo, dir + "/demo.zytera"}).exitCode, 0);
+    const Grid original = Heights(dir + "/demo.zytera"), back = Heights(dir + "/back.zytera");
+    ASSERT_EQ(back.size(), original.size());
+    double worst = 0.0, sum = 0.0;
+    std::size_t n = 0;
+    for (std::size_t y = 0; y < back.size(); ++y)
+        for (std::size_t x = 0; x < back[y].size(); ++x, ++n) {
+            const double d = std::abs(static_cast<double>(back[y][x]) - original[y][x]);
+            worst = std::max(worst, d);
+            sum += d;
+        }
+    // Twice interpolated and 16-bit: close everywhere, nothing shifted or turned.
+    EXPECT_LT(worst, 0.25);
+    EXPECT_LT(sum / static_cast<double>(n), 0.02);
 }
 
 // Options that do not apply to the files, or contradict each other, are
@@ -318,7 +403,12 @@ TEST_F(ConvertHeights, OptionsThatDoNotApplyAreRefused) {
         {{"convert", bmp, out, "--picture", "--heights", "range:0,1"}, "not both"},
         {{"convert", raw, out, "--heights", "metres"}, "has no height units"},
         {{"convert", asc, out, "--heights", "range:0,100"}, "has no fixed value range"},
-        {{"convert", raw, out, "--points", "513"}, "--points takes N or WxZ"},
+        {{"convert", raw, out, "--points", "513"}, "--points above 512 applies to a .png, .tif or .r16 output"},
+        {{"convert", raw, out, "--points", "8194"}, "--points takes N or WxZ"},
+        {{"convert", raw, dir + "/o.png", "--points", "10x20"}, "--points of a .png output is N"},
+        {{"convert", terrain, dir + "/o.obj", "--no-rails-mesh"}, "--no-rails-mesh applies to a .glb output"},
+        {{"convert", terrain, dir + "/o.tif", "--water-plane"}, "--water-plane applies to a"},
+        {{"convert", terrain, dir + "/o.glb", "--water-plane", "--no-water-plane"}, "not both"},
         {{"convert", raw, out, "--heights", "feet"}, "--heights takes range:MIN,MAX"},
         {{"convert", raw, out, "--resample", "cubic"}, "--resample takes bilinear or nearest"},
         {{"convert", terrain, dir + "/o.3ds", "--into", terrain}, "--into applies to a .zytrack output"},

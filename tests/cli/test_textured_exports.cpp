@@ -7,15 +7,16 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "Fixture.h"
 #include "RunProcess.h"
 #include "TerrainBuilder.h"
-#include "exchange/FileFormats.h"
 #include "exchange/AssimpInfo.h"
 #include "exchange/ExchangeTestUtil.h"
+#include "exchange/FileFormats.h"
 
 namespace zq {
 namespace {
@@ -53,13 +54,13 @@ TEST(TexturedObj, WritesTheMaterialAndTheGroundTextureBesideTheFile) {
     EXPECT_NE(mtl.find("\r\nmap_Kd Demo Ground-ground.png\r\n"), std::string::npos);
 
     // The copy is the demo's ground texture, as a PNG.
-    const auto pil = RunProcess("/usr/bin/python3",
-                                {"-c",
-                                 "import sys\nfrom PIL import Image\na = Image.open(sys.argv[1])\nb = "
-                                 "Image.open(sys.argv[2]).convert('RGB')\nprint(a.format, a.mode, a.size == b.size, "
-                                 "list(a.getdata()) == list(b.getdata()))",
-                                 dir + "/Demo Ground-ground.png",
-                                 std::string(ZQ_SOURCE_DIR) + "/data/teratextures/GrassTerrain.jpg"});
+    const auto pil = RunProcess(
+        "/usr/bin/python3",
+        {"-c",
+         "import sys\nfrom PIL import Image\na = Image.open(sys.argv[1])\nb = "
+         "Image.open(sys.argv[2]).convert('RGB')\nprint(a.format, a.mode, a.size == b.size, "
+         "list(a.getdata()) == list(b.getdata()))",
+         dir + "/Demo Ground-ground.png", std::string(ZQ_SOURCE_DIR) + "/data/teratextures/GrassTerrain.jpg"});
     ASSERT_EQ(pil.exitCode, 0) << pil.err;
     EXPECT_EQ(pil.out.substr(0, 13), "PNG RGB True ") << pil.out;
 
@@ -170,6 +171,31 @@ std::string ValidatorScript(std::string& skip) {
            "  .catch((e) => { console.log('failed ' + e); process.exit(1); });";
 }
 
+// The glb's meshes by name: their vertex and triangle counts as written.
+struct GlbMesh {
+    long vertices = 0, triangles = 0;
+    std::string material;
+};
+std::map<std::string, GlbMesh> GlbMeshes(const std::string& glb) {
+    const auto r = RunProcess(
+        "/usr/bin/python3", {"-c",
+                             "import json, struct, sys\nb = open(sys.argv[1], 'rb').read()\n"
+                             "n = struct.unpack('<I', b[12:16])[0]\nj = json.loads(b[20:20 + n])\n"
+                             "for m in j['meshes']:\n"
+                             "    p = m['primitives'][0]\n"
+                             "    print(m['name'], j['accessors'][p['attributes']['POSITION']]['count'],\n"
+                             "          j['accessors'][p['indices']]['count'] // 3 if p.get('mode', 4) == 4 else -1,\n"
+                             "          json.dumps(j['materials'][p['material']], sort_keys=True).replace(' ', ''))",
+                             glb});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::map<std::string, GlbMesh> out;
+    std::istringstream in(r.out);
+    std::string name;
+    GlbMesh m;
+    while (in >> name >> m.vertices >> m.triangles >> m.material) out[name] = m;
+    return out;
+}
+
 TEST(Glb, TheDemoTrackValidatesAndAssimpSeesOneTexturedMaterialAndTheRails) {
     const std::string dir = fixture::TempDir("cli-glb-demo");
     const std::string glb = dir + "/Demo.glb";
@@ -180,27 +206,73 @@ TEST(Glb, TheDemoTrackValidatesAndAssimpSeesOneTexturedMaterialAndTheRails) {
     ASSERT_FALSE(assimp.empty()) << "assimp is not installed";
     const auto info = testutil::RunAssimpInfo(assimp, glb);
     ASSERT_TRUE(info.ok) << info.output;
-    EXPECT_EQ(info.meshes, 2);
-    ASSERT_EQ(info.meshFaces.size(), 2u);
+    // The terrain, the rails as tubes of triangles (viewers drop lines) and
+    // the demo's water as a quad of its own.
+    EXPECT_EQ(info.meshes, 3);
+    ASSERT_EQ(info.meshFaces.size(), 3u);
     EXPECT_EQ(info.meshFaces[0], 2 * 204 * 204);
     EXPECT_NE(info.output.find("0 (TERRAIN): [42025 / 0 / 83232 | triangle]"), std::string::npos) << info.output;
-    EXPECT_NE(info.output.find("(RAILS): ["), std::string::npos);
-    EXPECT_NE(info.output.find("| line]"), std::string::npos);
-    EXPECT_NE(info.output.find("Textures (embed.):  1\n"), std::string::npos) << info.output;
-    // Of the two materials only the terrain's has a texture.
-    const std::size_t terrain = info.output.find("'TERRAIN' (prop)"), rails = info.output.find("'RAILS' (prop)");
+    EXPECT_NE(info.output.find("1 (RAILS): ["), std::string::npos) << info.output;
+    EXPECT_GT(info.meshFaces[1], 10000);
+    EXPECT_NE(info.output.find("2 (WATER): [4 / 0 / 2 | triangle]"), std::string::npos) << info.output;
+    EXPECT_EQ(info.output.find("| line]"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("Textures (embed.):  2\n"), std::string::npos) << info.output;
+    // The terrain's and the water's materials have a texture, the rails' none.
+    const std::size_t terrain = info.output.find("'TERRAIN' (prop)"), rails = info.output.find("'RAILS' (prop)"),
+                      water = info.output.find("'WATER' (prop)");
     ASSERT_NE(terrain, std::string::npos);
     ASSERT_NE(rails, std::string::npos);
+    ASSERT_NE(water, std::string::npos);
     ASSERT_LT(terrain, rails);
+    ASSERT_LT(rails, water);
     EXPECT_NE(info.output.substr(terrain, rails - terrain).find("$tex.file"), std::string::npos);
-    EXPECT_EQ(info.output.substr(rails, info.output.find("Texture Refs") - rails).find("$tex.file"), std::string::npos);
+    EXPECT_EQ(info.output.substr(rails, water - rails).find("$tex.file"), std::string::npos);
+    EXPECT_NE(info.output.substr(water, info.output.find("Texture Refs") - water).find("$tex.file"), std::string::npos);
+
+    // Each rail piece is a closed square tube: 8 corners, 8 triangles.
+    const auto meshes = GlbMeshes(glb);
+    ASSERT_EQ(meshes.count("RAILS"), 1u);
+    EXPECT_EQ(meshes.at("RAILS").vertices, meshes.at("RAILS").triangles);
+    EXPECT_EQ(meshes.at("RAILS").vertices % 8, 0);
+    EXPECT_NE(meshes.at("WATER").material.find("\"alphaMode\":\"BLEND\""), std::string::npos);
 
     std::string skip;
     const std::string script = ValidatorScript(skip);
     if (script.empty()) GTEST_SKIP() << skip;
     const auto check = RunProcess("/usr/bin/node", {"-e", script, glb});
     ASSERT_EQ(check.exitCode, 0) << check.out << check.err;
-    EXPECT_EQ(check.out.substr(0, 9), "0 errors ") << check.out;
+    EXPECT_EQ(check.out.substr(0, 20), "0 errors 0 warnings ") << check.out;
+}
+
+// --no-rails-mesh and --no-water-plane leave their node out; a terrain
+// without water has no water plane.
+TEST(Glb, TheOptionsLeaveTheRailsAndTheWaterPlaneOut) {
+    const std::string dir = fixture::TempDir("cli-glb-parts");
+    struct Case {
+        std::vector<std::string> options;
+        std::set<std::string> meshes;
+    } cases[] = {
+        {{"--track", kDemo}, {"TERRAIN", "RAILS", "WATER"}},
+        {{"--track", kDemo, "--no-rails-mesh"}, {"TERRAIN", "WATER"}},
+        {{"--track", kDemo, "--no-water-plane"}, {"TERRAIN", "RAILS"}},
+        {{}, {"TERRAIN", "WATER"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"convert", kDemo, dir + "/d.glb"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const auto r = RunQuarrex(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::set<std::string> names;
+        for (const auto& [name, mesh] : GlbMeshes(dir + "/d.glb")) names.insert(name);
+        EXPECT_EQ(names, c.meshes);
+    }
+    // Height data above 0 m everywhere comes in without water.
+    const fixture::Bytes grid(4 * 4 * 2, 0x40);
+    const std::string dry = dir + "/dry.zytera";
+    ASSERT_EQ(RunQuarrex({"convert", fixture::WriteFile(dir + "/dry.r16", grid), dry}).exitCode, 0);
+    ASSERT_EQ(RunQuarrex({"convert", dry, dir + "/dry.glb"}).exitCode, 0);
+    EXPECT_EQ(GlbMeshes(dir + "/dry.glb").count("WATER"), 0u);
 }
 
 TEST(Glb, ATerrainWithoutGroundTextureIsWrittenBare) {
@@ -210,7 +282,7 @@ TEST(Glb, ATerrainWithoutGroundTextureIsWrittenBare) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto info = testutil::RunAssimpInfo(testutil::FindTool("assimp"), dir + "/t.glb");
     ASSERT_TRUE(info.ok) << info.output;
-    EXPECT_EQ(info.faces, 2 * 3 * 2);
+    EXPECT_EQ(info.faces, 2 * 3 * 2 + 2);  // the cells and the water's quad (its texture is not found)
     EXPECT_EQ(info.output.find("$tex.file"), std::string::npos);
 }
 
@@ -220,18 +292,9 @@ TEST(Glb, ATerrainWithoutGroundTextureIsWrittenBare) {
 // north edge, column 15 the east edge): no symmetry, so any mirror, turn or
 // transposition changes the cells it covers.
 const char* const kLetter[] = {
-    "................",
-    "..........####..",
-    "..........#.....",
-    "..........###...",
-    "..........#.....",
-    "..........#.....",
-    "................",
-    "................",
-    "................",
-    "................",
-    "................",
-    "................",
+    "................", "..........####..", "..........#.....", "..........###...",
+    "..........#.....", "..........#.....", "................", "................",
+    "................", "................", "................", "................",
 };
 
 // The vertex lines of an OBJ file (what `assimp export` writes).
@@ -253,7 +316,9 @@ std::vector<std::array<double, 3>> ObjVertices(const std::string& path) {
 // to south and columns from west to east. `east`, `north` and `up` pick the
 // file's axes (a negative index: that axis reversed).
 std::vector<std::string> RaisedCells(const std::vector<std::array<double, 3>>& vertices, int east, int north, int up) {
-    const auto axis = [](const std::array<double, 3>& v, int a) { return a < 0 ? -v[static_cast<std::size_t>(-a - 1)] : v[static_cast<std::size_t>(a - 1)]; };
+    const auto axis = [](const std::array<double, 3>& v, int a) {
+        return a < 0 ? -v[static_cast<std::size_t>(-a - 1)] : v[static_cast<std::size_t>(a - 1)];
+    };
     double e0 = 1e30, e1 = -1e30, n0 = 1e30, n1 = -1e30, u0 = 1e30, u1 = -1e30;
     for (const auto& v : vertices) {
         e0 = std::min(e0, axis(v, east)), e1 = std::max(e1, axis(v, east));
@@ -265,7 +330,8 @@ std::vector<std::string> RaisedCells(const std::vector<std::array<double, 3>>& v
         if (axis(v, up) < (u0 + u1) / 2) continue;
         const long col = std::lround((axis(v, east) - e0) / (e1 - e0) * 15);
         const long row = std::lround((n1 - axis(v, north)) / (n1 - n0) * 11);
-        if (col >= 0 && col < 16 && row >= 0 && row < 12) rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = '#';
+        if (col >= 0 && col < 16 && row >= 0 && row < 12)
+            rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = '#';
     }
     return rows;
 }
@@ -291,7 +357,8 @@ TEST(Orientation, ARaisedLetterLandsTheSameWayRoundInObj3dsAndGltf) {
         int east, north, up;
     } cases[] = {{".obj", 1, 2, 3}, {".3ds", 1, -3, 2}, {".glb", 1, -3, 2}};
     for (const auto& c : cases) {
-        const std::string model = dir + "/F" + c.extension, back = dir + "/F" + std::string(c.extension + 1) + "-back.obj";
+        const std::string model = dir + "/F" + c.extension,
+                          back = dir + "/F" + std::string(c.extension + 1) + "-back.obj";
         const auto r = RunQuarrex({"convert", terrain, model});
         ASSERT_EQ(r.exitCode, 0) << c.extension << " " << r.err;
         const auto e = RunProcess(assimp, {"export", model, back});
