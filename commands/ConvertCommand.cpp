@@ -36,6 +36,8 @@ struct ConvertOptions {
     // Which options were given, for the checks of what applies to the files.
     bool waterGiven = false, noWater = false, structureGiven = false, heightsGiven = false, pointsGiven = false,
          resampleGiven = false, coloursGiven = false, noUv = false;
+    int32_t exportPoints = 0;  // --points N sizing a height output (0: --points sizes the import, or none)
+    bool noRailsMesh = false, noWaterPlane = false, waterPlane = false;
 };
 
 // ".a, .b or .c": the formats read or written, as the table lists them;
@@ -123,10 +125,24 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
             "lowest point at BASE (metres, default 0; the default for GIS rasters, float grids and Terragen)",
             &o.heightsGiven)
         .Value(
-            "--points", "N|WxZ", "takes N or WxZ, each from 2 to 512",
-            [&o](const std::string& v) { return ParsePointsChoice(v, o.heights.PointsX, o.heights.PointsZ); },
-            "height data: the terrain's points (N x N, or W x Z); default the source's size, its longer side "
-            "resampled to 512 when larger",
+            "--points", "N|WxZ", "takes N or WxZ, each from 2 to 512 (N to 8193 for a height output)",
+            [&o](const std::string& v) {
+                if (ParsePointsChoice(v, o.heights.PointsX, o.heights.PointsZ)) {
+                    o.exportPoints = o.heights.PointsX == o.heights.PointsZ ? o.heights.PointsX : -1;
+                    return true;
+                }
+                int32_t n = 0;
+                const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+                if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < kMinExportPoints || n > kMaxExportPoints)
+                    return false;
+                o.exportPoints = n;
+                o.heights.PointsX = o.heights.PointsZ = 0;
+                return true;
+            },
+            "height data: the terrain's points (N x N, or W x Z); default the size of the part taken, its "
+            "longer side resampled to 512 when larger. A .png, .r16 or .tif output: the points a side the "
+            "heights are resampled to on the way out (a game engine's 513 or 1025), the terrain read at its "
+            "default size",
             &o.pointsGiven)
         .Value(
             "--resample", "bilinear|nearest", "takes bilinear or nearest",
@@ -147,8 +163,12 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
             "a .raw or .r16 input's layout: W x H samples of 16-bit unsigned or 32-bit float, little-endian "
             "(default a square 16-bit grid)")
         .Flag("--textured", o.textured, "an .obj output with a .mtl and a PNG of the ground texture beside it")
+        .Flag("--no-rails-mesh", o.noRailsMesh, "a .glb output with --track without the rails' tubes")
+        .Flag("--no-water-plane", o.noWaterPlane, "a .glb output without the water's quad")
+        .Flag("--water-plane", o.waterPlane, "the water's quad in the output when the terrain has water")
         .NotBoth("--heightmap", "--picture")
-        .NotBoth("--water", "--no-water");
+        .NotBoth("--water", "--no-water")
+        .NotBoth("--water-plane", "--no-water-plane");
     if (const auto done = args.Parse()) return done;
     o.water = !noWater;
     o.waterHeight = static_cast<int32_t>(waterHeight);
@@ -163,9 +183,15 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
 std::string Inapplicable(const ConvertOptions& o, const FileFormat& source, const FileFormat& target, bool heightData) {
     using enum FormatChoice;
     const std::string in = source.Extensions.front();
-    const bool heightOption = o.heightsGiven || o.pointsGiven || o.resampleGiven;
+    // --points sizes a height output, not the import, when the output takes it.
+    const bool importPoints = o.pointsGiven && !target.Takes(Points);
+    const bool heightOption = o.heightsGiven || importPoints || o.resampleGiven;
     if (heightOption && !ReadsHeightData(source))
         return "--heights, --points and --resample apply to height data, not to a " + in + " input";
+    if (o.pointsGiven && target.Takes(Points) && o.exportPoints < 0)
+        return "--points of a " + target.Extensions.front() + " output is N, its N x N points";
+    if (importPoints && o.heights.PointsX == 0)
+        return "--points above 512 applies to " + Only(Points, FormatUse::Write);
     if (o.heightmap && !source.Takes(HeightMap)) return "--heightmap applies to " + Only(HeightMap, FormatUse::Read);
     if (o.picture && !source.Takes(HeightMap) && !target.Takes(ColourMap))
         return "--picture applies to " + Only(HeightMap, FormatUse::Read) + " or " + Only(ColourMap, FormatUse::Write);
@@ -186,6 +212,11 @@ std::string Inapplicable(const ConvertOptions& o, const FileFormat& source, cons
     if (o.coloursGiven && !target.Takes(Materials))
         return "--terrain-colors and --track-colors apply to " + Only(Materials, FormatUse::Write);
     if (!o.into.empty() && !target.Takes(IntoTrack)) return "--into applies to " + Only(IntoTrack, FormatUse::Write);
+    if (o.noRailsMesh && !target.Takes(RailsMesh))
+        return "--no-rails-mesh applies to " + Only(RailsMesh, FormatUse::Write);
+    if ((o.waterPlane || o.noWaterPlane) && !target.Takes(WaterPlane))
+        return std::string(o.waterPlane ? "--water-plane" : "--no-water-plane") + " applies to " +
+               Only(WaterPlane, FormatUse::Write);
     if (o.textured && !target.Takes(Textured)) return "--textured applies to " + Only(Textured, FormatUse::Write);
     return {};
 }
@@ -203,6 +234,8 @@ Status Convert(CommandContext& ctx, const ConvertOptions& o, bool heightData, st
     read.WaterHeight = o.waterHeight;
     read.Pictures = &platform;
     read.Heights = o.heights;
+    // --points sized the output: the terrain is read at its default size.
+    if (FormatOfPath(o.out)->Takes(FormatChoice::Points)) read.Heights.PointsX = read.Heights.PointsZ = 0;
     read.Raw = o.raw ? &*o.raw : nullptr;
     read.Report = &report;
     const FileFormat& source = *FormatOfPath(o.in);
@@ -223,7 +256,11 @@ Status Convert(CommandContext& ctx, const ConvertOptions& o, bool heightData, st
     write.Textured = o.textured;
     write.AppFolder = FindAppFolder(ExecutableFolder());
     write.Pictures = &platform;
-    return FormatOfPath(o.out)->Write(o.out, terrain, write);
+    const FileFormat& target = *FormatOfPath(o.out);
+    if (target.Takes(FormatChoice::Points)) write.Points = o.exportPoints;
+    write.RailsMesh = !o.noRailsMesh;
+    if (o.waterPlane || o.noWaterPlane) write.WaterPlane = o.waterPlane;
+    return target.Write(o.out, terrain, write);
 }
 
 }  // namespace
@@ -240,7 +277,9 @@ int RunConvert(CommandContext& ctx) {
     const FileFormat& source = *FormatOfPath(o.in);
     const FileFormat& target = *FormatOfPath(o.out);
     const bool heightData =
-        source.HeightsOnly || (ReadsHeightData(source) && (o.heightsGiven || o.pointsGiven || o.resampleGiven));
+        source.HeightsOnly ||
+        (ReadsHeightData(source) &&
+         (o.heightsGiven || (o.pointsGiven && !target.Takes(FormatChoice::Points)) || o.resampleGiven));
     if (const std::string problem = Inapplicable(o, source, target, heightData); !problem.empty())
         return UsageError(ctx, problem);
     // A source read two ways (a height map or a picture) is read as it is told.

@@ -130,8 +130,7 @@ Status WriteObj(const std::string& path, const Terrain& terrain, const TerrainWr
     BuildTerrainMesh(terrain, mesh);
     if (!o.Textured) return WriteObjFile(path, terrain, mesh, LocaleThousandsSeparator());
     if (!o.Pictures) return Fail(path, "no picture decoder for the ground texture");
-    return WriteTexturedObjFiles(path, terrain, mesh, LocaleThousandsSeparator(), o.AppFolder, *o.Pictures)
-        .About(path);
+    return WriteTexturedObjFiles(path, terrain, mesh, LocaleThousandsSeparator(), o.AppFolder, *o.Pictures).About(path);
 }
 
 Status Write3DS(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
@@ -151,10 +150,16 @@ Status Write3DS(const std::string& path, const Terrain& terrain, const TerrainWr
     return Export3DSToFile(terrain, traced, trace, options, path, model, {});
 }
 
-// The height exports: the terrain's own heights, non-finite ones as 0.
+// The height exports: the terrain's own heights, non-finite ones as 0;
+// resampled to the points asked for by the formats that take them.
 template <Status (*Writer)(const std::string&, const Terrain&)>
-Status WriteHeights(const std::string& path, const Terrain& terrain, const TerrainWriteOptions&) {
-    return Writer(path, terrain);
+Status WriteHeights(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
+    if (o.Points <= 0 || (o.Points == terrain.PointsX && o.Points == terrain.PointsZ)) return Writer(path, terrain);
+    if (o.Points < kMinExportPoints || o.Points > kMaxExportPoints)
+        return Status::UsageMistake("a height export has " + std::to_string(kMinExportPoints) + " to " +
+                                        std::to_string(kMaxExportPoints) + " points a side",
+                                    path);
+    return Writer(path, ResampledForExport(terrain, o.Points));
 }
 
 Status WriteGlb(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
@@ -162,8 +167,8 @@ Status WriteGlb(const std::string& path, const Terrain& terrain, const TerrainWr
     TrackTrace trace;
     std::string why;
     GltfRails rails;
-    const GltfRails* withRails = o.Rails;
-    if (!withRails && !o.Track.empty()) {
+    const GltfRails* withRails = o.RailsMesh ? o.Rails : nullptr;
+    if (!withRails && o.RailsMesh && !o.Track.empty()) {
         FileBuffer buffer;
         if (Status loaded = LoadTrack(o.Track, track, buffer); !loaded) return loaded;
         if (!TraceTrack(track, trace)) return Fail(o.Track, "the track cannot be traced (fewer than two segments)");
@@ -172,7 +177,11 @@ Status WriteGlb(const std::string& path, const Terrain& terrain, const TerrainWr
         withRails = &rails;
     }
     if (!o.Pictures) return Fail(path, "no picture decoder for the ground texture");
-    return WriteGlbFile(path, terrain, o.AppFolder, *o.Pictures, withRails);
+    GltfParts parts;
+    parts.Rails = withRails;
+    parts.WaterPlane = o.WaterPlane.value_or(true);
+    if (o.Rails) parts.WaterColour = o.Rails->Colors[ColorWater];
+    return WriteGlbFile(path, terrain, o.AppFolder, *o.Pictures, std::move(parts));
 }
 
 std::string Patterns(const std::vector<std::string>& extensions) {
@@ -226,21 +235,26 @@ const std::vector<FileFormat>& TerrainFormats() {
          .Choices = {Picture, Water}},
         {.Description = "OBJect Files", .Extensions = {".obj"}, .Write = WriteObj, .Choices = {Textured}},
         {.Description = "3DStudioMax Files", .Extensions = {".3ds"}, .Write = Write3DS, .Choices = {Track, Materials}},
-        {.Description = "glTF Binary Files", .Extensions = {".glb"}, .Write = WriteGlb, .Choices = {Track}},
+        {.Description = "glTF Binary Files",
+         .Extensions = {".glb"},
+         .Write = WriteGlb,
+         .Choices = {Track, RailsMesh, WaterPlane}},
         // Heights alone: read through the height-data import.
         {.Description = "16-bit PNG Height Maps",
          .Extensions = {".png"},
          .Read = ReadHeights,
          .Write = WriteHeights<WriteHeightPng>,
          .OpenHeights = OpenPngHeights,
-         .HeightsOnly = true},
+         .HeightsOnly = true,
+         .Choices = {Points}},
         {.Description = "GeoTIFF Height Files",
          .Extensions = {".tif", ".tiff"},
          .Read = ReadHeights,
          .Write = WriteHeights<WriteGeoTiff>,
          .OpenHeights = OpenGdalSource,
          .HeightsOnly = true,
-         .ReadInRows = true},
+         .ReadInRows = true,
+         .Choices = {Points}},
         {.Description = "Raw Height Grids",
          .Extensions = {".raw"},
          .Read = ReadHeights,
@@ -253,7 +267,7 @@ const std::vector<FileFormat>& TerrainFormats() {
          .Write = WriteHeights<WriteRaw16>,
          .OpenHeights = OpenRawHeights,
          .HeightsOnly = true,
-         .Choices = {RawLayout}},
+         .Choices = {RawLayout, Points}},
         {.Description = "ESRI ASCII Grid Files",
          .Extensions = {".asc"},
          .Read = ReadHeights,
