@@ -461,6 +461,15 @@ void frmMain::LoadTerrainTextures() {
 
 void frmMain::UpdatePositionDisplay() {
     const Vector3D& c = editor_.camera.CameraPos;
+    // The cursor stands on the ground as it is now (as the frame draws it),
+    // not as it was at the last frame: a track opened or the ground raised
+    // under it shows at once.
+    const Terrain& terrain = editor_.scene.terrain;
+    if (editor_.scene.doc.TerrainPresent && terrain.PointsX > 0 && terrain.PointsZ > 0) {
+        const EffectWindow w =
+            EffectAreaWindow(terrain, editor_.CursorPos.x, editor_.CursorPos.z, editor_.sculpt.SculptSize);
+        editor_.CursorPos.y = terrain.Heights(static_cast<std::size_t>(w.Cz), static_cast<std::size_t>(w.Cx));
+    }
     const Vector3D& k = editor_.CursorPos;
     const float cam[3] = {c.x, c.y, c.z};
     const float cur[3] = {k.x, k.y, k.z};
@@ -856,8 +865,15 @@ void frmMain::DocumentChanged(uint32_t what) {
     // A new terrain is shown whole; one a step brought back leaves the camera
     // where the user was looking.
     if ((what & ChangeTerrain) && doc.TerrainPresent && !(what & ChangeUndone)) ViewNewTerrain();
-    if (what & (ChangeTrees | ChangeTrack)) RenderScene();
-    // Heights alone change nothing in the menus; the caller draws them.
+    // Whatever a frame shows is drawn again now, whoever made the change: a
+    // dialog's OK, a command, a step taken back. Waiting for the caller (or
+    // for the window to be activated again, which is all that once redrew
+    // after a terrain dialog without a window manager) left the old picture.
+    if (what & (ChangeHeights | ChangeTerrain | ChangeTextures | ChangeTrees | ChangeTrack)) {
+        UpdatePositionDisplay();
+        RenderScene();
+    }
+    // Heights alone change nothing in the menus.
     if (what & ~static_cast<uint32_t>(ChangeHeights)) {
         RefreshUI();
     } else {
