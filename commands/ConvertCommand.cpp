@@ -33,11 +33,12 @@ struct ConvertOptions {
     Export3DSOptions colours;
     HeightImportOptions heights;
     std::optional<RawLayout> raw;
-    // Which options were given, for the checks of what applies to the files.
-    bool waterGiven = false, noWater = false, structureGiven = false, heightsGiven = false, pointsGiven = false,
-         resampleGiven = false, coloursGiven = false, noUv = false;
+    int64_t band = 0;
     int32_t exportPoints = 0;  // --points N sizing a height output (0: --points sizes the import, or none)
     bool noRailsMesh = false, noWaterPlane = false, waterPlane = false;
+    // Which options were given, for the checks of what applies to the files.
+    bool waterGiven = false, noWater = false, structureGiven = false, heightsGiven = false, pointsGiven = false,
+         resampleGiven = false, extentGiven = false, bandGiven = false, coloursGiven = false, noUv = false;
 };
 
 // ".a, .b or .c": the formats read or written, as the table lists them;
@@ -120,10 +121,21 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
         .Value(
             "--heights", "MODE", "takes range:MIN,MAX, fit:MIN,MAX, metres or metres:BASE",
             [&o](const std::string& v) { return ParseHeightsChoice(v, o.heights.Heights); },
-            "height data: the whole value range (range, default -10,150 for sources without units), the "
-            "data's lowest..highest (fit) mapped to MIN..MAX metres, or the source's own metres with the "
-            "lowest point at BASE (metres, default 0; the default for GIS rasters, float grids and Terragen)",
+            "height data: the whole value range (range, default -10,150; the default for sources without "
+            "units), the data's lowest..highest (fit) mapped to MIN..MAX metres, or the source's own metres "
+            "with the lowest point at BASE (metres, default 0). Sources in metres (GIS rasters, float grids, "
+            "Terragen) take metres when their heights fit 0..150 m, else fit:0,150, which keeps their shape; "
+            "the editor's own exports come back as they were written",
             &o.heightsGiven)
+        .Value(
+            "--extent", "square|pad|stretch", "takes square, pad or stretch",
+            [&o](const std::string& v) { return ParseExtentChoice(v, o.heights.Extent); },
+            "height data: the part of the source the terrain's square takes: its largest centred square "
+            "(square, the default), the whole source with the short side padded with the lowest height (pad), "
+            "or the whole source stretched over the square (stretch; the default for the editor's own exports)",
+            &o.extentGiven)
+        .Whole("--band", "N", 1, 65535, o.band, "height data: the band of a raster of several (default 1)",
+               &o.bandGiven)
         .Value(
             "--points", "N|WxZ", "takes N or WxZ, each from 2 to 512 (N to 8193 for a height output)",
             [&o](const std::string& v) {
@@ -185,13 +197,14 @@ std::string Inapplicable(const ConvertOptions& o, const FileFormat& source, cons
     const std::string in = source.Extensions.front();
     // --points sizes a height output, not the import, when the output takes it.
     const bool importPoints = o.pointsGiven && !target.Takes(Points);
-    const bool heightOption = o.heightsGiven || importPoints || o.resampleGiven;
+    const bool heightOption = o.heightsGiven || importPoints || o.resampleGiven || o.extentGiven;
     if (heightOption && !ReadsHeightData(source))
-        return "--heights, --points and --resample apply to height data, not to a " + in + " input";
+        return "--heights, --points, --resample and --extent apply to height data, not to a " + in + " input";
     if (o.pointsGiven && target.Takes(Points) && o.exportPoints < 0)
         return "--points of a " + target.Extensions.front() + " output is N, its N x N points";
     if (importPoints && o.heights.PointsX == 0)
         return "--points above 512 applies to " + Only(Points, FormatUse::Write);
+    if (o.bandGiven && !source.Takes(Band)) return "--band applies to " + Only(Band, FormatUse::Read);
     if (o.heightmap && !source.Takes(HeightMap)) return "--heightmap applies to " + Only(HeightMap, FormatUse::Read);
     if (o.picture && !source.Takes(HeightMap) && !target.Takes(ColourMap))
         return "--picture applies to " + Only(HeightMap, FormatUse::Read) + " or " + Only(ColourMap, FormatUse::Write);
@@ -237,6 +250,7 @@ Status Convert(CommandContext& ctx, const ConvertOptions& o, bool heightData, st
     // --points sized the output: the terrain is read at its default size.
     if (FormatOfPath(o.out)->Takes(FormatChoice::Points)) read.Heights.PointsX = read.Heights.PointsZ = 0;
     read.Raw = o.raw ? &*o.raw : nullptr;
+    read.Band = static_cast<int32_t>(o.band);
     read.Report = &report;
     const FileFormat& source = *FormatOfPath(o.in);
     Terrain terrain;
@@ -276,10 +290,14 @@ int RunConvert(CommandContext& ctx) {
         return check;
     const FileFormat& source = *FormatOfPath(o.in);
     const FileFormat& target = *FormatOfPath(o.out);
+    // The editor's own export of a format read two ways comes back as height
+    // data, as it went out, unless an option asks for the other reading.
+    const bool ownExport = !o.waterGiven && !o.noWater && !o.heightmap && !o.picture && !o.structureGiven &&
+                           !o.invert && source.WorldMarked && source.WorldMarked(o.in);
     const bool heightData =
         source.HeightsOnly ||
-        (ReadsHeightData(source) &&
-         (o.heightsGiven || (o.pointsGiven && !target.Takes(FormatChoice::Points)) || o.resampleGiven));
+        (ReadsHeightData(source) && (o.heightsGiven || (o.pointsGiven && !target.Takes(FormatChoice::Points)) ||
+                                     o.resampleGiven || o.extentGiven || ownExport));
     if (const std::string problem = Inapplicable(o, source, target, heightData); !problem.empty())
         return UsageError(ctx, problem);
     // A source read two ways (a height map or a picture) is read as it is told.
@@ -302,7 +320,11 @@ int RunConvert(CommandContext& ctx) {
                                                    f.Path()));
         return Report(ctx, f);
     }
-    for (const std::string& line : report) ctx.out << line << "\n";
+    for (const std::string& line : report) {
+        // A raster of several bands: which was read, and how to read another.
+        const bool band = line.starts_with("band ") && line.ends_with(" read");
+        ctx.out << line << (band && !o.bandGiven ? " (--band N reads another)" : "") << "\n";
+    }
     return kExitOk;
 }
 

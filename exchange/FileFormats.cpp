@@ -1,6 +1,7 @@
 #include "exchange/FileFormats.h"
 
 #include <algorithm>
+#include <fstream>
 #include <utility>
 
 #include "exchange/GdalSource.h"
@@ -45,6 +46,17 @@ Status ReadTerrainOnly(const std::string& path, const TerrainReadOptions&, Terra
 
 Status ReadHeights(const std::string& path, const TerrainReadOptions& o, Terrain& terrain) {
     return ReadHeightDataTerrain(path, o, terrain).About(path);
+}
+
+// The editor's own Terragen export carries its mark after the EOF chunk:
+// only the file's last bytes are read.
+bool TerragenWorldMarked(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff n = static_cast<std::streamoff>(kTerragenWorldMark.size());
+    if (!in || in.tellg() < n) return false;
+    std::vector<uint8_t> tail(kTerragenWorldMark.size());
+    in.seekg(-n, std::ios::end);
+    return in.read(reinterpret_cast<char*>(tail.data()), n) && HasTerragenWorldMark(tail);
 }
 
 Status ReadTerragen(const std::string& path, const TerrainReadOptions& o, Terrain& terrain) {
@@ -215,6 +227,7 @@ const std::vector<FileFormat>& TerrainFormats() {
          .Read = ReadTerragen,
          .Write = WriteHeights<WriteTerragen>,
          .OpenHeights = OpenTerragenHeights,
+         .WorldMarked = TerragenWorldMarked,
          .Choices = {Water}},
         {.Description = "Windows Bitmap Files",
          .Extensions = {".bmp"},
@@ -254,7 +267,7 @@ const std::vector<FileFormat>& TerrainFormats() {
          .OpenHeights = OpenGdalSource,
          .HeightsOnly = true,
          .ReadInRows = true,
-         .Choices = {Points}},
+         .Choices = {Band, Points}},
         {.Description = "Raw Height Grids",
          .Extensions = {".raw"},
          .Read = ReadHeights,
@@ -285,13 +298,30 @@ const std::vector<FileFormat>& TerrainFormats() {
          .Read = ReadHeights,
          .OpenHeights = OpenGdalSource,
          .HeightsOnly = true,
-         .ReadInRows = true},
-        {.Description = "Other GIS Rasters",
-         .Extensions = {".dem", ".grd", ".bt", ".dt0", ".dt1", ".dt2", ".bil"},
+         .ReadInRows = true,
+         .Choices = {Band}},
+        // A .grd is a GMT grid (netCDF inside) or a Surfer one: both drivers read it.
+        {.Description = "GMT and Surfer Grid Files",
+         .Extensions = {".grd"},
          .Read = ReadHeights,
          .OpenHeights = OpenGdalSource,
          .HeightsOnly = true,
-         .ReadInRows = true},
+         .ReadInRows = true,
+         .Choices = {Band}},
+        {.Description = "netCDF Files",
+         .Extensions = {".nc"},
+         .Read = ReadHeights,
+         .OpenHeights = OpenGdalSource,
+         .HeightsOnly = true,
+         .ReadInRows = true,
+         .Choices = {Band}},
+        {.Description = "Other GIS Rasters",
+         .Extensions = {".dem", ".bt", ".dt0", ".dt1", ".dt2", ".bil"},
+         .Read = ReadHeights,
+         .OpenHeights = OpenGdalSource,
+         .HeightsOnly = true,
+         .ReadInRows = true,
+         .Choices = {Band}},
     };
     return formats;
 }
@@ -384,6 +414,11 @@ Result<std::unique_ptr<HeightSource>> OpenHeightSource(const std::string& path, 
     const FileFormat* format = FormatOfPath(path);
     if (!format || !format->OpenHeights)
         return Status::UsageMistake("it is not a kind of file height data is read from", path);
+    if (request.Band > 0 && !format->Takes(FormatChoice::Band))
+        return Status::UsageMistake("--band chooses a band of a " +
+                                        ListInWords(ExtensionsTaking(FormatChoice::Band, FormatUse::Read)) +
+                                        " raster, not of this file",
+                                    path);
     if (request.Raw && !format->Takes(FormatChoice::RawLayout))
         return Status::UsageMistake("--raw describes a " +
                                         ListInWords(ExtensionsTaking(FormatChoice::RawLayout, FormatUse::Read)) +
@@ -396,6 +431,7 @@ Status ReadHeightDataTerrain(const std::string& path, const TerrainReadOptions& 
     SourceRequest request;
     request.Raw = o.Raw;
     request.Pictures = o.Pictures;
+    request.Band = o.Band;
     const Result<std::unique_ptr<HeightSource>> source = OpenHeightSource(path, request);
     if (!source) return source.Error();
     HeightImportReport report;

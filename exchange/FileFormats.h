@@ -36,6 +36,7 @@ struct TerrainReadOptions {
     // mode, clamped, reported.
     HeightImportOptions Heights;
     const RawLayout* Raw = nullptr;              // the layout of a grid of a format taking RawLayout
+    int32_t Band = 0;                            // the band of a format taking Band (0: the first)
     std::vector<std::string>* Report = nullptr;  // receives the height import's report lines
 };
 
@@ -73,6 +74,7 @@ enum class FormatChoice {
     Track,       // written with a track's spine box or rails (TerrainWriteOptions::Track)
     Materials,   // written with material colours and texture coordinates (TerrainWriteOptions::Model)
     Textured,    // written with its material file and the ground texture beside it
+    Band,        // a raster of several bands, one of which is read (SourceRequest::Band)
     Points,      // heights written at a grid size of their own (TerrainWriteOptions::Points)
     RailsMesh,   // the track's rails written as triangles (TerrainWriteOptions::RailsMesh)
     WaterPlane,  // the water written as a quad of its own (TerrainWriteOptions::WaterPlane)
@@ -81,14 +83,18 @@ enum class FormatChoice {
 enum class FormatUse { Read, Write };
 
 struct FileFormat {
-    std::string Description;                 // "Windows Bitmap Files", as the dialogs show it
-    std::vector<std::string> Extensions;     // ".jpg", ".jpeg": the dialogs list the first
-    TerrainReader Read = nullptr;            // null: not a source
-    TerrainWriter Write = nullptr;           // null: not a target
-    HeightOpener OpenHeights = nullptr;      // null: never read as height data (a picture that may have lost detail)
-    bool HeightsOnly = false;                // holds heights alone: always read as height data
-    bool ReadInRows = false;                 // its height data is read a row at a time, whatever the file's size
-    bool NamesTextures = false;              // the file holds the terrain's textures (else the defaults apply)
+    std::string Description;              // "Windows Bitmap Files", as the dialogs show it
+    std::vector<std::string> Extensions;  // ".jpg", ".jpeg": the dialogs list the first
+    TerrainReader Read = nullptr;         // null: not a source
+    TerrainWriter Write = nullptr;        // null: not a target
+    HeightOpener OpenHeights = nullptr;   // null: never read as height data (a picture that may have lost detail)
+    bool HeightsOnly = false;             // holds heights alone: always read as height data
+    bool ReadInRows = false;              // its height data is read a row at a time, whatever the file's size
+    bool NamesTextures = false;           // the file holds the terrain's textures (else the defaults apply)
+    // True for a file of this format the editor exported itself (its
+    // heights marked as the world's): read as height data by default, so it
+    // comes back as it went out. Null: never so marked.
+    bool (*WorldMarked)(const std::string& path) = nullptr;
     std::vector<FormatChoice> Choices = {};  // what applies to it beside the terrain
 
     bool Takes(FormatChoice choice) const;

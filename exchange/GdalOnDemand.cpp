@@ -100,6 +100,18 @@ const char* CPL_STDCALL GDALGetDriverLongName(GDALDriverH driver) {
     const char* name = real ? real(driver) : nullptr;
     return name ? name : "";
 }
+CPLErr CPL_STDCALL GDALGetGeoTransform(GDALDatasetH dataset, double* transform) {
+    ZQ_GDAL_REAL(GDALGetGeoTransform);
+    return real ? real(dataset, transform) : CE_Failure;
+}
+const char* CPL_STDCALL GDALGetMetadataItem(GDALMajorObjectH object, const char* name, const char* domain) {
+    ZQ_GDAL_REAL(GDALGetMetadataItem);
+    return real ? real(object, name, domain) : nullptr;
+}
+const char* CPL_STDCALL GDALGetProjectionRef(GDALDatasetH dataset) {
+    ZQ_GDAL_REAL(GDALGetProjectionRef);
+    return real ? real(dataset) : nullptr;
+}
 GDALRasterBandH CPL_STDCALL GDALGetRasterBand(GDALDatasetH dataset, int band) {
     ZQ_GDAL_REAL(GDALGetRasterBand);
     return real ? real(dataset, band) : nullptr;
@@ -158,6 +170,11 @@ CPLErr CPL_STDCALL GDALRasterIO(GDALRasterBandH band, GDALRWFlag direction, int 
 CPLErr CPL_STDCALL GDALSetGeoTransform(GDALDatasetH dataset, double* transform) {
     ZQ_GDAL_REAL(GDALSetGeoTransform);
     return real ? real(dataset, transform) : CE_Failure;
+}
+CPLErr CPL_STDCALL GDALSetMetadataItem(GDALMajorObjectH object, const char* name, const char* value,
+                                       const char* domain) {
+    ZQ_GDAL_REAL(GDALSetMetadataItem);
+    return real ? real(object, name, value, domain) : CE_Failure;
 }
 CPLErr CPL_STDCALL GDALSetRasterUnitType(GDALRasterBandH band, const char* unit) {
     ZQ_GDAL_REAL(GDALSetRasterUnitType);

@@ -12,11 +12,19 @@ namespace zq {
 
 // Opens the raster at `path` with one of the drivers of the GIS formats of
 // the format table (FileFormats.h; never a driver that follows references to
-// other files or the network, such as VRT). Its first band is the source:
-// values in metres after the band's scale and offset (and feet turned into
-// metres), the band's nodata value as nodata, the type's range for integer
-// bands. A failure when GDAL cannot open it.
-// The request is the opener's (HeightOpener): nothing of it applies to a raster.
+// other files or the network, such as VRT). The request's band (the first
+// when it names none) is the source: values in metres after the band's
+// scale and offset (and feet turned into metres), the band's nodata value as
+// nodata, the type's range for integer bands; rows from north to south and
+// columns from west to east whichever way the geotransform stores them, the
+// samples' ground size from it (degrees turned into metres). A GeoTIFF
+// marked as the editor's own export holds world heights. A File failure
+// when GDAL cannot open it, a Usage failure when it has no such band.
 Result<std::unique_ptr<HeightSource>> OpenGdalSource(const std::string& path, const SourceRequest& request = {});
+
+// The metadata item the editor's own GeoTIFF export carries: its heights are
+// the world's, in metres, and the raster is a whole terrain.
+inline constexpr const char* kWorldHeightsKey = "ZYNTRAQUARREX_HEIGHTS";
+inline constexpr const char* kWorldHeightsValue = "world metres";
 
 }  // namespace zq

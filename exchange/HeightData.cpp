@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <tuple>
 
 #include "scene/TextNumbers.h"
 #include "scene/World.h"
@@ -75,75 +76,122 @@ private:
     int next_ = 0;
 };
 
-// Where target point i of n falls in a source of `size` samples: the first
-// and the last target points sit on the source's edges.
-double SourceCoordinate(int32_t i, int32_t n, int32_t size) {
-    if (n <= 1 || size <= 1) return 0.0;
-    if (n == size) return i;
-    return static_cast<double>(i) * (size - 1) / (n - 1);
+// Where target point i of n falls in the window: the first and the last
+// target points sit on the window's edges (a whole source: on its first and
+// last samples, exactly).
+double SourceCoordinate(int32_t i, int32_t n, double start, double span) {
+    if (n <= 1) return start;
+    return start + static_cast<double>(i) * span / (n - 1);
 }
+
+// The two samples around coordinate s and the weight of the second; a
+// coordinate within rounding of a sample is that sample alone.
+void Around(double s, int32_t& i0, int32_t& i1, double& f) {
+    i0 = static_cast<int32_t>(std::floor(s));
+    f = s - i0;
+    if (f < 1e-9) f = 0.0;
+    if (f > 1.0 - 1e-9) {
+        f = 0.0;
+        ++i0;
+    }
+    i1 = f > 0.0 ? i0 + 1 : i0;
+}
+
+// How far the editor's own export may round a height beyond the world's
+// limits (Terragen's steps are under a centimetre).
+constexpr double kWorldRounding = 0.01;
+
+// What a resampled point holds.
+enum : uint8_t { kNoData = 0, kData = 1, kPadding = 2 };
 
 struct Grid {
     int32_t X = 0, Z = 0;
     std::vector<double> values;
-    std::vector<uint8_t> valid;
+    std::vector<uint8_t> valid;  // kNoData, kData or kPadding
 };
 
 // The source at the target's points. Bilinear weighs the four samples
 // around a point by their distance, leaving out those without data (a point
-// none of whose weighted samples has data has none either).
-Status Resample(HeightSource& source, int32_t X, int32_t Z, Resampling how, Grid& out) {
+// none of whose weighted samples has data has none either); a point whose
+// weighted samples all lie outside the source is padding.
+Status Resample(HeightSource& source, const HeightWindow& window, Resampling how, Grid& out) {
+    const int32_t X = window.PointsX, Z = window.PointsZ;
     out.X = X;
     out.Z = Z;
     out.values.assign(static_cast<std::size_t>(X) * Z, 0.0);
-    out.valid.assign(static_cast<std::size_t>(X) * Z, 0);
+    out.valid.assign(static_cast<std::size_t>(X) * Z, kNoData);
     RowCache cache(source);
     Status read;
     const int32_t W = source.Width, H = source.Height;
+    const auto inside = [](int32_t i, int32_t size) { return i >= 0 && i < size; };
     for (int32_t r = 0; r < Z; ++r) {
-        const double ys = SourceCoordinate(r, Z, H);
+        const double ys = SourceCoordinate(r, Z, window.Y0, window.SpanY);
+        int32_t y0 = 0, y1 = 0;
+        double fy = 0.0;
         if (how == Resampling::Nearest) {
-            const int32_t y = std::min(static_cast<int32_t>(std::floor(ys + 0.5)), H - 1);
-            const auto [v, ok0] = cache.Get(y, read);
-            if (!read) return read;
-            for (int32_t c = 0; c < X; ++c) {
-                const int32_t x = std::min(static_cast<int32_t>(std::floor(SourceCoordinate(c, X, W) + 0.5)), W - 1);
-                const std::size_t i = static_cast<std::size_t>(r) * X + c;
-                out.values[i] = v[x];
-                out.valid[i] = ok0[x];
-            }
-            continue;
+            y0 = y1 = static_cast<int32_t>(std::floor(ys + 0.5));
+        } else {
+            Around(ys, y0, y1, fy);
         }
-        const int32_t y0 = std::min(static_cast<int32_t>(std::floor(ys)), H - 1);
-        const int32_t y1 = std::min(y0 + 1, H - 1);
-        const double fy = ys - y0;
-        const auto [v0, m0] = cache.Get(y0, read);
-        if (!read) return read;
-        const auto [v1, m1] = cache.Get(y1, read);
-        if (!read) return read;
+        const double* v0 = nullptr;
+        const double* v1 = nullptr;
+        const uint8_t* m0 = nullptr;
+        const uint8_t* m1 = nullptr;
+        if (inside(y0, H)) {
+            std::tie(v0, m0) = cache.Get(y0, read);
+            if (!read) return read;
+        }
+        if (inside(y1, H)) {
+            std::tie(v1, m1) = cache.Get(y1, read);
+            if (!read) return read;
+        }
         for (int32_t c = 0; c < X; ++c) {
-            const double xs = SourceCoordinate(c, X, W);
-            const int32_t x0 = std::min(static_cast<int32_t>(std::floor(xs)), W - 1);
-            const int32_t x1 = std::min(x0 + 1, W - 1);
-            const double fx = xs - x0;
+            const double xs = SourceCoordinate(c, X, window.X0, window.SpanX);
+            int32_t x0 = 0, x1 = 0;
+            double fx = 0.0;
+            if (how == Resampling::Nearest)
+                x0 = x1 = static_cast<int32_t>(std::floor(xs + 0.5));
+            else
+                Around(xs, x0, x1, fx);
             const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-            const double s[4] = {v0[x0], v0[x1], v1[x0], v1[x1]};
-            const uint8_t m[4] = {m0[x0], m0[x1], m1[x0], m1[x1]};
+            const int32_t xi[4] = {x0, x1, x0, x1};
+            const double* rows[4] = {v0, v0, v1, v1};
+            const uint8_t* marks[4] = {m0, m0, m1, m1};
             double sum = 0.0, weight = 0.0;
-            for (int k = 0; k < 4; ++k)
-                if (w[k] > 0.0 && m[k]) {
-                    sum += w[k] * s[k];
+            bool missing = false;
+            for (int k = 0; k < 4; ++k) {
+                if (w[k] <= 0.0 || !rows[k] || !inside(xi[k], W)) continue;  // padding
+                if (marks[k][xi[k]]) {
+                    sum += w[k] * rows[k][xi[k]];
                     weight += w[k];
+                } else {
+                    missing = true;
                 }
+            }
             const std::size_t i = static_cast<std::size_t>(r) * X + c;
             if (weight > 0.0) {
                 // A point on a sample (the grid kept at its size) is that sample exactly.
                 out.values[i] = sum / weight;
-                out.valid[i] = 1;
+                out.valid[i] = kData;
+            } else if (!missing) {
+                out.valid[i] = kPadding;
             }
         }
     }
     return {};
+}
+
+// Numbers in messages as a reader writes them: "0.125", "1400", "30".
+std::string Short(double v, int digits = 4) {
+    char text[40];
+    const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, digits);
+    return std::string(text, r.ptr);
+}
+
+// "30 km", "850 m": a ground length.
+std::string Ground(double metres) {
+    if (metres >= 1000.0) return Short(metres / 1000.0, 3) + " km";
+    return Short(metres, 3) + " m";
 }
 
 }  // namespace
@@ -161,6 +209,18 @@ bool ParseHeightsChoice(const std::string& text, HeightsChoice& out) {
         return false;
     }
     out = c;
+    return true;
+}
+
+bool ParseExtentChoice(const std::string& text, ExtentMode& out) {
+    if (text == "square")
+        out = ExtentMode::Square;
+    else if (text == "pad")
+        out = ExtentMode::Pad;
+    else if (text == "stretch")
+        out = ExtentMode::Stretch;
+    else
+        return false;
     return true;
 }
 
@@ -208,12 +268,188 @@ Status GridSource::ReadRow(int32_t row, double* values, uint8_t* valid) {
     return {};
 }
 
+Status HeightSource::ChooseBand(int32_t band) {
+    if (band == 1) return {};
+    return Status::UsageMistake("it has one band, not a band " + std::to_string(band));
+}
+
+Result<SourceSurvey> SurveyHeightSource(HeightSource& source) {
+    SourceSurvey survey;
+    std::vector<double> values(static_cast<std::size_t>(std::max(source.Width, 0)));
+    std::vector<uint8_t> valid(values.size());
+    for (int32_t r = 0; r < source.Height; ++r) {
+        std::fill(valid.begin(), valid.end(), uint8_t{1});
+        if (Status read = source.ReadRow(r, values.data(), valid.data()); !read) return read;
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            if (!valid[c] || !std::isfinite(values[c])) continue;
+            survey.Lowest = survey.Any ? std::min(survey.Lowest, values[c]) : values[c];
+            survey.Highest = survey.Any ? std::max(survey.Highest, values[c]) : values[c];
+            survey.Any = true;
+        }
+    }
+    return survey;
+}
+
+HeightWindow PlanHeightWindow(const HeightSource& source, const HeightImportOptions& options) {
+    HeightWindow w;
+    w.Extent = options.Extent;
+    // The editor's own export is a whole terrain: it comes back whole.
+    if (w.Extent == ExtentMode::Default) w.Extent = source.WorldHeights ? ExtentMode::Stretch : ExtentMode::Square;
+    const double W = std::max(source.Width, 1), H = std::max(source.Height, 1);
+    w.SamplesX = W;
+    w.SamplesY = H;
+    if (w.Extent != ExtentMode::Stretch) {
+        // The ground a sample covers on each axis; a source that does not
+        // say has square samples.
+        double dx = source.PixelSizeX, dy = source.PixelSizeY;
+        if (!(dx > 0.0) || !std::isfinite(dx)) dx = dy > 0.0 && std::isfinite(dy) ? dy : 1.0;
+        if (!(dy > 0.0) || !std::isfinite(dy)) dy = dx;
+        const double side = w.Extent == ExtentMode::Square ? std::min(W * dx, H * dy) : std::max(W * dx, H * dy);
+        // Whole samples where the sides meet them within rounding.
+        const auto samples = [](double n) {
+            const double whole = std::nearbyint(n);
+            return std::abs(n - whole) < 1e-6 * std::max(1.0, n) ? whole : n;
+        };
+        w.SamplesX = std::max(samples(side / dx), 1.0);
+        w.SamplesY = std::max(samples(side / dy), 1.0);
+    }
+    // Corner to corner: the first and last target points on the window's
+    // first and last sample centres.
+    w.X0 = (W - w.SamplesX) / 2.0;
+    w.Y0 = (H - w.SamplesY) / 2.0;
+    w.SpanX = w.SamplesX - 1.0;
+    w.SpanY = w.SamplesY - 1.0;
+
+    int32_t X = options.PointsX, Z = options.PointsZ;
+    if (X < 2 || Z < 2) {
+        const auto count = [](double n) {
+            return static_cast<int32_t>(std::min<double>(std::ceil(n - 1e-6), kMaxPointsPerSide * 4.0));
+        };
+        DefaultPoints(count(w.SamplesX), count(w.SamplesY), X, Z);
+    }
+    w.PointsX = std::clamp(X, 2, kMaxPointsPerSide);
+    w.PointsZ = std::clamp(Z, 2, kMaxPointsPerSide);
+    return w;
+}
+
+Result<HeightMapping> PlanHeightMapping(const HeightSource& source, const HeightsChoice& choice, double lo,
+                                        double hi) {
+    HeightMapping m;
+    HeightsChoice& h = m.Heights;
+    h = choice;
+    // A negative scale turns the data's highest value into the lowest point.
+    const double lowMetres =
+        std::min(lo * source.MetresScale + source.MetresOffset, hi * source.MetresScale + source.MetresOffset);
+    const double highMetres =
+        std::max(lo * source.MetresScale + source.MetresOffset, hi * source.MetresScale + source.MetresOffset);
+    if (h.Mode == HeightsMode::Default) {
+        m.ByDefault = true;
+        h = HeightsChoice{};
+        if (!source.HasUnits) {
+            // Pictures and 16-bit maps without units: their whole range is the world's.
+            h.Mode = HeightsMode::Range;
+        } else if (source.WorldHeights && lowMetres >= kHeightFloorWater - kWorldRounding &&
+                   highMetres <= kHeightCeiling + kWorldRounding) {
+            h.Mode = HeightsMode::Metres;
+            h.Absolute = true;
+            // The file's own rounding (Terragen's steps) at the world's
+            // limits is no clamped point.
+            m.Low = kHeightFloorWater;
+            m.High = kHeightCeiling;
+        } else if (h.Base + (highMetres - lowMetres) <= kHeightCeiling) {
+            h.Mode = HeightsMode::Metres;
+        } else {
+            // Too high for the world: its shape kept, scaled down from the base up.
+            h.Mode = HeightsMode::Fit;
+            h.Min = h.Base;
+            h.Max = kHeightCeiling;
+        }
+    }
+    if (h.Mode == HeightsMode::Range && !source.HasRange)
+        return Status::UsageMistake("a " + source.Kind +
+                                    " has no fixed value range; give --heights fit:MIN,MAX or metres");
+    if (h.Mode == HeightsMode::Metres && !source.HasUnits)
+        return Status::UsageMistake("a " + source.Kind +
+                                    " has no height units; give --heights range:MIN,MAX or fit:MIN,MAX");
+    // Each rule is a line Scale * value + Offset in double precision; metres
+    // are shifted after their own conversion so the base is exact.
+    switch (h.Mode) {
+        case HeightsMode::Range:
+            m.Scale = (h.Max - h.Min) / (source.RangeMax - source.RangeMin);
+            m.Offset = h.Min - source.RangeMin * m.Scale;
+            break;
+        case HeightsMode::Fit:
+            m.Scale = hi > lo ? (h.Max - h.Min) / (hi - lo) : 0.0;
+            m.Offset = h.Min - lo * m.Scale;
+            // A fit reaches its ends exactly: what rounding puts beyond them
+            // is no clamped point.
+            m.Low = std::min(h.Min, h.Max);
+            m.High = std::max(h.Min, h.Max);
+            break;
+        case HeightsMode::Metres:
+        case HeightsMode::Default:
+            m.Scale = source.MetresScale;
+            m.Offset = h.Absolute ? source.MetresOffset : source.MetresOffset - lowMetres + h.Base;
+            break;
+    }
+    return m;
+}
+
+std::string DescribeMapping(const HeightSource& source, const HeightMapping& m) {
+    const HeightsChoice& h = m.Heights;
+    const std::string ends = Short(h.Min) + "–" + Short(h.Max) + " m";
+    switch (h.Mode) {
+        case HeightsMode::Metres:
+            return h.Absolute ? "heights in metres as they were written"
+                              : "heights in metres, the lowest at " + Short(h.Base) + " m";
+        case HeightsMode::Fit:
+            if (source.HasUnits && source.MetresScale != 0.0)
+                return "heights scaled by " + Short(std::abs(m.Scale / source.MetresScale), 3) + " to fit " + ends;
+            return "heights fitted to " + ends;
+        case HeightsMode::Range:
+        case HeightsMode::Default:
+            break;
+    }
+    return "the whole value range " + Short(source.RangeMin, 6) + "–" + Short(source.RangeMax, 6) + " mapped to " +
+           ends;
+}
+
+std::string DescribeSource(const HeightSource& source, const SourceSurvey& survey) {
+    std::string text = std::to_string(source.Width) + " × " + std::to_string(source.Height) + " samples";
+    if (source.PixelSizeX > 0.0 && source.PixelSizeY > 0.0)
+        text += ", " + Ground(source.Width * source.PixelSizeX) + " × " + Ground(source.Height * source.PixelSizeY);
+    if (!survey.Any) return text + ", no heights";
+    const double a = survey.Lowest * source.MetresScale + source.MetresOffset;
+    const double b = survey.Highest * source.MetresScale + source.MetresOffset;
+    if (source.HasUnits) return text + ", heights " + Short(std::min(a, b), 5) + "–" + Short(std::max(a, b), 5) + " m";
+    text += ", values " + Short(survey.Lowest, 6) + "–" + Short(survey.Highest, 6);
+    if (source.HasRange) text += " of " + Short(source.RangeMin, 6) + "–" + Short(source.RangeMax, 6);
+    return text;
+}
+
+std::string NarrowRangeWarning(const HeightSource& source, double lo, double hi) {
+    if (!source.HasRange || source.HasUnits || !(source.RangeMax > source.RangeMin)) return "";
+    const double share = (hi - lo) / (source.RangeMax - source.RangeMin);
+    if (!(share < 0.05)) return "";
+    return "the data uses only " + Short(share * 100.0, 2) + " % of its value range (" + Short(lo, 6) + "–" +
+           Short(hi, 6) + " of " + Short(source.RangeMin, 6) + "–" + Short(source.RangeMax, 6) +
+           "), so the terrain comes out nearly flat; fit the lowest to the highest instead (--heights fit:-10,150)";
+}
+
 std::vector<std::string> HeightImportReport::Lines() const {
     std::vector<std::string> lines;
+    const auto size = [](double x, double z) { return Short(x, 7) + " x " + Short(z, 7); };
+    if (Bands > 1) lines.push_back("band " + std::to_string(Band) + " of " + std::to_string(Bands) + " read");
+    const bool whole = Window.SamplesX == SourceWidth && Window.SamplesY == SourceHeight;
+    if (!whole && Window.Extent == ExtentMode::Square)
+        lines.push_back("the largest centred square taken: " + size(Window.SamplesX, Window.SamplesY) + " of " +
+                        size(SourceWidth, SourceHeight) + " samples");
     if (Resampled)
-        lines.push_back(std::to_string(SourceWidth) + " x " + std::to_string(SourceHeight) + " resampled to " +
-                        std::to_string(PointsX) + " x " + std::to_string(PointsZ) + " points (" +
+        lines.push_back(size(Window.SamplesX, Window.SamplesY) + " resampled to " + std::to_string(PointsX) + " x " +
+                        std::to_string(PointsZ) + " points (" +
                         (Resample == Resampling::Bilinear ? "bilinear" : "nearest") + ")");
+    if (!Mapping.empty()) lines.push_back(Mapping);
+    if (!Narrow.empty()) lines.push_back(Narrow);
     const auto points = [](int64_t n, const char* what) {
         return std::to_string(n) + what + (n == 1 ? " point" : " points");
     };
@@ -221,6 +457,9 @@ std::vector<std::string> HeightImportReport::Lines() const {
     if (ClampedLow > 0) lines.push_back(points(ClampedLow, "") + " clamped to " + Metres(kHeightFloorWater));
     if (NoData > 0)
         lines.push_back(points(NoData, " nodata") + " set to the lowest height, " + Metres(NoDataHeight));
+    if (Padded > 0)
+        lines.push_back("the short side padded to a square with the lowest height, " + Metres(NoDataHeight) + " (" +
+                        points(Padded, "") + ")");
     return lines;
 }
 
@@ -242,61 +481,34 @@ void DefaultPoints(int32_t width, int32_t height, int32_t& pointsX, int32_t& poi
 
 Status ImportHeightData(HeightSource& source, const HeightImportOptions& options, Terrain& terrain,
                         HeightImportReport& report) {
-    HeightsChoice h = options.Heights;
-    if (h.Mode == HeightsMode::Default) h.Mode = source.HasUnits ? HeightsMode::Metres : HeightsMode::Range;
-    if (h.Mode == HeightsMode::Range && !source.HasRange)
-        return Status::UsageMistake("a " + source.Kind +
-                                    " has no fixed value range; give --heights fit:MIN,MAX or metres");
-    if (h.Mode == HeightsMode::Metres && !source.HasUnits)
-        return Status::UsageMistake("a " + source.Kind +
-                                    " has no height units; give --heights range:MIN,MAX or fit:MIN,MAX");
+    // The rule is checked against the source before anything is read.
+    if (Result<HeightMapping> rule = PlanHeightMapping(source, options.Heights, 0.0, 1.0); !rule) return rule.Error();
     if (source.Width < 1 || source.Height < 1) return Status::FileFailure("it holds no heights");
 
-    int32_t X = options.PointsX, Z = options.PointsZ;
-    if (X < 2 || Z < 2) DefaultPoints(source.Width, source.Height, X, Z);
-    X = std::min(X, kMaxPointsPerSide);
-    Z = std::min(Z, kMaxPointsPerSide);
+    const HeightWindow window = PlanHeightWindow(source, options);
+    const int32_t X = window.PointsX, Z = window.PointsZ;
     Grid grid;
-    if (Status resampled = Resample(source, X, Z, options.Resample, grid); !resampled) return resampled;
+    if (Status resampled = Resample(source, window, options.Resample, grid); !resampled) return resampled;
 
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (std::size_t i = 0; i < grid.values.size(); ++i)
-        if (grid.valid[i]) {
+        if (grid.valid[i] == kData) {
             lo = std::min(lo, grid.values[i]);
             hi = std::max(hi, grid.values[i]);
         }
     if (!(lo <= hi)) return Status::FileFailure("it holds no valid heights (every point is nodata)");
 
-    // Each rule is a line a * value + b in double precision; metres are
-    // shifted after their own conversion so the base is exact.
-    double a = 1.0, b = 0.0;
-    switch (h.Mode) {
-        case HeightsMode::Range:
-            a = (h.Max - h.Min) / (source.RangeMax - source.RangeMin);
-            b = h.Min - source.RangeMin * a;
-            break;
-        case HeightsMode::Fit:
-            a = hi > lo ? (h.Max - h.Min) / (hi - lo) : 0.0;
-            b = h.Min - lo * a;
-            break;
-        case HeightsMode::Metres:
-        case HeightsMode::Default:
-            break;
-    }
-    // A negative scale turns the data's highest value into the lowest point.
-    const double lowestMetres =
-        std::min(lo * source.MetresScale + source.MetresOffset, hi * source.MetresScale + source.MetresOffset);
-    const auto height = [&](double v) {
-        if (h.Mode != HeightsMode::Metres) return a * v + b;
-        return (v * source.MetresScale + source.MetresOffset) - lowestMetres + h.Base;
-    };
+    Result<HeightMapping> planned = PlanHeightMapping(source, options.Heights, lo, hi);
+    if (!planned) return planned.Error();
+    const HeightMapping& m = *planned;
+    const auto height = [&](double v) { return m.Scale * v + m.Offset; };
 
     // Values whose every height overflows (an infinite offset, a scale or a
     // range beyond doubles) are no terrain, not a flat one at the ceiling;
     // found before the terrain is touched.
     bool converts = false;
     for (std::size_t i = 0; i < grid.values.size() && !converts; ++i)
-        converts = grid.valid[i] && std::isfinite(height(grid.values[i]));
+        converts = grid.valid[i] == kData && std::isfinite(height(grid.values[i]));
     if (!converts) return Status::FileFailure("it holds no valid heights (every height overflows in metres)");
 
     report = {};
@@ -304,9 +516,14 @@ Status ImportHeightData(HeightSource& source, const HeightImportOptions& options
     report.SourceHeight = source.Height;
     report.PointsX = X;
     report.PointsZ = Z;
-    report.Resampled = X != source.Width || Z != source.Height;
+    report.Window = window;
+    report.Resampled = X != window.SamplesX || Z != window.SamplesY;
     report.Resample = options.Resample;
-    report.Mode = h.Mode;
+    report.Mode = m.Heights.Mode;
+    report.Bands = source.Bands;
+    report.Band = source.Band;
+    if (m.ByDefault && source.HasUnits) report.Mapping = DescribeMapping(source, m);
+    if (m.Heights.Mode == HeightsMode::Range) report.Narrow = NarrowRangeWarning(source, lo, hi);
 
     terrain.PointsX = X;
     terrain.PointsZ = Z;
@@ -318,12 +535,13 @@ Status ImportHeightData(HeightSource& source, const HeightImportOptions& options
         float* out = terrain.Heights.Row(static_cast<std::size_t>(r));
         for (int32_t c = 0; c < X; ++c) {
             const std::size_t i = static_cast<std::size_t>(r) * X + c;
-            if (!grid.valid[i]) continue;
+            if (grid.valid[i] != kData) continue;
             double v = height(grid.values[i]);
             if (!std::isfinite(v)) {
-                grid.valid[i] = 0;  // a conversion that overflowed holds no height
+                grid.valid[i] = kNoData;  // a conversion that overflowed holds no height
                 continue;
             }
+            v = std::clamp(v, m.Low, m.High);
             if (v > kHeightCeiling) {
                 v = kHeightCeiling;
                 ++report.ClampedHigh;
@@ -339,9 +557,10 @@ Status ImportHeightData(HeightSource& source, const HeightImportOptions& options
     for (int32_t r = 0; r < Z; ++r) {
         float* out = terrain.Heights.Row(static_cast<std::size_t>(r));
         for (int32_t c = 0; c < X; ++c) {
-            if (!grid.valid[static_cast<std::size_t>(r) * X + c]) {
+            const uint8_t mark = grid.valid[static_cast<std::size_t>(r) * X + c];
+            if (mark != kData) {
                 out[c] = lowest;
-                ++report.NoData;
+                ++(mark == kPadding ? report.Padded : report.NoData);
             }
             below = below || out[c] < 0.0f;
         }
@@ -361,10 +580,12 @@ bool FitImportGrid(ImportGrid& grid) {
     for (int32_t r = 0; r < H; ++r)
         std::copy_n(grid.ImportHeights.Row(static_cast<std::size_t>(r)), W,
                     source.Values.data() + static_cast<std::size_t>(r) * W);
-    int32_t X = 0, Z = 0;
-    DefaultPoints(W, H, X, Z);
+    HeightImportOptions whole;
+    whole.Extent = ExtentMode::Stretch;
+    const HeightWindow window = PlanHeightWindow(source, whole);
+    const int32_t X = window.PointsX, Z = window.PointsZ;
     Grid out;
-    if (!Resample(source, X, Z, Resampling::Bilinear, out)) return false;
+    if (!Resample(source, window, Resampling::Bilinear, out)) return false;
     ImportGrid fitted;
     fitted.ImportPointsX = X;
     fitted.ImportPointsZ = Z;

@@ -2,9 +2,12 @@
 
 // Real-world heights into the editor's terrain: a source (a 16-bit PNG, a
 // raw grid, a GIS raster read by GDAL, a grey picture, a Terragen file) is
-// opened as rows of values with what they mean, resampled to the terrain's
+// opened as rows of values with what they mean; a window of it (by default
+// its largest centred square on the ground) is resampled to the terrain's
 // points, turned into metres by one of three rules, clamped to the world's
-// height limits, and reported. No Qt here.
+// height limits, and reported. PlanHeightWindow and PlanHeightMapping are
+// the one place that decides which part of the source is taken and how its
+// values become heights. No Qt here.
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +35,7 @@ struct HeightsChoice {
     HeightsMode Mode = HeightsMode::Default;
     double Min = -10.0, Max = 150.0;  // Range and Fit
     double Base = 0.0;                // Metres
+    bool Absolute = false;            // Metres as they are, not shifted to Base
 };
 
 // "range:MIN,MAX", "fit:MIN,MAX", "metres" or "metres:BASE" (numbers with
@@ -39,6 +43,17 @@ struct HeightsChoice {
 bool ParseHeightsChoice(const std::string& text, HeightsChoice& out);
 
 enum class Resampling { Bilinear, Nearest };
+
+// Which part of the source becomes the terrain's square.
+enum class ExtentMode {
+    Default,  // Square, or Stretch for the editor's own exports (a whole terrain)
+    Square,   // the largest centred square of the source's ground
+    Pad,      // the whole source, its short side padded with the lowest height
+    Stretch   // the whole source over the square, whatever its proportions
+};
+
+// "square", "pad" or "stretch". False for anything else.
+bool ParseExtentChoice(const std::string& text, ExtentMode& out);
 
 // The layout of a raw grid: --raw WxH:u16le or WxH:f32le.
 enum class RawSample { U16LE, F32LE };
@@ -56,7 +71,8 @@ bool ParsePointsChoice(const std::string& text, int32_t& pointsX, int32_t& point
 
 struct HeightImportOptions {
     HeightsChoice Heights;
-    int32_t PointsX = 0, PointsZ = 0;  // 0: the source's size, or its longer side 512
+    ExtentMode Extent = ExtentMode::Default;
+    int32_t PointsX = 0, PointsZ = 0;  // 0: the window's size, or its longer side 512
     Resampling Resample = Resampling::Bilinear;
 };
 
@@ -80,6 +96,19 @@ public:
     bool HasUnits = false;
     double MetresScale = 1.0, MetresOffset = 0.0;
 
+    // Metres on the ground between neighbouring samples; 0 where the source
+    // does not say (its samples are taken as square).
+    double PixelSizeX = 0.0, PixelSizeY = 0.0;
+
+    // Written by this editor (marked so by its own exports): its metres are
+    // the world's heights as they were, and the file is a whole terrain.
+    bool WorldHeights = false;
+
+    // The bands of a raster holding several, and the one read (from 1).
+    int32_t Bands = 1, Band = 1;
+    // Reads band `band` from now on. A Usage failure when the source has no such band.
+    virtual Status ChooseBand(int32_t band);
+
     // One row of raw values; valid[c] is 0 where the source holds no data
     // (its nodata value, or a value that is not a finite number). A failure
     // when the row cannot be read.
@@ -97,6 +126,7 @@ public:
 struct SourceRequest {
     const RawLayout* Raw = nullptr;  // the layout of a raw grid (--raw)
     Platform* Pictures = nullptr;    // decodes the BMP pictures
+    int32_t Band = 0;                // the band of a raster of several (--band); 0: the first
 };
 
 // Opens a file of one format as a height source (a row of the format table
@@ -123,6 +153,54 @@ Status ReadPngHeights(const std::vector<uint8_t>& bytes, GridSource& out);
 // picture loader leaves to the colour types.
 Status ReadGreyTarga(const std::vector<uint8_t>& bytes, GridSource& out);
 
+// ------------------------------------------------------------ the plan
+
+// The source's lowest and highest valid values, read row by row (what the
+// import dialog shows before anything is chosen). A File failure when a
+// row cannot be read.
+struct SourceSurvey {
+    bool Any = false;  // some sample holds data
+    double Lowest = 0.0, Highest = 0.0;
+};
+Result<SourceSurvey> SurveyHeightSource(HeightSource& source);
+
+// The part of the source the terrain takes: target point (c, r) samples the
+// source at X0 + c * SpanX / (PointsX - 1), Y0 + r * SpanY / (PointsZ - 1)
+// (sample coordinates; outside 0..Width-1 or 0..Height-1 is padding).
+struct HeightWindow {
+    ExtentMode Extent = ExtentMode::Square;  // never Default
+    double X0 = 0.0, Y0 = 0.0, SpanX = 0.0, SpanY = 0.0;
+    double SamplesX = 0.0, SamplesY = 0.0;  // the window's width and height in samples
+    int32_t PointsX = 2, PointsZ = 2;
+};
+HeightWindow PlanHeightWindow(const HeightSource& source, const HeightImportOptions& options);
+
+// How the window's values become heights: height = Scale * value + Offset,
+// then pinned to Low..High without a word (a fit's rounding at its ends),
+// then clamped to the world and counted.
+struct HeightMapping {
+    HeightsChoice Heights;  // the rule taken, never Default
+    bool ByDefault = false;  // the rule was chosen for the data, not given
+    double Scale = 1.0, Offset = 0.0;
+    double Low = -1e300, High = 1e300;
+};
+// `lowest` and `highest` are the window's valid values. A Usage failure
+// when the rule needs what the source has not.
+Result<HeightMapping> PlanHeightMapping(const HeightSource& source, const HeightsChoice& choice, double lowest,
+                                        double highest);
+
+// "heights scaled by 0.125 to fit 0–150 m", "heights in metres, the lowest
+// at 0 m": what a mapping does, for the dialog and the report.
+std::string DescribeMapping(const HeightSource& source, const HeightMapping& mapping);
+
+// "1000 x 800 samples, 30 km x 24 km, heights 200–1400 m": the source as
+// surveyed, for the dialog.
+std::string DescribeSource(const HeightSource& source, const SourceSurvey& survey);
+
+// The warning for data that uses under 5 % of its sample type's value range
+// (metres stored as they are in a 16-bit picture): empty otherwise.
+std::string NarrowRangeWarning(const HeightSource& source, double lowest, double highest);
+
 // ------------------------------------------------------------ the import
 
 struct HeightImportReport {
@@ -131,9 +209,14 @@ struct HeightImportReport {
     bool Resampled = false;
     Resampling Resample = Resampling::Bilinear;
     HeightsMode Mode = HeightsMode::Range;  // the mode used (never Default)
+    HeightWindow Window;
+    std::string Mapping;  // DescribeMapping's line when the rule was chosen by default
+    std::string Narrow;   // NarrowRangeWarning's
+    int32_t Bands = 1, Band = 1;
     int64_t ClampedHigh = 0, ClampedLow = 0;
     int64_t NoData = 0;
-    float NoDataHeight = 0.0f;  // the lowest valid height, which nodata points take
+    int64_t Padded = 0;
+    float NoDataHeight = 0.0f;  // the lowest valid height, which nodata and padded points take
 
     // One line per thing worth telling: "1030 x 880 resampled to 512 x 437
     // points (bilinear)", "1234 points clamped to 150 m", "12 nodata points
@@ -146,7 +229,7 @@ struct HeightImportReport {
 // the aspect ratio kept (each side at least 2).
 void DefaultPoints(int32_t width, int32_t height, int32_t& pointsX, int32_t& pointsZ);
 
-// The source resampled to the options' points, turned into heights and
+// The source's window resampled to the options' points, turned into heights and
 // clamped: counts, spacings (the terrain fills the world's square),
 // heights and WaterEnabled (some height below 0) of `terrain`; its texture
 // fields are left to the caller. A Usage failure when the mode needs what the

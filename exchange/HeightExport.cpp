@@ -9,6 +9,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "exchange/GdalSource.h"
+#include "exchange/Terragen.h"
 #include "picture/PngWrite.h"
 #include "scene/ByteIO.h"
 #include "scene/FileSystem.h"
@@ -188,6 +190,9 @@ std::vector<uint8_t> TerragenBytes(const Terrain& terrain) {
     // Terragen pads the samples to a whole number of 4-byte words.
     if ((static_cast<int64_t>(P) * Q) % 2) w.I16(0);
     tag("EOF ");
+    // Every reader stops at EOF; the mark after it says the elevations are
+    // the world's heights, so this editor reads them back unshifted.
+    w.Bytes(kTerragenWorldMark.data(), kTerragenWorldMark.size());
     return bytes;
 }
 
@@ -234,6 +239,8 @@ Status WriteGeoTiff(const std::string& path, const Terrain& terrain) {
         ok = GDALRasterIO(band, GF_Write, 0, row, P, 1, line.data(), P, 1, GDT_Float32, 0, 0) == CE_None;
     }
     GDALSetRasterUnitType(band, "m");
+    // Read back by this editor as the world's heights, unshifted and whole.
+    GDALSetMetadataItem(ds, kWorldHeightsKey, kWorldHeightsValue, nullptr);
     GDALClose(ds);
     if (CPLGetLastErrorType() == CE_Failure) ok = false;
     const std::string gdalWhy = ok ? "" : CPLGetLastErrorMsg();

@@ -289,6 +289,7 @@ Status ReadTerragenHeights(const std::vector<uint8_t>& bytes, GridSource& out) {
     }
     out.Kind = "Terragen terrain";
     SetRange(out, -32768, 32767);
+    out.WorldHeights = HasTerragenWorldMark(bytes);
     if (std::isfinite(units.ScaleZ) && units.ScaleZ > 0.0) {
         out.HasUnits = true;
         out.MetresScale = units.ScaleZ * units.HeightScale / 65536.0;

@@ -95,6 +95,11 @@ Status ReadTerragenBytes(const std::vector<uint8_t>& bytes, ImportGrid& grid, Te
     return {};
 }
 
+bool HasTerragenWorldMark(const std::vector<uint8_t>& bytes) {
+    const std::size_t n = kTerragenWorldMark.size();
+    return bytes.size() >= n && std::memcmp(bytes.data() + bytes.size() - n, kTerragenWorldMark.data(), n) == 0;
+}
+
 Status ReadTerragenFile(const std::string& path, ImportGrid& grid) {
     return ReadWithinMemory([&]() -> Status {
                std::vector<uint8_t> bytes;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/ImportGrid.h"
@@ -35,6 +36,13 @@ struct TerragenUnits {
     int32_t HeightScale = 0;
     int32_t BaseHeight = 0;
 };
+
+// What the editor writes after a Terragen file's EOF chunk, where every
+// reader has stopped: its elevations are the world's heights in metres and
+// the file is a whole terrain, read back unshifted.
+inline constexpr std::string_view kTerragenWorldMark = "ZyntraQuarrex world heights\n";
+// True when `bytes` end with that mark.
+bool HasTerragenWorldMark(const std::vector<uint8_t>& bytes);
 
 // Reads the file at `path` (a failure, a sentence saying which, when it
 // cannot be read or is not valid). A grid larger than 512 points on a side is

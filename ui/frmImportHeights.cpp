@@ -1,5 +1,7 @@
 #include "ui/frmImportHeights.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,7 +41,9 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
     setObjectName("frmImportHeights");
     setWindowTitle(kHeightDataTitle);
     setModal(true);
-    const HeightDialogInput start = InitialHeightDialog(*source_);
+    // The range and the ground first: the default rule is chosen by them.
+    if (Result<SourceSurvey> surveyed = SurveyHeightSource(*source_)) survey_ = *surveyed;
+    const HeightDialogInput start = InitialHeightDialog(*source_, survey_);
 
     lblSource = new QLabel(this);
     lblSource->setObjectName("lblSource");
@@ -48,6 +52,22 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
                                 QString::fromStdString(source_->Kind))
                            .arg(source_->Width)
                            .arg(source_->Height));
+    lblSurvey = new QLabel(this);
+    lblSurvey->setObjectName("lblSurvey");
+    lblWarning = new QLabel(this);
+    lblWarning->setObjectName("lblWarning");
+    lblWarning->setWordWrap(true);
+    Label6 = Caption(this, "Label6", "Band:");
+    cboBand = new QComboBox(this);
+    cboBand->setObjectName("cboBand");
+    for (int32_t b = 1; b <= source_->Bands; ++b) cboBand->addItem(QString("Band %1").arg(b));
+    cboBand->setCurrentIndex(source_->Band - 1);
+    cboBand->setEnabled(source_->Bands > 1);
+    connect(cboBand, &QComboBox::currentIndexChanged, this, [this](int i) { cboBand_Change(i); });
+    auto* band = new QHBoxLayout();
+    band->addWidget(Label6);
+    band->addWidget(cboBand);
+    band->addStretch();
 
     Frame1 = new QGroupBox("Heights", this);
     Frame1->setObjectName("Frame1");
@@ -61,20 +81,42 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
             if (on) optHeights_Click();
         });
     }
-    optHeights[0]->setEnabled(source_->HasRange);
-    optHeights[2]->setEnabled(source_->HasUnits);
     Label1 = Caption(Frame1, "Label1", "Lowest (m):");
     txtMin = Field(Frame1, "txtMin", start.Min);
     Label2 = Caption(Frame1, "Label2", "Highest (m):");
     txtMax = Field(Frame1, "txtMax", start.Max);
     Label3 = Caption(Frame1, "Label3", "Base (m):");
     txtBase = Field(Frame1, "txtBase", start.Base);
+    chkAsWritten = new QCheckBox("Heights as Written", Frame1);
+    chkAsWritten->setObjectName("chkAsWritten");
+    chkAsWritten->setChecked(start.Absolute);
+    lblMapping = new QLabel(Frame1);
+    lblMapping->setObjectName("lblMapping");
     heights->addWidget(Label1, 3, 0);
     heights->addWidget(txtMin, 3, 1);
     heights->addWidget(Label2, 4, 0);
     heights->addWidget(txtMax, 4, 1);
     heights->addWidget(Label3, 5, 0);
     heights->addWidget(txtBase, 5, 1);
+    heights->addWidget(chkAsWritten, 6, 0, 1, 2);
+    heights->addWidget(lblMapping, 7, 0, 1, 2);
+    for (QLineEdit* edit : {txtMin, txtMax, txtBase}) connect(edit, &QLineEdit::textChanged, this, [this] { ShowMapping(); });
+    connect(chkAsWritten, &QCheckBox::toggled, this, [this] { optHeights_Click(); });
+
+    Frame3 = new QGroupBox("Extent", this);
+    Frame3->setObjectName("Frame3");
+    auto* extent = new QVBoxLayout(Frame3);
+    static const char* const kExtents[3] = {"Largest Centred Square", "Pad to a Square", "Stretch to Fill"};
+    for (int i = 0; i < 3; ++i) {
+        optExtent[i] = new QRadioButton(kExtents[i], Frame3);
+        optExtent[i]->setObjectName(QString("optExtent%1").arg(i));
+        extent->addWidget(optExtent[i]);
+    }
+    optExtent[start.Extent == ExtentMode::Pad ? 1 : start.Extent == ExtentMode::Stretch ? 2 : 0]->setChecked(true);
+    for (QRadioButton* option : optExtent)
+        connect(option, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) optExtent_Click();
+        });
 
     Frame2 = new QGroupBox("Terrain Size", this);
     Frame2->setObjectName("Frame2");
@@ -98,38 +140,92 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
     auto* buttons = OkCancelRow(this, btnMain, [this](int i) { btnMain_Click(i); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblSource);
+    layout->addWidget(lblSurvey);
+    layout->addWidget(lblWarning);
+    layout->addLayout(band);
     layout->addWidget(Frame1);
+    layout->addWidget(Frame3);
     layout->addWidget(Frame2);
     layout->addStretch();
     layout->addLayout(buttons);
 
     const int mode = start.Mode == HeightsMode::Metres ? 2 : start.Mode == HeightsMode::Fit ? 1 : 0;
     optHeights[mode]->setChecked(true);
+    ShowSurvey();
     optHeights_Click();
 }
 
 frmImportHeights::~frmImportHeights() = default;
 
+void frmImportHeights::ShowSurvey() {
+    lblSurvey->setText(QString::fromStdString(DescribeSource(*source_, survey_)));
+    const std::string warning =
+        survey_.Any ? NarrowRangeWarning(*source_, survey_.Lowest, survey_.Highest) : std::string();
+    lblWarning->setText(QString::fromStdString(warning));
+    lblWarning->setVisible(!warning.empty());
+    optHeights[0]->setEnabled(source_->HasRange);
+    optHeights[2]->setEnabled(source_->HasUnits);
+}
+
+HeightDialogInput frmImportHeights::Input() const {
+    HeightDialogInput input;
+    input.Mode = optHeights[2]->isChecked()   ? HeightsMode::Metres
+                 : optHeights[1]->isChecked() ? HeightsMode::Fit
+                                              : HeightsMode::Range;
+    input.Min = txtMin->text().toStdString();
+    input.Max = txtMax->text().toStdString();
+    input.Base = txtBase->text().toStdString();
+    input.Absolute = chkAsWritten->isChecked();
+    input.Extent = optExtent[1]->isChecked()   ? ExtentMode::Pad
+                   : optExtent[2]->isChecked() ? ExtentMode::Stretch
+                                               : ExtentMode::Square;
+    input.PointsX = txtPointsX->text().toStdString();
+    input.PointsZ = txtPointsZ->text().toStdString();
+    input.Nearest = optResample[1]->isChecked();
+    return input;
+}
+
+void frmImportHeights::ShowMapping() {
+    lblMapping->setText(QString::fromStdString(DialogMapping(*source_, survey_, Input())));
+}
+
 void frmImportHeights::optHeights_Click() {
     const bool metres = optHeights[2]->isChecked();
     txtMin->setEnabled(!metres);
     txtMax->setEnabled(!metres);
-    txtBase->setEnabled(metres);
+    chkAsWritten->setEnabled(metres);
+    txtBase->setEnabled(metres && !chkAsWritten->isChecked());
+    ShowMapping();
+}
+
+void frmImportHeights::optExtent_Click() {
+    HeightDialogInput input = Input();
+    DialogPoints(*source_, input.Extent, input);
+    txtPointsX->setText(QString::fromStdString(input.PointsX));
+    txtPointsZ->setText(QString::fromStdString(input.PointsZ));
+}
+
+void frmImportHeights::cboBand_Change(int index) {
+    if (index < 0 || index + 1 == source_->Band) return;
+    if (const Status chosen = source_->ChooseBand(index + 1); !chosen) {
+        platform_.ShowMessage(chosen.Message(), kHeightDataTitle, MessageIcon::Exclamation, MessageButtons::Ok);
+        return;
+    }
+    survey_ = {};
+    if (Result<SourceSurvey> surveyed = SurveyHeightSource(*source_)) survey_ = *surveyed;
+    ShowSurvey();
+    // The new band's own default rule.
+    const HeightDialogInput start = InitialHeightDialog(*source_, survey_);
+    txtMin->setText(QString::fromStdString(start.Min));
+    txtMax->setText(QString::fromStdString(start.Max));
+    chkAsWritten->setChecked(start.Absolute);
+    optHeights[start.Mode == HeightsMode::Metres ? 2 : start.Mode == HeightsMode::Fit ? 1 : 0]->setChecked(true);
+    optHeights_Click();
 }
 
 void frmImportHeights::btnMain_Click(int index) {
     if (index == 0) {
-        HeightDialogInput input;
-        input.Mode = optHeights[2]->isChecked()   ? HeightsMode::Metres
-                     : optHeights[1]->isChecked() ? HeightsMode::Fit
-                                                  : HeightsMode::Range;
-        input.Min = txtMin->text().toStdString();
-        input.Max = txtMax->text().toStdString();
-        input.Base = txtBase->text().toStdString();
-        input.PointsX = txtPointsX->text().toStdString();
-        input.PointsZ = txtPointsZ->text().toStdString();
-        input.Nearest = optResample[1]->isChecked();
-        const Result<HeightImportOptions> options = HeightOptionsFromDialog(input);
+        const Result<HeightImportOptions> options = HeightOptionsFromDialog(Input());
         if (!options) {
             platform_.ShowMessage(options.Error().Message(), kHeightDataTitle, MessageIcon::Exclamation,
                                   MessageButtons::Ok);

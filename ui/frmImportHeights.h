@@ -1,16 +1,21 @@
 #pragma once
 
-// "Import Height Data...": how the opened source's values become heights
-// (its whole value range, the data's own range, or its real metres), the
-// terrain's points and the resampling; OK replaces the terrain.
+// "Import Height Data...": the opened source as surveyed (its size, its
+// ground and its heights), how its values become heights (its whole value
+// range, the data's own range, or its real metres) and what that does, the
+// part of it taken, the band of a raster of several, the terrain's points
+// and the resampling; OK replaces the terrain.
 
 #include <QDialog>
 #include <memory>
 #include <string>
 
 #include "exchange/HeightData.h"
+#include "workflow/HeightImport.h"
 #include "ui/frmExchangeTarget.h"
 
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +32,10 @@ public:
     ~frmImportHeights() override;
 
     QLabel* lblSource = nullptr;
+    QLabel* lblSurvey = nullptr;   // "1000 × 800 samples, 30 km × 24 km, heights 200–1400 m"
+    QLabel* lblWarning = nullptr;  // data using little of its value range
+    QLabel* Label6 = nullptr;
+    QComboBox* cboBand = nullptr;  // the band of a raster of several
     QGroupBox* Frame1 = nullptr;
     QRadioButton* optHeights[3] = {};  // whole value range, fit lowest to highest, real units
     QLabel* Label1 = nullptr;
@@ -35,6 +44,10 @@ public:
     QLineEdit* txtMax = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* txtBase = nullptr;
+    QCheckBox* chkAsWritten = nullptr;  // metres as they were written, not shifted to the base
+    QLabel* lblMapping = nullptr;       // what the chosen rule does: "heights scaled by 0.125 to fit 0–150 m"
+    QGroupBox* Frame3 = nullptr;
+    QRadioButton* optExtent[3] = {};  // largest centred square, padded to a square, stretched
     QGroupBox* Frame2 = nullptr;
     QLabel* Label4 = nullptr;
     QLineEdit* txtPointsX = nullptr;
@@ -45,9 +58,15 @@ public:
 
 public slots:
     void optHeights_Click();
+    void optExtent_Click();
+    void cboBand_Change(int index);
     void btnMain_Click(int index);
 
 private:
+    HeightDialogInput Input() const;
+    void ShowSurvey();
+    void ShowMapping();
+    SourceSurvey survey_;
     std::unique_ptr<HeightSource> source_;
     std::string path_;
     ImportTarget target_;

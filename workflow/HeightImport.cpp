@@ -21,6 +21,13 @@ bool Number(const std::string& text, double& out) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 
+// "150", "0.125": a number as the dialog's fields show it.
+std::string Text(double v) {
+    char text[32];
+    const auto r = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, r.ptr);
+}
+
 bool Points(const std::string& text, int32_t& out) {
     double v = 0;
     if (!Number(text, v) || v != std::floor(v) || v < 2 || v > kMaxPointsPerSide) return false;
@@ -48,19 +55,43 @@ bool AskHeightDataSource(Platform& platform, std::unique_ptr<HeightSource>& sour
     return false;
 }
 
-HeightDialogInput InitialHeightDialog(const HeightSource& source) {
+HeightDialogInput InitialHeightDialog(const HeightSource& source, const SourceSurvey& survey) {
     HeightDialogInput in;
     in.Mode = source.HasUnits ? HeightsMode::Metres : source.HasRange ? HeightsMode::Range : HeightsMode::Fit;
-    int32_t x = 0, z = 0;
-    DefaultPoints(source.Width, source.Height, x, z);
-    in.PointsX = std::to_string(x);
-    in.PointsZ = std::to_string(z);
+    if (survey.Any)
+        if (const Result<HeightMapping> m = PlanHeightMapping(source, {}, survey.Lowest, survey.Highest)) {
+            in.Mode = m->Heights.Mode;
+            in.Absolute = m->Heights.Absolute;
+            if (in.Mode == HeightsMode::Fit) {
+                in.Min = Text(m->Heights.Min);
+                in.Max = Text(m->Heights.Max);
+            }
+        }
+    DialogPoints(source, PlanHeightWindow(source, {}).Extent, in);
     return in;
+}
+
+void DialogPoints(const HeightSource& source, ExtentMode extent, HeightDialogInput& input) {
+    HeightImportOptions o;
+    o.Extent = extent;
+    const HeightWindow w = PlanHeightWindow(source, o);
+    input.Extent = w.Extent;
+    input.PointsX = std::to_string(w.PointsX);
+    input.PointsZ = std::to_string(w.PointsZ);
+}
+
+std::string DialogMapping(const HeightSource& source, const SourceSurvey& survey, const HeightDialogInput& input) {
+    const Result<HeightImportOptions> o = HeightOptionsFromDialog(input);
+    if (!o || !survey.Any) return "";
+    const Result<HeightMapping> m = PlanHeightMapping(source, o->Heights, survey.Lowest, survey.Highest);
+    return m ? DescribeMapping(source, *m) : "";
 }
 
 Result<HeightImportOptions> HeightOptionsFromDialog(const HeightDialogInput& input) {
     HeightImportOptions o;
     o.Heights.Mode = input.Mode;
+    o.Heights.Absolute = input.Mode == HeightsMode::Metres && input.Absolute;
+    o.Extent = input.Extent;
     if (input.Mode == HeightsMode::Metres) {
         if (!Number(input.Base, o.Heights.Base))
             return Status::UsageMistake("The base height must be a number of metres.");

@@ -25,13 +25,24 @@ bool AskHeightDataSource(Platform& platform, std::unique_ptr<HeightSource>& sour
 struct HeightDialogInput {
     HeightsMode Mode = HeightsMode::Range;
     std::string Min = "-10", Max = "150", Base = "0";
+    bool Absolute = false;  // metres as they were written, not shifted to the base
+    ExtentMode Extent = ExtentMode::Square;
     std::string PointsX, PointsZ;
     bool Nearest = false;
 };
 
-// The dialog's starting values for a source: the mode the command line
-// takes by default, the points it would become.
-HeightDialogInput InitialHeightDialog(const HeightSource& source);
+// The dialog's starting values for a source as surveyed: the rule and the
+// part of it the command line takes by default, the points it would become.
+HeightDialogInput InitialHeightDialog(const HeightSource& source, const SourceSurvey& survey);
+
+// The points the source becomes by default with `extent` (the dialog's
+// fields follow its extent choice).
+void DialogPoints(const HeightSource& source, ExtentMode extent, HeightDialogInput& input);
+
+// What OK would do with the heights, for the dialog's line under its
+// choices ("heights scaled by 0.125 to fit 0–150 m"); empty when the texts
+// are not numbers yet.
+std::string DialogMapping(const HeightSource& source, const SourceSurvey& survey, const HeightDialogInput& input);
 
 // The texts read as options ('.' for decimals whatever the locale); a Usage
 // failure, a sentence for the user, when one is not a number or out of range.

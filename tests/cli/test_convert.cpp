@@ -116,7 +116,7 @@ TEST_F(Convert, HeightMapAndPictureInputs) {
 // --heightmap or --picture, which the message itself offered --heights for).
 TEST_F(Convert, ABitmapWithAHeightOptionIsReadAsHeightData) {
     const std::string bmp = fixture::WriteFile(dir + "/g.bmp", GreyBmp(5, 3, [](int x, int) { return x * 50; }));
-    const auto r = RunQuarrex({"convert", bmp, dir + "/g.zytera", "--heights", "range:0,51"});
+    const auto r = RunQuarrex({"convert", bmp, dir + "/g.zytera", "--heights", "range:0,51", "--extent", "stretch"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const TerrainChunk t = ReadTerrain(dir + "/g.zytera");
     EXPECT_EQ(t.PointsX, 5);

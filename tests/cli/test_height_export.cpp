@@ -166,10 +166,10 @@ TEST_F(HeightExport, EachHeightExportImportsBackWithinItsPrecision) {
         bool shifted;
         double tolerance;
     } cases[] = {
-        {".png", {}, false, 0.0025},
+        {".png", {"--extent", "stretch"}, false, 0.0025},  // 7 x 5: whole, not its centred square
         {".tif", {"--heights", "metres:-10"}, true, 1e-4},
         {".ter", {"--heights", "metres:-10"}, true, 0.01},
-        {".r16", {"--raw", "7x5:u16le"}, false, 0.0025},
+        {".r16", {"--raw", "7x5:u16le", "--extent", "stretch"}, false, 0.0025},
     };
     double lowest = 1e30;
     for (int32_t row = 0; row < 5; ++row)

@@ -37,11 +37,13 @@ TEST(FileFormats, DialogFiltersKeepTheirTexts) {
 TEST(FileFormats, ConvertAcceptsExactlyTheTablesExtensions) {
     EXPECT_EQ(FormatExtensions(FormatUse::Read),
               (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".jpeg", ".tga", ".png", ".tif", ".tiff",
-                       ".raw", ".r16", ".asc", ".hgt", ".img", ".dem", ".grd", ".bt", ".dt0", ".dt1", ".dt2", ".bil"}));
+                       ".raw", ".r16", ".asc", ".hgt", ".img", ".grd", ".nc", ".dem", ".bt", ".dt0", ".dt1", ".dt2",
+                       ".bil"}));
     EXPECT_EQ(FormatExtensions(FormatUse::Write), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".tga", ".obj", ".3ds",
                                                            ".glb", ".png", ".tif", ".tiff", ".r16"}));
     EXPECT_EQ(MainExtensions(FormatUse::Read), (Strings{".zytrack", ".zytera", ".ter", ".bmp", ".gif", ".jpg", ".tga",
-                                                        ".png", ".tif", ".raw", ".r16", ".asc", ".hgt", ".img", ".dem"}));
+                                                        ".png", ".tif", ".raw", ".r16", ".asc", ".hgt", ".img", ".grd",
+                                                        ".nc", ".dem"}));
 
     // The height-data export offers each format of heights alone it writes.
     EXPECT_EQ(HeightFormatExtensions(FormatUse::Write), (Strings{".png", ".tif", ".r16"}));

@@ -51,8 +51,11 @@ Imported Import(HeightSource& s, const HeightImportOptions& o) {
     return i;
 }
 
+// The whole source over the terrain's square (the rules below are about the
+// resampling and the heights; the part of the source taken has tests of its own).
 HeightImportOptions Options(const char* heights, int32_t px = 0, int32_t pz = 0) {
     HeightImportOptions o;
+    o.Extent = ExtentMode::Stretch;
     if (heights) {
         EXPECT_TRUE(ParseHeightsChoice(heights, o.Heights)) << heights;
     }
@@ -311,6 +314,164 @@ TEST(HeightRules, MetresOfANegativeScaleShiftByTheRealLowestPoint) {
     EXPECT_FLOAT_EQ(i.terrain.Heights(0, 1), 25.0f);
     EXPECT_FLOAT_EQ(i.terrain.Heights(0, 0), 45.0f);
     EXPECT_EQ(i.report.ClampedHigh + i.report.ClampedLow, 0);
+}
+
+// ------------------------------------------------------------ shape
+
+// A cone of radius `radius` samples around the source's middle, `peak`
+// high over `base`: what the extent must keep round.
+std::unique_ptr<GridSource> Cone(int32_t w, int32_t h, double radius, double base, double peak) {
+    auto s = Source(w, h, [=](int32_t x, int32_t y) {
+        const double d = std::hypot(x - (w - 1) / 2.0, y - (h - 1) / 2.0);
+        return base + peak * std::max(0.0, 1.0 - d / radius);
+    });
+    s->HasUnits = true;
+    return s;
+}
+
+// The metres at least `above` over the terrain's lowest along its middle
+// row and column: the cone's width east-west and north-south.
+std::pair<double, double> Widths(const Terrain& t, float above) {
+    float lowest = t.Heights(0, 0);
+    for (int32_t r = 0; r < t.PointsZ; ++r)
+        for (int32_t c = 0; c < t.PointsX; ++c) lowest = std::min(lowest, t.Heights(r, c));
+    int ew = 0, ns = 0;
+    for (int32_t c = 0; c < t.PointsX; ++c) ew += t.Heights(t.PointsZ / 2, c) > lowest + above;
+    for (int32_t r = 0; r < t.PointsZ; ++r) ns += t.Heights(r, t.PointsX / 2) > lowest + above;
+    return {ew * t.SpacingX, ns * t.SpacingZ};
+}
+
+// A source wider than it is high keeps its proportions: the centred square
+// by default, the whole padded on request, and stretched only when asked.
+TEST(HeightExtent, ASourceKeepsItsProportionsUnlessStretchIsAsked) {
+    const auto cone = Cone(1024, 820, 300, 0, 100);  // heights fit: metres
+    struct Case {
+        ExtentMode extent;
+        int32_t points;        // of each side
+        double samples;        // of the window's side (both sides for the square and the pad)
+        bool round;
+    } cases[] = {{ExtentMode::Default, 512, 820, true},
+                 {ExtentMode::Square, 512, 820, true},
+                 {ExtentMode::Pad, 512, 1024, true},
+                 {ExtentMode::Stretch, 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.extent));
+        HeightImportOptions o;
+        o.Extent = c.extent;
+        const Imported i = Import(*cone, o);
+        ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
+        EXPECT_EQ(i.report.ClampedHigh + i.report.ClampedLow, 0);
+        const auto [ew, ns] = Widths(i.terrain, 1.0f);
+        if (c.round) {
+            EXPECT_EQ(i.terrain.PointsX, c.points);
+            EXPECT_EQ(i.terrain.PointsZ, c.points);
+            EXPECT_EQ(i.report.Window.SamplesX, c.samples);
+            EXPECT_EQ(i.report.Window.SamplesY, c.samples);
+            EXPECT_NEAR(ew, ns, 0.02 * ns) << ew << " : " << ns;
+        } else {
+            EXPECT_EQ(i.terrain.PointsX, 512);
+            EXPECT_EQ(i.terrain.PointsZ, 410);
+            EXPECT_GT(ns / ew, 1.2);  // the ellipse of old
+        }
+        // The peak is kept whatever part is taken.
+        EXPECT_NEAR(i.terrain.Heights(i.terrain.PointsZ / 2, i.terrain.PointsX / 2), 100.0f, 1.0f);
+    }
+    // The pad fills the rows beyond the source with the lowest height, and says so.
+    HeightImportOptions pad;
+    pad.Extent = ExtentMode::Pad;
+    const Imported i = Import(*cone, pad);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 256), 0.0f);
+    EXPECT_GT(i.report.Padded, 0);
+    EXPECT_EQ(i.report.NoData, 0);
+    const auto lines = i.report.Lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.starts_with("the short side padded"); }),
+              lines.end());
+}
+
+// Samples that are not square on the ground (10 m by 20 m) make a square
+// window of twice as many columns as rows.
+TEST(HeightExtent, TheSquareIsSquareOnTheGround) {
+    auto s = Cone(300, 300, 50, 0, 10);
+    s->PixelSizeX = 10;
+    s->PixelSizeY = 20;
+    const HeightWindow w = PlanHeightWindow(*s, {});
+    EXPECT_EQ(w.Extent, ExtentMode::Square);
+    EXPECT_EQ(w.SamplesX, 300);
+    EXPECT_EQ(w.SamplesY, 150);
+    EXPECT_EQ(w.Y0, 75);
+    EXPECT_EQ(w.PointsX, 300);
+    EXPECT_EQ(w.PointsZ, 150);
+    // The editor's own export is a whole terrain: taken whole.
+    s->WorldHeights = true;
+    EXPECT_EQ(PlanHeightWindow(*s, {}).Extent, ExtentMode::Stretch);
+}
+
+// By default heights in metres stay metres when they fit the world, and
+// are scaled down to fit otherwise, which keeps the shape; either way the
+// report says which. A fit reaches its top without a clamped point.
+TEST(HeightRules, TheDefaultKeepsTheShapeAndSaysHow) {
+    auto high = Cone(101, 101, 40, 200, 1200);  // 200..1400 m
+    Imported i = Import(*high, {});
+    ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
+    EXPECT_EQ(i.report.Mode, HeightsMode::Fit);
+    EXPECT_EQ(i.report.ClampedHigh + i.report.ClampedLow, 0);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(50, 50), 150.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 0), 0.0f);
+    EXPECT_EQ(i.report.Mapping, "heights scaled by 0.125 to fit 0–150 m");
+
+    auto low = Cone(101, 101, 40, 200, 120);  // 200..320 m: fits
+    i = Import(*low, {});
+    EXPECT_EQ(i.report.Mode, HeightsMode::Metres);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(50, 50), 120.0f);
+    EXPECT_EQ(i.report.Mapping, "heights in metres, the lowest at 0 m");
+
+    // The editor's own heights come back as they were, water included.
+    auto own = Cone(101, 101, 40, -10, 160);
+    own->WorldHeights = true;
+    i = Import(*own, {});
+    EXPECT_EQ(i.report.Mode, HeightsMode::Metres);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(0, 0), -10.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(50, 50), 150.0f);
+    EXPECT_EQ(i.report.ClampedHigh + i.report.ClampedLow, 0);
+    EXPECT_EQ(i.report.Mapping, "heights in metres as they were written");
+}
+
+// Fitting lowest to highest onto the world's own limits never clamps a
+// point, whatever rounding does at the top.
+TEST(HeightRules, AFitNeverClamps) {
+    for (double top : {1.0, 0.3, 1e-3, 12345.678, 7.77e7}) {
+        auto s = Source(64, 64, [&](int32_t x, int32_t y) { return top * std::sin(x * 0.37 + y * 0.11) + 0.1 * x; });
+        Levels16(*s);
+        const Imported i = Import(*s, Options("fit:-10,150"));
+        ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
+        EXPECT_TRUE(i.report.Lines().empty()) << top << ": " << i.report.Lines().front();
+        float hi = -1e9f, lo = 1e9f;
+        for (int32_t r = 0; r < 64; ++r)
+            for (int32_t c = 0; c < 64; ++c) {
+                hi = std::max(hi, i.terrain.Heights(r, c));
+                lo = std::min(lo, i.terrain.Heights(r, c));
+            }
+        EXPECT_EQ(hi, 150.0f) << top;
+        EXPECT_EQ(lo, -10.0f) << top;
+    }
+}
+
+// A 16-bit map holding metres as they are (200..1400 of 0..65535) uses 1.8 %
+// of its range: the report says so and suggests a fit.
+TEST(HeightRules, DataUsingLittleOfItsRangeIsPointedOut) {
+    auto s = Source(16, 16, [](int32_t x, int32_t) { return 200 + 80 * x; });
+    Levels16(*s);
+    Imported i = Import(*s, {});
+    ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
+    EXPECT_EQ(i.report.Mode, HeightsMode::Range);
+    ASSERT_FALSE(i.report.Narrow.empty());
+    EXPECT_NE(i.report.Narrow.find("1.8 %"), std::string::npos) << i.report.Narrow;
+    EXPECT_NE(i.report.Narrow.find("fit"), std::string::npos) << i.report.Narrow;
+    // Data spread over its range is not.
+    auto wide = Source(16, 16, [](int32_t x, int32_t y) { return 4000.0 * x + y; });
+    Levels16(*wide);
+    EXPECT_TRUE(Import(*wide, {}).report.Narrow.empty());
 }
 
 // ------------------------------------------------------------ readers

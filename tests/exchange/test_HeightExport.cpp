@@ -1,4 +1,5 @@
 #include "exchange/HeightExport.h"
+#include "exchange/Terragen.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,8 @@ TerragenRead ParseTerragen(const std::vector<uint8_t>& b) {
             for (int i = 0; i < r.x * r.y; ++i, at += 2) r.samples.push_back(i16(at));
             if ((r.x * r.y) % 2) at += 2;
         } else if (tag == "EOF ") {
-            r.eof = at == b.size();
+            // Nothing after it but the editor's mark, which every reader skips.
+            r.eof = std::string(b.begin() + static_cast<long>(at), b.end()) == kTerragenWorldMark;
             break;
         } else {
             ADD_FAILURE() << "unknown tag " << tag;
