@@ -97,10 +97,23 @@ bool EditHeightsUnlessStopped(const DocumentDoor& door, const std::string& name,
     return true;
 }
 
-void BeginStroke(const DocumentDoor& door) {
+void BeginStroke(const DocumentDoor& door) { BeginStroke(door, "Sculpt Stroke"); }
+
+void BeginStroke(const DocumentDoor& door, const std::string& name) {
     if (!door.doc.TerrainPresent) return;
-    OpenStep(door.history, "Sculpt Stroke");
+    OpenStep(door.history, name);
     Tell(door, kStepMade);
+}
+
+void StrokeStep(const DocumentDoor& door, const std::string& name, const ChangeRegion& region,
+                const std::function<void(Terrain&, TerrainMesh&)>& edit) {
+    if (!door.doc.TerrainPresent) return;
+    // A step without its press is a stroke of its own.
+    if (!door.history.Open || door.history.undo.empty() || door.history.undo.back().Name != name)
+        OpenStep(door.history, name);
+    TouchHeights(door.history, door.terrain, region);
+    edit(door.terrain, door.mesh);
+    Tell(door, ChangeHeights, region);
 }
 
 void SculptStep(const DocumentDoor& door, const SculptSettings& sculpt, const Vector3D& cursor, float delta) {

@@ -98,6 +98,12 @@ bool EditHeightsUnlessStopped(const DocumentDoor& door, const std::string& name,
 void BeginStroke(const DocumentDoor& door);
 void SculptStep(const DocumentDoor& door, const SculptSettings& sculpt, const Vector3D& cursor, float delta);
 void EndStroke(const DocumentDoor& door);
+// The same for a brush's stroke, its step named for the brush ("Smooth
+// Stroke"): StrokeStep keeps the tiles of `region` it is about to touch for
+// the first time, then `edit` changes the grid and the mesh inside it.
+void BeginStroke(const DocumentDoor& door, const std::string& name);
+void StrokeStep(const DocumentDoor& door, const std::string& name, const ChangeRegion& region,
+                const std::function<void(Terrain&, TerrainMesh&)>& edit);
 
 // Undo and Redo walk the history by one step; GoToHistoryState walks to the
 // state at `place` (0 the oldest kept, HistoryStepNames' numbering).

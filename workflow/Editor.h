@@ -26,6 +26,7 @@
 #include "scene/FileSystem.h"
 #include "scene/SceneModel.h"
 #include "scene/Vector3D.h"
+#include "workflow/PointerEditing.h"
 #include "workflow/Settings.h"
 #include "workflow/mCamera.h"
 
@@ -63,6 +64,7 @@ struct Editor {
     Vector3D CursorPos{};
     EditModes EditMode = CameraMoveMode;
     SculptSettings sculpt;
+    BrushState brushes;  // the brush the pointer paints with
     UndoHistory history;
     EffectClipboard clipboard;
     TerrainMesh mesh;

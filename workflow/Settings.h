@@ -28,6 +28,9 @@ struct Settings {
     // View menu check marks and the drawing options (guide lines start off).
     ViewOptions view = DefaultViewOptions();
     bool StayAbove = true;  // "Keep Camera Above Ground"
+    // Terrain Edit Mode points at the ground with the free mouse pointer
+    // instead of pushing a captured cursor ("Pointer"); off by default.
+    bool Pointer = false;
 
     EditorColorTable colors = DefaultEditorColors();
 

@@ -204,6 +204,7 @@ void ApplySettingsText(const std::string& text, SettingsParts parts) {
             s.view.ClearanceThreshold = RealInRange(IniGetValue(text, "ClearanceThreshold"), -kClearanceLimit,
                                                     kClearanceLimit, defaults.view.ClearanceThreshold);
         if (IniHasKey(text, "ExactTerrain")) ReadBoolean(text, "ExactTerrain", s.view.ExactTerrain);
+        if (IniHasKey(text, "Pointer")) ReadBoolean(text, "Pointer", s.Pointer);
     }
 
     ReadBoolean(text, "RmbrTools", s.RmbrTools);
@@ -277,6 +278,7 @@ std::string SettingsText(const Settings& s, const SculptSettings& sculpt, const 
         for (const ViewKey& v : kViewKeys) IniAddValue(text, v.key, s.view.*v.field);
         IniAddValue(text, "ClearanceThreshold", static_cast<double>(s.view.ClearanceThreshold));
         IniAddValue(text, "ExactTerrain", s.view.ExactTerrain);
+        IniAddValue(text, "Pointer", s.Pointer);
     }
     if (s.RmbrTools) {
         IniAddSection(text, "Tools");

@@ -6,6 +6,7 @@
 #include "editing/History.h"
 #include "editing/Sculpt.h"
 #include "scene/World.h"
+#include "workflow/PointerEditing.h"
 
 namespace zq {
 
@@ -75,6 +76,48 @@ void MoveCursorByMouse(Editor& editor, float dx, float dy) {
 }
 
 // A move that was refused says why, instead of doing nothing.
+// With the Pointer option, Terrain Edit Mode points at the ground while the
+// mouse is free: the cursor follows the ground under the pointer, the left
+// button paints, a right-drag looks around (a right click still captures).
+bool PointerRules(const MouseMachine& mouse, const Editor& editor) {
+    return editor.settings.Pointer && editor.EditMode == TerrainEditMode && mouse.MouseState == MouseFree &&
+           !mouse.Captured && editor.scene.doc.TerrainPresent;
+}
+
+bool PointAt(const Editor& editor, const MouseHost& host, float x, float y, Vector3D& at) {
+    double w = 0.0, h = 0.0;
+    return host.ViewSize(w, h) && GroundUnderPointer(editor, x, y, w, h, at);
+}
+
+void PointerDown(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t button, float x, float y) {
+    mouse.RightDragged = false;
+    if (button != MouseLeft) return;
+    Vector3D at;
+    if (!PointAt(editor, host, x, y, at)) return;
+    PutCursorAt(editor, at);
+    if (editor.keys[KeyControl] && editor.brushes.brush.Kind == BrushKind::Clone)
+        SetCloneSource(editor, at);
+    else
+        BeginPointerStroke(editor, at, editor.keys[KeyShift]);
+    host.RefreshUI();
+    host.DrawMovement();
+}
+
+void PointerMove(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t buttons, float x, float y) {
+    if (buttons == MouseRight) {
+        if (LookByMouse(editor.camera, mouse.ReferenceX - x, mouse.ReferenceY - y)) mouse.RightDragged = true;
+        mouse.ReferenceX = x;
+        mouse.ReferenceY = y;
+        host.DrawMovement();
+        return;
+    }
+    Vector3D at;
+    if (!PointAt(editor, host, x, y, at)) return;  // over the sky: the cursor stays
+    if (buttons == MouseLeft) ContinuePointerStroke(editor, at);
+    PutCursorAt(editor, at);
+    host.DrawMovement();
+}
+
 void ReportRefusal(MouseHost& host, TrackMoveCheck why) {
     if (why != TrackMoveCheck::Fits) host.TrackMoveRefused(TrackMoveRefusal(why));
 }
@@ -134,6 +177,10 @@ void MouseDown(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
     mouse.PressButton = button;
     mouse.LookFlag = false;
     const MouseStates st = mouse.MouseState;
+    if (PointerRules(mouse, editor)) {
+        PointerDown(mouse, editor, host, button, x, y);
+        return;
+    }
     if ((button == MouseLeft || button == MouseMiddle) && (st == MouseLook || st == MouseLookWait))
         host.SetMouseFly(true);
     if (button == MouseLeft && (st == MouseTerrain || st == MouseTerrainWait)) {
@@ -145,7 +192,14 @@ void MouseDown(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
 
 void MouseUp(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t button) {
     // A release ends the stroke or the track drag: the next change is a step of its own.
+    if (button == MouseLeft) EndPointerStroke(editor);
     EndStroke(editor.Door());
+    if (button == MouseRight && mouse.RightDragged) {
+        // A right-drag of the Pointer looked around: no capture.
+        mouse.RightDragged = false;
+        host.SetMouseFly(false);
+        return;
+    }
     if (button == MouseRight && mouse.PressButton == MouseRight) {
         if (mouse.MouseState != MouseFree) {
             ReleaseMouse(mouse, host);
@@ -176,6 +230,7 @@ void MouseMove(MouseMachine& mouse, Editor& editor, MouseHost& host, int16_t but
     const float dy = y - mouse.ReferenceY;
     switch (mouse.MouseState) {
         case MouseFree:
+            if (PointerRules(mouse, editor)) PointerMove(mouse, editor, host, buttons, x, y);
             return;
         case MouseLookWait:
         case MouseTerrainWait:

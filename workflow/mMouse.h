@@ -38,6 +38,7 @@ struct MouseMachine {
     int16_t PressButton = 0;
     bool LookFlag = false;  // a mouse-look movement draws itself; KeyboardStep must not
     bool Captured = false;
+    bool RightDragged = false;  // Pointer: the right button looked around, so its release captures nothing
 };
 
 // What the state machine asks of the window.
@@ -52,6 +53,13 @@ public:
     virtual void SetMouseFly(bool running) = 0;
     virtual void RefreshUI() = 0;
     virtual void DrawMovement() = 0;  // position read-out, a frame, pending events
+    // The 3D view's size in pixels (the pointer's coordinates are in them);
+    // false where there is no view to point into.
+    virtual bool ViewSize(double& width, double& height) const {
+        (void)width;
+        (void)height;
+        return false;
+    }
     // A track move was refused; `message` says so in words for the status area.
     virtual void TrackMoveRefused(const std::string& message) { (void)message; }
 };

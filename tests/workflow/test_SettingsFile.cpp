@@ -37,7 +37,7 @@ const char* const kDefaultText =
     "\r\n[Views]\r\n"
     "StayAbove=True\r\nViewTerrain=True\r\nViewWater=True\r\nViewSkybox=True\r\nViewTextures=True\r\n"
     "ViewTrack=True\r\nViewGuidelines=False\r\nViewSupports=True\r\nViewTrees=True\r\nClipTerrain=False\r\n"
-    "ViewClearance=False\r\nClearanceThreshold=2.\r\nExactTerrain=False\r\n"
+    "ViewClearance=False\r\nClearanceThreshold=2.\r\nExactTerrain=False\r\nPointer=False\r\n"
     "\r\n[Tools]\r\n"
     "SculptTool=0\r\nSculptMode=0\r\nSculptSize=1\r\n"
     "\r\n[Colors]\r\n"
@@ -59,6 +59,25 @@ const char* const kDefaultText =
 TEST(SettingsFile, DefaultsWriteEveryKeyInItsSectionAndOrder) {
     Parts p;
     EXPECT_EQ(SettingsText(p.settings, p.sculpt, p.recents), kDefaultText);
+}
+
+// The Pointer option is the last key of Views; a file from before it
+// starts with the captured cursor.
+TEST(SettingsFile, ThePointerOptionIsTheLastViewsKeyAndOffInOldFiles) {
+    Parts p;
+    p.settings.Pointer = true;
+    const std::string text = SettingsText(p.settings, p.sculpt, p.recents);
+    const std::size_t views = text.find("[Views]"), tools = text.find("[Tools]");
+    ASSERT_NE(views, std::string::npos);
+    EXPECT_EQ(text.substr(tools - 16, 16), "Pointer=True\r\n\r\n");
+    Parts back;
+    ApplySettingsText(text, back.Ref());
+    EXPECT_TRUE(back.settings.Pointer);
+    std::string before = text;
+    before.erase(before.find("Pointer=True\r\n"), 14);
+    Parts old;
+    ApplySettingsText(before, old.Ref());
+    EXPECT_FALSE(old.settings.Pointer);
 }
 
 TEST(SettingsFile, AFileFromBeforeTheClearanceOverlayKeepsItsDefaults) {
