@@ -177,7 +177,9 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
         .Flag("--textured", o.textured, "an .obj output with a .mtl and a PNG of the ground texture beside it")
         .Flag("--no-rails-mesh", o.noRailsMesh, "a .glb output with --track without the rails' tubes")
         .Flag("--no-water-plane", o.noWaterPlane, "a .glb output without the water's quad")
-        .Flag("--water-plane", o.waterPlane, "the water's quad in the output when the terrain has water")
+        .Flag("--water-plane", o.waterPlane,
+              "an .obj or .3ds output with the water's quad when the terrain has water (a .glb has it unless "
+              "--no-water-plane)")
         .NotBoth("--heightmap", "--picture")
         .NotBoth("--water", "--no-water")
         .NotBoth("--water-plane", "--no-water-plane");

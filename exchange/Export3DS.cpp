@@ -81,6 +81,7 @@ Export3DSSnapshot Take3DSSnapshot(const Terrain& terrain, bool trackLoaded, cons
             if (options.ExportUVs) uvs[col] = {us[static_cast<std::size_t>(col)], v};
         }
     }
+    s.WithWater = options.WaterPlane && terrain.WaterEnabled && P > 1 && Q > 1;
     s.WithTrack = trackLoaded && options.ExportTrack;
     if (s.WithTrack) {
         static const Vector3D corners[4] = {
@@ -154,6 +155,21 @@ void Build3DSModel(const Export3DSSnapshot& s, const Export3DSOptions& options, 
             }
             report();
         }
+        FlushObjectGroup(model);
+    }
+    if (s.WithWater) {
+        const uint16_t water = AddMaterial(model, {0, 32, 96}, {32, 96, 192}, {128, 160, 255}, 25, 5, 30);
+        BeginObjectGroup(model, "WATR", water, false, false);
+        const auto flat = [&](int32_t col, int32_t row) {
+            Vector3D v = s.Grid[at(col, row)];
+            v.y = 0.0f;
+            return v;
+        };
+        // Wound as the terrain's cells are, so it faces up with them.
+        const Vector3D nw = flat(0, 0), sw = flat(0, Q - 1), se = flat(P - 1, Q - 1), ne = flat(P - 1, 0);
+        const UV3DS none{};
+        AddTriangle(model, nw, sw, se, none, none, none);
+        AddTriangle(model, se, ne, nw, none, none, none);
         FlushObjectGroup(model);
     }
     if (progress) progress(100.0f);

@@ -25,6 +25,7 @@ struct Export3DSOptions {
     Rgb3 TrackSpecular{255, 255, 255};
     bool ExportUVs = true;
     bool ExportTrack = true;
+    bool WaterPlane = false;  // with the terrain's water on, a WATR object: one quad at 0 m over the terrain
 };
 
 // A 24-bit colour word (red in the lowest byte) as R, G, B.
@@ -43,6 +44,7 @@ struct Export3DSSnapshot {
     std::vector<UV3DS> UVs;                                   // same layout; all (0, 0) without UVs
     std::vector<std::vector<std::array<Vector3D, 4>>> Rings;  // per traced segment, per trace point
     bool WithTrack = false;
+    bool WithWater = false;  // a water plane at 0 m over the grid's corners
 };
 
 // `trace` is read only when `trackLoaded` and options.ExportTrack are true.

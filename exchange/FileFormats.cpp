@@ -140,9 +140,11 @@ Status WriteColourPicture(const std::string& path, const Terrain& terrain, const
 Status WriteObj(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
     TerrainMesh mesh;
     BuildTerrainMesh(terrain, mesh);
-    if (!o.Textured) return WriteObjFile(path, terrain, mesh, LocaleThousandsSeparator());
+    const bool water = o.WaterPlane.value_or(false);
+    if (!o.Textured) return WriteObjFile(path, terrain, mesh, LocaleThousandsSeparator(), water);
     if (!o.Pictures) return Fail(path, "no picture decoder for the ground texture");
-    return WriteTexturedObjFiles(path, terrain, mesh, LocaleThousandsSeparator(), o.AppFolder, *o.Pictures).About(path);
+    return WriteTexturedObjFiles(path, terrain, mesh, LocaleThousandsSeparator(), o.AppFolder, *o.Pictures, water)
+        .About(path);
 }
 
 Status Write3DS(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
@@ -150,6 +152,7 @@ Status Write3DS(const std::string& path, const Terrain& terrain, const TerrainWr
     bool traced = false;
     Export3DSOptions options = o.Model;
     options.ExportTrack = !o.Track.empty();
+    options.WaterPlane = o.WaterPlane.value_or(false);
     std::string why;
     if (options.ExportTrack) {
         TrackData track;
@@ -246,8 +249,11 @@ const std::vector<FileFormat>& TerrainFormats() {
          .Write = WriteColourPicture,
          .OpenHeights = OpenTargaHeights,
          .Choices = {Picture, Water}},
-        {.Description = "OBJect Files", .Extensions = {".obj"}, .Write = WriteObj, .Choices = {Textured}},
-        {.Description = "3DStudioMax Files", .Extensions = {".3ds"}, .Write = Write3DS, .Choices = {Track, Materials}},
+        {.Description = "OBJect Files", .Extensions = {".obj"}, .Write = WriteObj, .Choices = {Textured, WaterPlane}},
+        {.Description = "3DStudioMax Files",
+         .Extensions = {".3ds"},
+         .Write = Write3DS,
+         .Choices = {Track, Materials, WaterPlane}},
         {.Description = "glTF Binary Files",
          .Extensions = {".glb"},
          .Write = WriteGlb,

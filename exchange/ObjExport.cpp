@@ -74,7 +74,7 @@ void AppendVector(std::string& s, const char* head, float a, float b, float c, b
 }  // namespace
 
 std::string ObjText(const Terrain& terrain, const TerrainMesh& mesh, const std::string& thousandsSeparator,
-                    const ObjMaterial* material) {
+                    const ObjMaterial* material, bool waterPlane) {
     const int32_t P = mesh.PointsX;
     const int32_t Q = mesh.PointsZ;
     const int64_t faces = P > 1 && Q > 1 ? 2 * static_cast<int64_t>(P - 1) * (Q - 1) : 0;
@@ -84,8 +84,10 @@ std::string ObjText(const Terrain& terrain, const TerrainMesh& mesh, const std::
     s += "# Zyntra Quarrex v1.3\r\n";
     s += "# Terrain Size: " + std::to_string(terrain.PointsX) + " x " + std::to_string(terrain.PointsZ) + "\r\n";
     s += std::string("# Uses Water: ") + (terrain.WaterEnabled ? "True" : "False") + "\r\n";
-    s += "# Total Vertices: " + GroupThousands(static_cast<int64_t>(P) * Q, thousandsSeparator) + "\r\n";
-    s += "# Total Faces: " + GroupThousands(faces, thousandsSeparator) + "\r\n";
+    const bool water = waterPlane && terrain.WaterEnabled && P > 1 && Q > 1;
+    s += "# Total Vertices: " + GroupThousands(static_cast<int64_t>(P) * Q + (water ? 4 : 0), thousandsSeparator) +
+         "\r\n";
+    s += "# Total Faces: " + GroupThousands(faces + (water ? 2 : 0), thousandsSeparator) + "\r\n";
     s += "\r\n";
     if (material) s += "mtllib " + material->MtlFile + "\r\n\r\n";
     s += "# OBJECT #\r\ng TERRAIN\r\n";
@@ -139,24 +141,51 @@ std::string ObjText(const Terrain& terrain, const TerrainMesh& mesh, const std::
             put(d, " ");
             put(e, "\r\n");
         }
+    if (water) {
+        // The corners north-west, north-east, south-east, south-west at 0 m;
+        // with a material, a texture coordinate and a normal each so that
+        // every index stays the same for all three.
+        s += "\r\n# OBJECT #\r\ng WATER\r\n";
+        if (material) s += "usemtl WATER\r\n";
+        const int32_t corners[4][2] = {{0, 0}, {P - 1, 0}, {P - 1, Q - 1}, {0, Q - 1}};
+        for (const auto& [col, row] : corners) {
+            const Vector3D& v = mesh.Vertex(col, row);
+            AppendVector(s, "v ", v.x, -v.z, 0.0f);
+        }
+        if (material) {
+            for (const auto& [col, row] : corners) {
+                const TexCoord2& uv = mesh.Water(col, row);
+                AppendVector(s, "vt ", uv.s, uv.t, 0.0f, false);
+            }
+            for (int i = 0; i < 4; ++i) AppendVector(s, "vn ", 0.0f, 0.0f, 1.0f);
+        }
+        const int64_t nw = static_cast<int64_t>(P) * Q + 1, ne = nw + 1, se = nw + 2, sw = nw + 3;
+        s += "f ";
+        put(nw, " ");
+        put(se, " ");
+        put(ne, "\r\nf ");
+        put(nw, " ");
+        put(sw, " ");
+        put(se, "\r\n");
+    }
     return s;
 }
 
 Status WriteObjFile(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
-                    const std::string& thousandsSeparator) {
-    const std::string text = ObjText(terrain, mesh, thousandsSeparator);
+                    const std::string& thousandsSeparator, bool waterPlane) {
+    const std::string text = ObjText(terrain, mesh, thousandsSeparator, nullptr, waterPlane);
     return WriteFileAtomic(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::string MtlText(const ObjMaterial& material) {
-    return "# Zyntra Quarrex v1.3\r\n"
-           "newmtl " + material.Name + "\r\n"
-           "Ka 1. 1. 1.\r\n"
-           "Kd 1. 1. 1.\r\n"
-           "Ks 0. 0. 0.\r\n"
-           "d 1.\r\n"
-           "illum 1\r\n"
-           "map_Kd " + material.TextureFile + "\r\n";
+    std::string text = "# Zyntra Quarrex v1.3\r\n";
+    text += "newmtl " + material.Name + "\r\n";
+    text += "Ka 1. 1. 1.\r\nKd 1. 1. 1.\r\nKs 0. 0. 0.\r\nd 1.\r\nillum 1\r\n";
+    text += "map_Kd " + material.TextureFile + "\r\n";
+    // The water plane's: plain water blue, partly see-through.
+    if (material.Water)
+        text += "newmtl WATER\r\nKa 0.1 0.2 0.4\r\nKd 0.2 0.4 0.8\r\nKs 0. 0. 0.\r\nd 0.7\r\nillum 1\r\n";
+    return text;
 }
 
 ObjMaterial TexturedObjNames(const std::string& objPath) {
@@ -172,8 +201,8 @@ ObjMaterial TexturedObjNames(const std::string& objPath) {
 }
 
 Status WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, const TerrainMesh& mesh,
-                             const std::string& thousandsSeparator, const std::string& appFolder,
-                             Platform& pictures) {
+                             const std::string& thousandsSeparator, const std::string& appFolder, Platform& pictures,
+                             bool waterPlane) {
     const auto failAt = [](const std::string& p, const std::string& reason) { return Status::FileFailure(reason, p); };
     const Result<std::vector<uint8_t>> png = GroundTexturePng(terrain, appFolder, pictures);
     if (!png) return failAt(path, png.Error().Message());
@@ -182,13 +211,14 @@ Status WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, co
     // The side files go beside the file the .obj replaces, named after it:
     // through a link, that is where the .obj's mtllib and map_Kd are looked up.
     const std::string& target = obj.Target();
-    const ObjMaterial material = TexturedObjNames(target);
+    ObjMaterial material = TexturedObjNames(target);
+    material.Water = waterPlane && terrain.WaterEnabled;
     const std::size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     AtomicFileWriter ground(folder + material.TextureFile);
     AtomicFileWriter mtl(folder + material.MtlFile);
     const std::string mtlText = MtlText(material);
-    const std::string objText = ObjText(terrain, mesh, thousandsSeparator, &material);
+    const std::string objText = ObjText(terrain, mesh, thousandsSeparator, &material, waterPlane);
     struct Piece {
         AtomicFileWriter& file;
         std::string path;
@@ -209,7 +239,7 @@ Status WriteTexturedObjFiles(const std::string& path, const Terrain& terrain, co
 }
 
 bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentState& doc, Platform& platform,
-               const std::string& thousandsSeparator) {
+               const std::string& thousandsSeparator, std::string* writtenTo) {
     if (!doc.TerrainPresent) return false;
     FileDialogOptions o;
     o.title = "Export 3D Object...";
@@ -219,7 +249,10 @@ bool ExportObj(const Terrain& terrain, const TerrainMesh& mesh, const DocumentSt
     const std::string path = platform.ShowSaveDialog(o);
     if (path.empty()) return false;
     const Status written = WriteObjFile(path, terrain, mesh, thousandsSeparator);
-    if (written) return true;
+    if (written) {
+        if (writtenTo) *writtenTo = path;
+        return true;
+    }
     ReportWriteFailure(platform, written);
     return false;
 }

@@ -286,6 +286,46 @@ TEST(Glb, ATerrainWithoutGroundTextureIsWrittenBare) {
     EXPECT_EQ(info.output.find("$tex.file"), std::string::npos);
 }
 
+// OBJ and 3DS stay as they were unless --water-plane is given; then the
+// demo's water is one more object of one quad at 0 m, the .mtl with its
+// material.
+TEST(WaterPlane, ObjAnd3dsTakeItOnlyWhenAsked) {
+    const std::string dir = fixture::TempDir("cli-water-plane");
+    const std::string assimp = testutil::FindTool("assimp");
+    ASSERT_FALSE(assimp.empty()) << "assimp is not installed";
+    struct Case {
+        const char* file;
+        std::vector<std::string> options;
+        long meshes;
+    } cases[] = {
+        {"a.obj", {}, 1}, {"b.obj", {"--water-plane"}, 2},  {"c.obj", {"--water-plane", "--textured"}, 2},
+        {"d.3ds", {}, 9}, {"e.3ds", {"--water-plane"}, 10},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"convert", kDemo, dir + "/" + c.file};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const auto r = RunQuarrex(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto info = testutil::RunAssimpInfo(assimp, dir + "/" + c.file);
+        ASSERT_TRUE(info.ok) << info.output;
+        EXPECT_EQ(info.meshes, c.meshes) << info.output;
+        if (c.options.empty()) continue;
+        ASSERT_FALSE(info.meshFaces.empty());
+        EXPECT_EQ(info.meshFaces.back(), 2);
+        if (std::string(c.file).ends_with(".obj")) {
+            EXPECT_NE(info.output.find("(WATER): [4 / 0 / 2 | triangle]"), std::string::npos) << info.output;
+        }
+    }
+    EXPECT_NE(Text(dir + "/c.mtl").find("\r\nnewmtl WATER\r\n"), std::string::npos);
+    // Its corners lie at 0 m, Z up, over the terrain's outer points.
+    const std::string obj = Text(dir + "/b.obj");
+    EXPECT_NE(obj.find("\r\ng WATER\r\nv -509.502441 509.502441 0.\r\n"), std::string::npos);
+    // The header counts the quad (grouped by the locale's separator, or not).
+    EXPECT_TRUE(obj.find("# Total Faces: 83,234\r\n") != std::string::npos ||
+                obj.find("# Total Faces: 83234\r\n") != std::string::npos);
+}
+
 // ------------------------------------------------------------ orientation
 
 // A raised "F" near the north-east corner of a 16 x 12 terrain (row 0 is the
