@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
         }
         Settle(1500);
         open[round] = ResidentMB();
-        if (editor.render.Arrays.Copy.PointsX != 512) {
+        if (editor.render.Arrays.PointsX != 512) {
             std::printf("memory: the 512 x 512 terrain was not drawn\n");
             fs::remove_all(dir);
             return 1;

@@ -6,6 +6,10 @@
 // the exact terrain. Then the level of detail against the exact fast path on
 // 512 x 512: (c) the whole terrain in view (goal <= 0.4) and (d) a camera
 // near the ground (goal <= 1.0, never slower), repeated near their goals.
+// Last (e) a frame of the whole 512 x 512 terrain right after a radius-20
+// sculpt step (the arrays patched where the step's notice says) against a
+// frame with nothing changed: no more (goal <= 1.0; nothing compares the
+// mesh any more to find what changed).
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "editing/Sculpt.h"
 #include "render/EglOffscreen.h"
 #include "render/modRender.h"
 
@@ -149,11 +154,39 @@ double LargestFrame(bool across, bool exact) {
     });
 }
 
+// Frames of the whole largest terrain: each after a radius-20 sculpt step
+// (not timed) whose points are marked as the document's notice marks them,
+// against frames with nothing changed, in turns.
+double FrameAfterStrokeRatio() {
+    static Scene scene(kLargest);
+    if (!scene.ready) return -1.0;
+    Place(scene.camera, false);
+    scene.Frame();
+    SculptSettings brush;
+    brush.SculptSize = 20;
+    float delta = 0.5f;
+    std::vector<double> still, after;
+    for (int i = 0; i < 7; ++i) {
+        still.push_back(bench::MedianMillis(1, [&] { scene.Frame(); }));
+        const Vector3D cursor{static_cast<float>(i * 37 % 300) - 150.0f, 0.0f,
+                              static_cast<float>(i * 53 % 300) - 150.0f};
+        SculptAtCursor(scene.terrain, scene.mesh, brush, cursor, delta);
+        delta = -delta;
+        const EffectWindow w = EffectAreaWindow(scene.terrain, cursor.x, cursor.z, brush.SculptSize);
+        MarkTerrainChanged(scene.state, w.Left - 1, w.Right + 1, w.Top - 1, w.Bottom + 1);
+        after.push_back(bench::MedianMillis(1, [&] { scene.Frame(); }));
+    }
+    return bench::Median(after) / bench::Median(still);
+}
+
 void PrintLevelOfDetailRows() {
     const bench::RatioSpread whole = bench::RepeatNearGoal([] { return LargestFrame(false, false) / LargestFrame(false, true); }, 0.4);
     bench::PrintRatioRow("(c) 512^2 whole terrain in view, level of detail / exact fast path", whole, "<=", 0.4);
     const bench::RatioSpread near = bench::RepeatNearGoal([] { return LargestFrame(true, false) / LargestFrame(true, true); }, 1.0);
     bench::PrintRatioRow("(d) 512^2 camera 5 m above the ground, level of detail / exact fast path", near, "<=", 1.0);
+    const bench::RatioSpread stroke = bench::RepeatNearGoal(FrameAfterStrokeRatio, 1.0);
+    bench::PrintRatioRow("(e) 512^2 whole terrain, a frame after a radius-20 sculpt step / a frame with nothing changed",
+                         stroke, "<=", 1.0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "mesh/TerrainMesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -114,6 +115,8 @@ void TriangleNormal(Vector3D& out, const Vector3D& p1, const Vector3D& p2, const
 }
 
 void BuildTerrainMesh(const Terrain& terrain, TerrainMesh& mesh) {
+    static std::atomic<uint64_t> builds{0};
+    mesh.Generation = ++builds;
     const int32_t C = UsableCount(terrain.PointsX, terrain.Heights.StorageCols());
     const int32_t R = UsableCount(terrain.PointsZ, terrain.Heights.StorageRows());
     mesh.PointsX = C;

@@ -35,6 +35,11 @@ struct TerrainMesh {
     std::vector<Vector3D> TerrainNormals;
     std::vector<TexCoord2> GroundTexCoords;
     std::vector<TexCoord2> WaterTexCoords;
+    // Which build the arrays come from: every BuildTerrainMesh gives a new
+    // number (no two builds anywhere share one), so whoever keeps something
+    // made from the mesh sees a rebuild without comparing; changes in place
+    // (a sculpt step, an undo of its tiles) are told by region instead.
+    uint64_t Generation = 0;
 
     std::size_t VertexStride() const { return static_cast<std::size_t>(PointsX) + 1; }
     std::size_t NormalStride() const { return 2 * static_cast<std::size_t>(PointsX) + 1; }

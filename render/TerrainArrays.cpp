@@ -7,38 +7,11 @@
 namespace zq {
 namespace {
 
-template <typename T>
-bool SameRow(const std::vector<T>& a, const std::vector<T>& b, std::size_t first, std::size_t count) {
-    return std::memcmp(a.data() + first, b.data() + first, count * sizeof(T)) == 0;
-}
-
-// The first and last differing elements of a row known to differ.
-template <typename T>
-std::pair<std::size_t, std::size_t> DifferingSpan(const std::vector<T>& a, const std::vector<T>& b, std::size_t first,
-                                                  std::size_t count) {
-    std::size_t lo = 0, hi = count - 1;
-    while (lo < count && std::memcmp(&a[first + lo], &b[first + lo], sizeof(T)) == 0) ++lo;
-    while (hi > lo && std::memcmp(&a[first + hi], &b[first + hi], sizeof(T)) == 0) --hi;
-    return {lo, hi};
-}
-
-template <typename T>
-void CopyRow(std::vector<T>& to, const std::vector<T>& from, std::size_t first, std::size_t count) {
-    std::memcpy(to.data() + first, from.data() + first, count * sizeof(T));
-}
-
-bool SameLayout(const TerrainMesh& a, const TerrainMesh& b) {
-    return a.PointsX == b.PointsX && a.PointsZ == b.PointsZ && a.TerrainVertices.size() == b.TerrainVertices.size() &&
-           a.TerrainNormals.size() == b.TerrainNormals.size() && a.GroundTexCoords.size() == b.GroundTexCoords.size() &&
-           a.WaterTexCoords.size() == b.WaterTexCoords.size();
-}
-
 // The corners of the two triangles in drawing order, as (dx, dz) from (x, z).
 constexpr int32_t kCorners[6][2] = {{0, 0}, {-1, 0}, {0, 1}, {-1, 0}, {-1, 1}, {0, 1}};
 
-void BuildCellRow(TerrainArrays& arrays, int32_t z) {
-    const TerrainMesh& m = arrays.Copy;
-    for (int32_t x = 1; x < m.PointsX; ++x) {
+void BuildCells(TerrainArrays& arrays, const TerrainMesh& m, int32_t z, int32_t firstX, int32_t lastX) {
+    for (int32_t x = firstX; x <= lastX; ++x) {
         const std::size_t first = arrays.FirstVertex(x, z);
         float* g = arrays.Ground.data() + first * kGroundFloats;
         float* w = arrays.Water.data() + first * kWaterFloats;
@@ -59,75 +32,59 @@ void BuildCellRow(TerrainArrays& arrays, int32_t z) {
 
 }  // namespace
 
+void MarkTerrainArrays(TerrainArrays& arrays, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    if (left > right || top > bottom) return;
+    if (arrays.DirtyLeft > arrays.DirtyRight || arrays.DirtyTop > arrays.DirtyBottom) {
+        arrays.DirtyLeft = left;
+        arrays.DirtyRight = right;
+        arrays.DirtyTop = top;
+        arrays.DirtyBottom = bottom;
+        return;
+    }
+    arrays.DirtyLeft = std::min(arrays.DirtyLeft, left);
+    arrays.DirtyRight = std::max(arrays.DirtyRight, right);
+    arrays.DirtyTop = std::min(arrays.DirtyTop, top);
+    arrays.DirtyBottom = std::max(arrays.DirtyBottom, bottom);
+}
+
+void MarkAllTerrainArrays(TerrainArrays& arrays) { arrays.Laid = false; }
+
 int32_t SyncTerrainArrays(TerrainArrays& arrays, const TerrainMesh& mesh, std::vector<CellSpan>* changed) {
-    TerrainMesh& copy = arrays.Copy;
+    arrays.Mesh = &mesh;
     const int32_t rows = mesh.PointsZ > 1 ? mesh.PointsZ - 1 : 0;
-    if (!SameLayout(copy, mesh)) {
-        copy = mesh;
-        const std::size_t vertices = static_cast<std::size_t>(arrays.CellsPerRow()) *
-                                     static_cast<std::size_t>(rows) * kVerticesPerCell;
+    const int32_t lastCell = mesh.PointsX - 1;
+    const int32_t dirtyLeft = arrays.DirtyLeft, dirtyRight = arrays.DirtyRight;
+    const int32_t dirtyTop = arrays.DirtyTop, dirtyBottom = arrays.DirtyBottom;
+    arrays.DirtyLeft = arrays.DirtyTop = 0;
+    arrays.DirtyRight = arrays.DirtyBottom = -1;
+    if (!arrays.Laid || arrays.PointsX != mesh.PointsX || arrays.PointsZ != mesh.PointsZ ||
+        arrays.Generation != mesh.Generation) {
+        arrays.PointsX = mesh.PointsX;
+        arrays.PointsZ = mesh.PointsZ;
+        arrays.Generation = mesh.Generation;
+        arrays.Laid = true;
+        const std::size_t vertices =
+            static_cast<std::size_t>(arrays.CellsPerRow()) * static_cast<std::size_t>(rows) * kVerticesPerCell;
         arrays.Ground.assign(vertices * kGroundFloats, 0.0f);
         arrays.Water.assign(vertices * kWaterFloats, 0.0f);
-        for (int32_t z = 0; z < rows; ++z) BuildCellRow(arrays, z);
+        for (int32_t z = 0; z < rows; ++z) {
+            BuildCells(arrays, mesh, z, 1, lastCell);
+            // A rebuilt mesh may differ anywhere: every chunk is to recompute.
+            if (changed && lastCell >= 1) changed->push_back({z, 1, lastCell});
+        }
         return rows;
     }
-    if (rows == 0) return 0;
-
-    // A changed vertex or texture row touches the cells above and below it; a
-    // changed normal row only its own cells.
-    std::vector<uint8_t> dirty(static_cast<std::size_t>(rows), 0);
-    const std::size_t vStride = mesh.VertexStride();
-    const std::size_t nStride = mesh.NormalStride();
-    for (int32_t z = 0; z < mesh.PointsZ; ++z) {
-        const std::size_t v0 = static_cast<std::size_t>(z) * vStride;
-        const std::size_t n0 = static_cast<std::size_t>(z) * nStride;
-        const bool points = !SameRow(copy.TerrainVertices, mesh.TerrainVertices, v0, vStride) ||
-                            !SameRow(copy.GroundTexCoords, mesh.GroundTexCoords, v0, vStride) ||
-                            !SameRow(copy.WaterTexCoords, mesh.WaterTexCoords, v0, vStride);
-        const bool normals = !SameRow(copy.TerrainNormals, mesh.TerrainNormals, n0, nStride);
-        if (changed && points) {
-            // A point in column c is a corner of the cells in columns c and c + 1.
-            std::size_t lo = vStride, hi = 0;
-            auto widen = [&](std::pair<std::size_t, std::size_t> d) {
-                if (d.first > d.second) return;
-                lo = std::min(lo, d.first);
-                hi = std::max(hi, d.second);
-            };
-            if (!SameRow(copy.TerrainVertices, mesh.TerrainVertices, v0, vStride))
-                widen(DifferingSpan(copy.TerrainVertices, mesh.TerrainVertices, v0, vStride));
-            if (!SameRow(copy.GroundTexCoords, mesh.GroundTexCoords, v0, vStride))
-                widen(DifferingSpan(copy.GroundTexCoords, mesh.GroundTexCoords, v0, vStride));
-            if (!SameRow(copy.WaterTexCoords, mesh.WaterTexCoords, v0, vStride))
-                widen(DifferingSpan(copy.WaterTexCoords, mesh.WaterTexCoords, v0, vStride));
-            const int32_t a = std::max<int32_t>(static_cast<int32_t>(lo), 1);
-            const int32_t b = std::min<int32_t>(static_cast<int32_t>(hi) + 1, mesh.PointsX - 1);
-            if (z > 0) changed->push_back({z - 1, a, b});
-            if (z < rows) changed->push_back({z, a, b});
-        }
-        if (changed && normals && z < rows) {
-            const auto d = DifferingSpan(copy.TerrainNormals, mesh.TerrainNormals, n0, nStride);
-            changed->push_back({z, std::max<int32_t>(static_cast<int32_t>(d.first / 2), 1),
-                                std::min<int32_t>(static_cast<int32_t>(d.second / 2), mesh.PointsX - 1)});
-        }
-        if (points) {
-            CopyRow(copy.TerrainVertices, mesh.TerrainVertices, v0, vStride);
-            CopyRow(copy.GroundTexCoords, mesh.GroundTexCoords, v0, vStride);
-            CopyRow(copy.WaterTexCoords, mesh.WaterTexCoords, v0, vStride);
-            if (z > 0) dirty[static_cast<std::size_t>(z - 1)] = 1;
-            if (z < rows) dirty[static_cast<std::size_t>(z)] = 1;
-        }
-        if (normals) {
-            CopyRow(copy.TerrainNormals, mesh.TerrainNormals, n0, nStride);
-            if (z < rows) dirty[static_cast<std::size_t>(z)] = 1;
-        }
+    if (dirtyLeft > dirtyRight || dirtyTop > dirtyBottom || rows == 0) return 0;
+    // A point in column c, row r is a corner of the cells in columns c and
+    // c + 1 of rows r - 1 and r.
+    const int32_t firstX = std::max(dirtyLeft, 1), lastX = std::min(dirtyRight + 1, lastCell);
+    const int32_t firstZ = std::max(dirtyTop - 1, 0), lastZ = std::min(dirtyBottom, rows - 1);
+    if (firstX > lastX || firstZ > lastZ) return 0;
+    for (int32_t z = firstZ; z <= lastZ; ++z) {
+        BuildCells(arrays, mesh, z, firstX, lastX);
+        if (changed) changed->push_back({z, firstX, lastX});
     }
-    int32_t rebuilt = 0;
-    for (int32_t z = 0; z < rows; ++z)
-        if (dirty[static_cast<std::size_t>(z)]) {
-            BuildCellRow(arrays, z);
-            ++rebuilt;
-        }
-    return rebuilt;
+    return lastZ - firstZ + 1;
 }
 
 ViewFrustum FrustumFromMatrices(const double projection[16], const double modelview[16]) {

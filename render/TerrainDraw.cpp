@@ -140,7 +140,7 @@ public:
 
     void Row(int32_t z, int32_t firstX, int32_t lastX) {
         runs_.clear();
-        VisibleCellRuns(frustum_, arrays_.Copy, z, firstX, lastX, false, runs_);
+        VisibleCellRuns(frustum_, *arrays_.Mesh, z, firstX, lastX, false, runs_);
         const bool rowInArea = w_.Top <= z && z < w_.Bottom;
         for (auto [a, b] : runs_) {
             // Cut the run where it enters and leaves the effect area.
@@ -288,7 +288,7 @@ void DrawSkirts(const TerrainLod& lod, const TerrainMesh& m) {
 
 void DrawTerrainLod(TerrainLod& lod, const TerrainArrays& arrays, const RenderInputs& in, const CellRange& r,
                     const EffectWindow& w, const ViewFrustum& frustum, CellRunDrawer& cells) {
-    const TerrainMesh& m = arrays.Copy;
+    const TerrainMesh& m = *arrays.Mesh;
     UpdateTerrainLod(lod, m);
     ChooseLevels(lod, in, r, w, frustum, CurrentLodView(in.camera));
     // Every cell of the chunks near by first, then the coarse ones from their own arrays.

@@ -130,11 +130,11 @@ void DrawWater(RenderState& state, const RenderInputs& in) {
         std::vector<std::pair<int32_t, int32_t>> runs;
         auto drawRow = [&](int32_t z, int32_t firstX, int32_t lastX) {
             runs.clear();
-            VisibleCellRuns(frustum, arrays.Copy, z, firstX, lastX, true, runs);
+            VisibleCellRuns(frustum, *arrays.Mesh, z, firstX, lastX, true, runs);
             for (auto [a, b] : runs) {
                 int32_t runStart = -1;
                 for (int32_t x = a; x <= b + 1; ++x) {
-                    const bool wet = x <= b && !CellIsDry(arrays.Copy, x, z);
+                    const bool wet = x <= b && !CellIsDry(*arrays.Mesh, x, z);
                     if (wet && runStart < 0) runStart = x;
                     if (!wet && runStart >= 0) {
                         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(arrays.FirstVertex(runStart, z)),
@@ -147,7 +147,7 @@ void DrawWater(RenderState& state, const RenderInputs& in) {
         if (in.view.ExactTerrain) {
             for (int32_t z = r.FirstZ; z <= r.LastZ; ++z) drawRow(z, r.FirstX, r.LastX);
         } else {
-            DrawWaterByChunks(state.Lod, arrays.Copy, r, frustum, drawRow);
+            DrawWaterByChunks(state.Lod, *arrays.Mesh, r, frustum, drawRow);
         }
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);

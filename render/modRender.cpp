@@ -90,7 +90,11 @@ void LoadCameraTransform(const CameraState& camera) {
 void SyncTerrainState(RenderState& state, const TerrainMesh& mesh) {
     state.Changed.clear();
     SyncTerrainArrays(state.Arrays, mesh, &state.Changed);
-    MarkTerrainLod(state.Lod, state.Arrays.Copy, state.Changed);
+    MarkTerrainLod(state.Lod, mesh, state.Changed);
+}
+
+void MarkTerrainChanged(RenderState& state, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    MarkTerrainArrays(state.Arrays, left, right, top, bottom);
 }
 
 void RenderScene(RenderState& state, const RenderInputs& in) {
@@ -117,7 +121,7 @@ void RenderScene(RenderState& state, const RenderInputs& in) {
         // Translucent water after the opaque ground, before the scenery.
         if (in.view.ViewWater) DrawWater(state, in);
         state.Arrays.SyncedThisFrame = false;
-    } else if (!state.Arrays.Copy.TerrainVertices.empty()) {
+    } else if (!state.Arrays.Ground.empty() || state.Arrays.Laid) {
         // The terrain is gone: its arrays and chunks (over 90 MB for the
         // largest grid) go with it rather than wait for the next one.
         state.Arrays = TerrainArrays();

@@ -44,6 +44,11 @@ struct RenderState {
 // Brings the vertex arrays and the chunks' marks in step with the mesh.
 void SyncTerrainState(RenderState& state, const TerrainMesh& mesh);
 
+// Heights of control points left..right, top..bottom changed in place in
+// the mesh (the document's change notice says where): the next frame
+// rebuilds the arrays and chunks there and nothing else.
+void MarkTerrainChanged(RenderState& state, int32_t left, int32_t right, int32_t top, int32_t bottom);
+
 // Start-up of a view: InitGL, the quadric, NoLights, GLReady. False when the
 // context could not be made (the caller reports it).
 bool StartRenderer(RenderState& state, GLSurface& surface, float width, float height, bool noLights);

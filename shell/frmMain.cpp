@@ -859,6 +859,18 @@ GeneratorTarget frmMain::MakeGeneratorTarget() {
     return GeneratorTarget{editor_.Door(), editor_.scene.track, editor_.trace};
 }
 
+// Heights changed in place are redrawn where they changed: the view's
+// arrays and chunks there are rebuilt at the next frame, nothing else.
+void frmMain::DocumentChangedIn(uint32_t what, const ChangeRegion& where) {
+    if (what & ChangeHeights) {
+        if (where.Everything)
+            MarkAllTerrainArrays(editor_.render.Arrays);
+        else
+            MarkTerrainChanged(editor_.render, where.Left, where.Right, where.Top, where.Bottom);
+    }
+    DocumentChanged(what);
+}
+
 void frmMain::DocumentChanged(uint32_t what) {
     const DocumentState& doc = editor_.scene.doc;
     if (what & (ChangeTerrain | ChangeTextures)) LoadTerrainTextures();

@@ -106,6 +106,7 @@ public:
     int16_t Ask(AskKind kind, AskChoices& setting) override;
     void OpenTerrainSettings() override;
     void DocumentChanged(uint32_t what) override;
+    void DocumentChangedIn(uint32_t what, const ChangeRegion& where) override;
     void UpdatePositionDisplay();
     // A new or imported terrain: the camera above it, looking down at it.
     void ViewNewTerrain();

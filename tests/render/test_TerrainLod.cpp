@@ -127,8 +127,9 @@ TEST(TerrainLod, ASculptStrokeRecomputesOnlyTheChunksItTouches) {
         for (int32_t z = cz - 2; z <= cz + 2; ++z)
             for (int32_t x = cx - 2; x <= cx + 2; ++x) SetVertexHeight(mesh, x, z, mesh.Vertex(x, z).y + 3.0f);
         UpdateTerrainNormals(mesh, cx, cz, 2);
+        MarkTerrainChanged(state, cx - 2, cx + 2, cz - 2, cz + 2);
         SyncTerrainState(state, mesh);
-        EXPECT_EQ(UpdateTerrainLod(state.Lod, state.Arrays.Copy), cx == 40 ? 1 : 2) << cx << "," << cz;
+        EXPECT_EQ(UpdateTerrainLod(state.Lod, mesh), cx == 40 ? 1 : 2) << cx << "," << cz;
     }
 }
 
@@ -276,6 +277,7 @@ TEST(TerrainLodPicture, AStrokeInTheDistanceShowsAtOnce) {
             SetVertexHeight(f.mesh, x, z, h);
         }
     UpdateTerrainNormals(f.mesh, 120, 320, 21);
+    MarkTerrainChanged(f.state, 100, 140, 300, 340);
     const std::vector<uint8_t> after = f.Draw();
     std::size_t changed = 0;
     for (std::size_t i = 0; i + 2 < after.size(); i += 3) changed += Differs(&before[i], &after[i]) ? 1 : 0;

@@ -106,6 +106,7 @@ TEST_P(FastPath, DrawsTheSamePictureAsTheStraightforwardPath) {
             SetVertexHeight(f.mesh, x, z, h);
         }
     UpdateTerrainNormals(f.mesh, 53, 43, 3);
+    MarkTerrainChanged(f.state, 50, 56, 40, 46);  // as the document's notice says
     const std::vector<uint8_t> fastAfter = f.Draw();
     f.state.FastPath = false;
     EXPECT_EQ(DifferingPixels(f.Draw(), fastAfter), 0u);
@@ -123,6 +124,8 @@ TEST(TerrainArrays, PatchOnlyTheRowsAStrokeChanged) {
     EXPECT_EQ(SyncTerrainArrays(arrays, mesh), 0);   // nothing changed
     SetVertexHeight(mesh, 10, 12, 40.0f);
     UpdateTerrainNormals(mesh, 10, 12, 0);
+    EXPECT_EQ(SyncTerrainArrays(arrays, mesh), 0);  // nothing compares the mesh: what is told counts
+    MarkTerrainArrays(arrays, 10, 10, 12, 12);
     // Vertex row 12 feeds cell rows 11 and 12; the normals of rows 11..13 were recomputed.
     const int32_t rebuilt = SyncTerrainArrays(arrays, mesh);
     EXPECT_GE(rebuilt, 2);
@@ -152,7 +155,7 @@ TEST(TerrainArrays, TheyGoWithTheTerrain) {
     f.Draw();
     EXPECT_EQ(f.state.Arrays.Ground.capacity(), 0u);
     EXPECT_EQ(f.state.Arrays.Water.capacity(), 0u);
-    EXPECT_EQ(f.state.Arrays.Copy.TerrainVertices.capacity(), 0u);
+    EXPECT_FALSE(f.state.Arrays.Laid);
     EXPECT_EQ(f.state.Lod.Chunks.capacity(), 0u);
 
     f.doc.TerrainPresent = true;

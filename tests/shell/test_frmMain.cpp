@@ -192,6 +192,35 @@ TEST_F(MainWindowTest, DeleteTerrainOnYesIsAStepUndoBringsBack) {
     EXPECT_EQ(window->statusBar()->currentMessage(), "Undid Delete Terrain");
 }
 
+// The title's "*" follows the saved point: undoing back to it clears it,
+// redoing past it sets it; a terrain-only document whose terrain is deleted
+// shows nothing loaded and nothing to save (its name and "*" come back with
+// Undo, as the saved state it was).
+TEST_F(MainWindowTest, TheTitleFollowsTheSavedPoint) {
+    GiveTerrain();
+    editor.scene.doc.TerrainPath = "/tmp/Gone.zytera";
+    DocumentSaved(editor.Door());
+    window->RefreshUI();
+    EXPECT_EQ(window->windowTitle(), "ZyntraQuarrex - Gone[*]");
+    EXPECT_FALSE(window->isWindowModified());
+    window->mnuFlip_Click();
+    EXPECT_TRUE(window->isWindowModified());
+    window->mnuUndo_Click();
+    EXPECT_FALSE(window->isWindowModified());
+    window->mnuRedo_Click();
+    EXPECT_TRUE(window->isWindowModified());
+    window->mnuUndo_Click();
+
+    platform.messageAnswers = {MessageResult::Yes};
+    window->mnuDelete_Click();
+    EXPECT_EQ(window->windowTitle(), "ZyntraQuarrex[*]");
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(MayCloseDocument(editor, *window));  // nothing to ask about
+    window->mnuUndo_Click();
+    EXPECT_EQ(window->windowTitle(), "ZyntraQuarrex - Gone[*]");
+    EXPECT_FALSE(window->isWindowModified());
+}
+
 TEST_F(MainWindowTest, SculptSettingsShownByRefreshUI) {
     frmMain& w = *window;
     editor.sculpt.SculptSize = 3;
