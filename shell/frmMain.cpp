@@ -48,6 +48,7 @@
 #include "ui/frmAdjustHeight.h"
 #include "ui/frmCustomTexture.h"
 #include "ui/frmErode.h"
+#include "ui/frmExportHeights.h"
 #include "ui/frmFilter.h"
 #include "ui/frmFitTerrain.h"
 #include "ui/frmGenerate.h"
@@ -803,8 +804,14 @@ void frmMain::mnuExportTerragen_Click() {
 }
 
 void frmMain::mnuExportHeights_Click() {
+    if (!editor_.scene.doc.TerrainPresent) return;
+    // The grid size first: a game engine's 513 or 1025, or the terrain's own.
+    frmExportHeights size(editor_.scene.terrain.PointsX, editor_.scene.terrain.PointsZ, this);
+    if (size.exec() != QDialog::Accepted) return;
+    TerrainWriteOptions o;
+    o.Points = size.ChosenPoints();
     ExportTerrainAs(editor_.scene.terrain, editor_.scene.doc, editor_.platform, "Export Height Data...",
-                    HeightFormatExtensions(FormatUse::Write), {});
+                    HeightFormatExtensions(FormatUse::Write), o);
 }
 
 void frmMain::mnuExport3DobjTextured_Click() {

@@ -2,8 +2,6 @@
 // chosen filter when the name has none; heights that are not numbers are
 // written as 0 and counted.
 
-#include "exchange/ExportAs.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,8 @@
 #include "FakePlatform.h"
 #include "Fixture.h"
 #include "TerrainBuilder.h"
+#include "exchange/ExportAs.h"
+#include "exchange/HeightExport.h"
 #include "exchange/PictureExchange.h"
 #include "picture/cDIBSection.h"
 
@@ -28,9 +28,9 @@ TEST(ChosenFilter, ABareNameTakesTheChosenEntrysExtension) {
         int chosen;
         const char* path;
     } cases[] = {
-        {"/d/ground", 0, "/d/ground.png"},   {"/d/ground", 1, "/d/ground.tif"},
-        {"/d/ground", 2, "/d/ground.r16"},   {"/d/ground.png", 1, "/d/ground.png"},  // a typed one stays
-        {"/d.x/ground", 1, "/d.x/ground.tif"}, {"/d/ground", 7, "/d/ground"},        // no such entry
+        {"/d/ground", 0, "/d/ground.png"},         {"/d/ground", 1, "/d/ground.tif"},
+        {"/d/ground", 2, "/d/ground.r16"},         {"/d/ground.png", 1, "/d/ground.png"},  // a typed one stays
+        {"/d.x/ground", 1, "/d.x/ground.tif"},     {"/d/ground", 7, "/d/ground"},          // no such entry
         {"C:\\d\\ground", 2, "C:\\d\\ground.r16"},
     };
     for (const auto& c : cases) EXPECT_EQ(PathForChosenFilter(c.typed, filter, c.chosen), c.path) << c.typed;
@@ -72,13 +72,38 @@ TEST_F(ExportAs, TheChosenFilterDecidesForABareNameAndTheExtensionOtherwise) {
     EXPECT_TRUE(platform.messages.empty());
 }
 
+// The size chosen in the export: the plane 3c - r over 5 x 4 points comes
+// out as the same plane over 9 x 9, its corners where they were.
+TEST_F(ExportAs, TheHeightsAreResampledToThePointsChosen) {
+    platform.saveAnswers.push_back(dir + "/nine.r16");
+    platform.saveFilterAnswers.push_back(2);
+    TerrainWriteOptions o;
+    o.Points = 9;
+    ASSERT_TRUE(ExportTerrainAs(terrain, doc, platform, "Export Height Data...", {".png", ".tif", ".r16"}, o));
+    const fixture::Bytes raw = fixture::ReadFile(dir + "/nine.r16");
+    ASSERT_EQ(raw.size(), 9u * 9u * 2u);
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c) {
+            const std::size_t at = 2 * static_cast<std::size_t>(r * 9 + c);
+            const double h = Sample16ToHeight(static_cast<uint16_t>(raw[at] | raw[at + 1] << 8));
+            EXPECT_NEAR(h, 3.0 * (c * 4.0 / 8.0) - r * 3.0 / 8.0, 0.0025) << c << "," << r;
+        }
+    const Terrain nine = ResampledForExport(terrain, 9);
+    EXPECT_FLOAT_EQ(ControlPointX(nine, 0), ControlPointX(terrain, 0));
+    EXPECT_FLOAT_EQ(ControlPointZ(nine, 8), ControlPointZ(terrain, 3));
+    // The terrain's own size, or none asked for, is the terrain as it is.
+    EXPECT_EQ(ResampledForExport(terrain, 0).Heights, terrain.Heights);
+}
+
 TEST_F(ExportAs, NonFiniteHeightsAreWrittenAsZeroAndCountedInABox) {
     terrain.Heights(1, 1) = std::numeric_limits<float>::quiet_NaN();
     terrain.Heights(2, 3) = std::numeric_limits<float>::infinity();
     ASSERT_TRUE(Export(dir + "/h.r16", 2));
     const fixture::Bytes raw = fixture::ReadFile(dir + "/h.r16");
     ASSERT_EQ(raw.size(), 40u);
-    const auto sample = [&](int r, int c) { return raw[static_cast<std::size_t>((r * 5 + c) * 2)] | raw[static_cast<std::size_t>((r * 5 + c) * 2 + 1)] << 8; };
+    const auto sample = [&](int r, int c) {
+        return raw[static_cast<std::size_t>((r * 5 + c) * 2)] | raw[static_cast<std::size_t>((r * 5 + c) * 2 + 1)] << 8;
+    };
     EXPECT_EQ(sample(1, 1), 4096);  // 0 m
     EXPECT_EQ(sample(2, 3), 4096);
     ASSERT_EQ(platform.messages.size(), 1u);
@@ -109,7 +134,8 @@ TEST_F(ExportAs, APictureWithABareNameIsWrittenInTheChosenFiltersFormat) {
     platform.saveFilterAnswers = {0, 1};  // "Targa True Vision Files", then "Windows Bitmap Files"
     ASSERT_TRUE(ExportPicture(terrain, doc, image, platform));
     ASSERT_TRUE(ExportPicture(terrain, doc, image, platform));
-    const fixture::Bytes tga = fixture::ReadFile(dir + "/tga-picture.tga"), bmp = fixture::ReadFile(dir + "/bmp-picture.bmp");
+    const fixture::Bytes tga = fixture::ReadFile(dir + "/tga-picture.tga"),
+                         bmp = fixture::ReadFile(dir + "/bmp-picture.bmp");
     ASSERT_GT(tga.size(), 18u);
     EXPECT_EQ(tga[2], 2);  // uncompressed true colour
     ASSERT_GT(bmp.size(), 2u);

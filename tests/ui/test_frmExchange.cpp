@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,12 +11,13 @@
 #include <QTest>
 #include <fstream>
 
-#include "exchange/Chunk3DS.h"
 #include "CountingObserver.h"
 #include "FakePlatform.h"
 #include "Fixture.h"
 #include "TerrainBuilder.h"
+#include "exchange/Chunk3DS.h"
 #include "ui/frm3DSExport.h"
+#include "ui/frmExportHeights.h"
 #include "ui/frmImportPicture.h"
 #include "ui/frmImportTerragen.h"
 #include "ui/frmPreview.h"
@@ -49,6 +51,26 @@ ImportGrid RawGrid(int32_t x, int32_t z, std::vector<float> values) {
         g.ImportHeights(static_cast<std::size_t>(i / x), static_cast<std::size_t>(i % x)) =
             values[static_cast<std::size_t>(i)];
     return g;
+}
+
+// The height export's size: the terrain's own grid first (nothing
+// resampled), then the engine sizes; OK and Cancel end it.
+TEST(frmExportHeights, OffersTheTerrainsGridThenTheEngineSizes) {
+    frmExportHeights dialog(205, 180, nullptr);
+    ASSERT_EQ(dialog.cboPoints->count(), 6);
+    EXPECT_EQ(dialog.cboPoints->itemText(0), "As the terrain (205 x 180)");
+    EXPECT_EQ(dialog.cboPoints->itemText(2), "513 x 513 (resampled)");
+    EXPECT_EQ(dialog.ChosenPoints(), 0);
+    dialog.cboPoints->setCurrentIndex(3);
+    EXPECT_EQ(dialog.ChosenPoints(), 1025);
+    EXPECT_EQ(dialog.windowTitle(), "Export Height Data...");
+    dialog.show();
+    QTest::mouseClick(dialog.btnMain[0], Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    frmExportHeights other(4, 4, nullptr);
+    other.show();
+    QTest::mouseClick(other.btnMain[1], Qt::LeftButton);
+    EXPECT_EQ(other.result(), QDialog::Rejected);
 }
 
 TEST(frmImportTerragen, PreviewFollowsWaterAndOkBuildsTheTerrain) {
