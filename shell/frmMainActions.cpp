@@ -248,12 +248,12 @@ std::vector<ActionRow> frmMain::ActionTable() {
                                  .run = [this] { mnuRedo_Click(); },
                                  .enabled = [&e] { return e.history.CanRedo; },
                                  .action = &mnuRedo},
-                                separator("mnuEdit"),
                                 {.parent = "mnuEdit",
                                  .name = "mnuHistory",
                                  .caption = "History...",
                                  .run = [this] { mnuHistory_Click(); },
                                  .action = &mnuHistory},
+                                separator("mnuEdit"),
                                 {.parent = "mnuEdit",
                                  .name = "mnuCopy",
                                  .caption = "Copy",
@@ -689,16 +689,6 @@ void frmMain::BuildToolbar() {
 
 // ------------------------------------------------------------ RefreshUI
 
-void frmMain::RefreshUI() {
-    Editor& e = editor_;
-    const DocumentState& doc = e.scene.doc;
-
-    // A mode whose document went away falls back to Camera Move Mode.
-    if ((e.EditMode == TrackMoveMode && !doc.TrackLoaded) || (e.EditMode == TerrainEditMode && !doc.TerrainPresent))
-        e.EditMode = CameraMoveMode;
-
-    for (const ActionRow& row : actions_) {
-        QAction* a = row.built;
 namespace {
 
 // Undo and Redo say which step they take: "Undo Erode" in the menu, the
@@ -715,11 +705,25 @@ void NameHistoryAction(QAction* a, const char* verb, const std::string& step, co
 
 }  // namespace
 
+void frmMain::RefreshUI() {
+    Editor& e = editor_;
+    const DocumentState& doc = e.scene.doc;
+
+    // A mode whose document went away falls back to Camera Move Mode.
+    if ((e.EditMode == TrackMoveMode && !doc.TrackLoaded) || (e.EditMode == TerrainEditMode && !doc.TerrainPresent))
+        e.EditMode = CameraMoveMode;
+
+    for (const ActionRow& row : actions_) {
+        QAction* a = row.built;
         if (row.enabled) a->setEnabled(row.enabled());
         if (row.checked) a->setChecked(row.checked());
         if (row.visible) a->setVisible(row.visible());
         if (row.text) a->setText(row.text());
     }
+
+    NameHistoryAction(mnuUndo, "Undo", UndoName(e.history), "Undo Last Action", KeyZ);
+    NameHistoryAction(mnuRedo, "Redo", RedoName(e.history), "Redo Last Undo", KeyX);
+    RefreshHistory();
 
     {
         // The slider shows the radius; its change handler is for the user's moves.
@@ -732,10 +736,6 @@ void NameHistoryAction(QAction* a, const char* verb, const std::string& step, co
     setWindowTitle(QString::fromLocal8Bit(MainWindowTitle(doc).c_str()) + "[*]");
     // With neither track nor terrain there is nothing a save could keep.
     setWindowModified(doc.TerrainModified && (doc.TrackLoaded || doc.TerrainPresent));
-    NameHistoryAction(mnuUndo, "Undo", UndoName(e.history), "Undo Last Action", KeyZ);
-    NameHistoryAction(mnuRedo, "Redo", RedoName(e.history), "Redo Last Undo", KeyX);
-    RefreshHistory();
-
 }
 
 }  // namespace zq
