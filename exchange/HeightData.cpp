@@ -322,10 +322,16 @@ HeightWindow PlanHeightWindow(const HeightSource& source, const HeightImportOpti
 
     int32_t X = options.PointsX, Z = options.PointsZ;
     if (X < 2 || Z < 2) {
-        const auto count = [](double n) {
-            return static_cast<int32_t>(std::min<double>(std::ceil(n - 1e-6), kMaxPointsPerSide * 4.0));
+        // The window's samples, or its longer side 512 with the proportions kept.
+        const double longer = std::max(w.SamplesX, w.SamplesY);
+        const double scale = longer > kMaxPointsPerSide ? kMaxPointsPerSide / longer : 1.0;
+        const auto count = [&](double n) {
+            const double points = scale < 1.0 ? (n == longer ? kMaxPointsPerSide : std::round(n * scale))
+                                              : std::ceil(n - 1e-6);
+            return static_cast<int32_t>(std::clamp(points, 2.0, double{kMaxPointsPerSide}));
         };
-        DefaultPoints(count(w.SamplesX), count(w.SamplesY), X, Z);
+        X = count(w.SamplesX);
+        Z = count(w.SamplesY);
     }
     w.PointsX = std::clamp(X, 2, kMaxPointsPerSide);
     w.PointsZ = std::clamp(Z, 2, kMaxPointsPerSide);

@@ -12,8 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ui/frmPreview.h"
 #include "ui/FormButtons.h"
+#include "ui/frmPreview.h"
 #include "workflow/HeightImport.h"
 
 namespace zq {
@@ -36,7 +36,10 @@ QLabel* Caption(QWidget* parent, const char* name, const char* text) {
 
 frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::string path, ImportTarget target,
                                    Platform& platform, QWidget* owner)
-    : QDialog(owner), source_(std::move(source)), path_(std::move(path)), target_(std::move(target)),
+    : QDialog(owner),
+      source_(std::move(source)),
+      path_(std::move(path)),
+      target_(std::move(target)),
       platform_(platform) {
     setObjectName("frmImportHeights");
     setWindowTitle(kHeightDataTitle);
@@ -47,11 +50,11 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
 
     lblSource = new QLabel(this);
     lblSource->setObjectName("lblSource");
-    lblSource->setText(QString("%1: %2, %3 x %4 points")
-                           .arg(QFileInfo(QString::fromStdString(path_)).fileName(),
-                                QString::fromStdString(source_->Kind))
-                           .arg(source_->Width)
-                           .arg(source_->Height));
+    lblSource->setText(
+        QString("%1: %2, %3 x %4 points")
+            .arg(QFileInfo(QString::fromStdString(path_)).fileName(), QString::fromStdString(source_->Kind))
+            .arg(source_->Width)
+            .arg(source_->Height));
     lblSurvey = new QLabel(this);
     lblSurvey->setObjectName("lblSurvey");
     lblWarning = new QLabel(this);
@@ -100,7 +103,8 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
     heights->addWidget(txtBase, 5, 1);
     heights->addWidget(chkAsWritten, 6, 0, 1, 2);
     heights->addWidget(lblMapping, 7, 0, 1, 2);
-    for (QLineEdit* edit : {txtMin, txtMax, txtBase}) connect(edit, &QLineEdit::textChanged, this, [this] { ShowMapping(); });
+    for (QLineEdit* edit : {txtMin, txtMax, txtBase})
+        connect(edit, &QLineEdit::textChanged, this, [this] { ShowMapping(); });
     connect(chkAsWritten, &QCheckBox::toggled, this, [this] { optHeights_Click(); });
 
     Frame3 = new QGroupBox("Extent", this);

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "exchange/HeightData.h"
-#include "workflow/HeightImport.h"
 #include "ui/frmExchangeTarget.h"
+#include "workflow/HeightImport.h"
 
 class QCheckBox;
 class QComboBox;

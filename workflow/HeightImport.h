@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "document/DocumentChanges.h"
 #include "exchange/HeightData.h"
 #include "platform/platform.h"
-#include "document/DocumentChanges.h"
 
 namespace zq {
 

@@ -183,7 +183,8 @@ TEST_F(HeightShape, TheEditorsOwnExportsComeBackAsTheyWent) {
         double worst = 0.0;
         for (std::size_t r = 0; r < back.size(); ++r) {
             ASSERT_EQ(back[r].size(), before[r].size());
-            for (std::size_t c = 0; c < back[r].size(); ++c) worst = std::max(worst, std::abs(back[r][c] - before[r][c]));
+            for (std::size_t c = 0; c < back[r].size(); ++c)
+                worst = std::max(worst, std::abs(back[r][c] - before[r][c]));
         }
         EXPECT_LE(worst, 0.01);
     }

@@ -405,6 +405,16 @@ TEST(HeightExtent, TheSquareIsSquareOnTheGround) {
     // The editor's own export is a whole terrain: taken whole.
     s->WorldHeights = true;
     EXPECT_EQ(PlanHeightWindow(*s, {}).Extent, ExtentMode::Stretch);
+
+    // A window far larger than the terrain keeps its proportions in points.
+    GridSource huge;
+    huge.Width = 200000;
+    huge.Height = 100000;
+    HeightImportOptions stretch;
+    stretch.Extent = ExtentMode::Stretch;
+    const HeightWindow h = PlanHeightWindow(huge, stretch);
+    EXPECT_EQ(h.PointsX, 512);
+    EXPECT_EQ(h.PointsZ, 256);
 }
 
 // By default heights in metres stay metres when they fit the world, and

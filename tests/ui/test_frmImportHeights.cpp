@@ -1,11 +1,13 @@
 // The height data import dialog offscreen, driven by its control names.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cmath>
 
 #include "CountingObserver.h"
 #include "FakePlatform.h"
@@ -23,7 +25,9 @@ struct Editorish {
     fixture::FakePlatform platform;
     int closes = 0;
 
-    ImportTarget Target() { return ImportTarget{{terrain, mesh, doc, history, &observer}, [this] { ++closes; }}; }
+    ImportTarget Target() {
+        return ImportTarget{{terrain, mesh, doc, history, &observer}, [this] { ++closes; }};
+    }
 };
 
 // A 16-bit grid without units: value x + 100 y.
@@ -65,12 +69,13 @@ TEST(frmImportHeights, AUnitlessSourceOffersItsRangeAndFillsTheTerrainByIt) {
     frmImportHeights f(Levels(3, 2), "/data/h16.png", e.Target(), e.platform, nullptr);
     EXPECT_EQ(f.windowTitle(), "Import Height Data...");
     EXPECT_EQ(Control<QLabel>(f, "lblSource")->text(), "h16.png: 16-bit grey PNG, 3 x 2 points");
+    EXPECT_EQ(Control<QLabel>(f, "lblSurvey")->text(), "3 × 2 samples, values 0–102 of 0–65535");
     EXPECT_TRUE(Control<QRadioButton>(f, "optHeights0")->isChecked());
     EXPECT_FALSE(Control<QRadioButton>(f, "optHeights2")->isEnabled());  // no units
     EXPECT_FALSE(Control<QLineEdit>(f, "txtBase")->isEnabled());
     EXPECT_EQ(Control<QLineEdit>(f, "txtMin")->text(), "-10");
     EXPECT_EQ(Control<QLineEdit>(f, "txtMax")->text(), "150");
-    EXPECT_EQ(Control<QLineEdit>(f, "txtPointsX")->text(), "3");
+    EXPECT_EQ(Control<QLineEdit>(f, "txtPointsX")->text(), "2");  // its centred square
     EXPECT_EQ(Control<QLineEdit>(f, "txtPointsZ")->text(), "2");
     EXPECT_TRUE(Control<QRadioButton>(f, "optResample0")->isChecked());
 
@@ -78,6 +83,11 @@ TEST(frmImportHeights, AUnitlessSourceOffersItsRangeAndFillsTheTerrainByIt) {
     QTest::mouseClick(Control<QRadioButton>(f, "optHeights1"), Qt::LeftButton);
     Control<QLineEdit>(f, "txtMin")->setText("0");
     Control<QLineEdit>(f, "txtMax")->setText("10.5");
+    // Its centred square by default; the whole of it stretched when asked, the points following.
+    EXPECT_TRUE(Control<QRadioButton>(f, "optExtent0")->isChecked());
+    QTest::mouseClick(Control<QRadioButton>(f, "optExtent2"), Qt::LeftButton);
+    EXPECT_EQ(Control<QLineEdit>(f, "txtPointsX")->text(), "3");
+    EXPECT_EQ(Control<QLineEdit>(f, "txtPointsZ")->text(), "2");
     QTest::mouseClick(Control<QPushButton>(f, "btnMain0"), Qt::LeftButton);
     ASSERT_EQ(e.terrain.PointsX, 3);
     ASSERT_EQ(e.terrain.PointsZ, 2);
@@ -99,6 +109,8 @@ TEST(frmImportHeights, ARasterInMetresIsResampledAndItsReportShown) {
     EXPECT_FALSE(Control<QRadioButton>(f, "optHeights0")->isEnabled());  // floats have no fixed range
     EXPECT_FALSE(Control<QLineEdit>(f, "txtMin")->isEnabled());
     EXPECT_EQ(Control<QLineEdit>(f, "txtPointsX")->text(), "512");
+    EXPECT_EQ(Control<QLineEdit>(f, "txtPointsZ")->text(), "512");  // the centred 880 x 880
+    QTest::mouseClick(Control<QRadioButton>(f, "optExtent2"), Qt::LeftButton);
     EXPECT_EQ(Control<QLineEdit>(f, "txtPointsZ")->text(), "437");
     Control<QLineEdit>(f, "txtBase")->setText("2.5");
     QTest::mouseClick(Control<QPushButton>(f, "btnMain0"), Qt::LeftButton);
@@ -115,6 +127,81 @@ TEST(frmImportHeights, ARasterInMetresIsResampledAndItsReportShown) {
               "1030 x 880 resampled to 512 x 437 points (bilinear).\n"
               "1 nodata point set to the lowest height, 2.5 m.");
     EXPECT_EQ(e.closes, 1);
+}
+
+// A volcano of 100 x 80 samples 30 m apart, 200..1400 m: the dialog shows its
+// size, ground and range before anything is chosen, and offers the rule
+// that keeps its shape, saying what it does.
+TEST(frmImportHeights, TheSourceIsShownAndItsShapeKeptByDefault) {
+    auto s = std::make_unique<GridSource>();
+    s->Width = 100;
+    s->Height = 80;
+    s->Kind = "GeoTIFF (Float32)";
+    s->HasUnits = true;
+    s->PixelSizeX = s->PixelSizeY = 30;
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 100; ++x)
+            s->Values.push_back(static_cast<float>(std::max(200.0, 1400.0 - 40.0 * std::hypot(x - 49.5, y - 39.5))));
+    s->Values[40 * 100 + 50] = 1400.0f;
+    Editorish e;
+    frmImportHeights f(std::move(s), "volcano.tif", e.Target(), e.platform, nullptr);
+    EXPECT_EQ(Control<QLabel>(f, "lblSurvey")->text(), "100 × 80 samples, 3 km × 2.4 km, heights 200–1400 m");
+    EXPECT_TRUE(Control<QRadioButton>(f, "optHeights1")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(f, "txtMin")->text(), "0");
+    EXPECT_EQ(Control<QLineEdit>(f, "txtMax")->text(), "150");
+    EXPECT_EQ(Control<QLabel>(f, "lblMapping")->text(), "heights scaled by 0.125 to fit 0–150 m");
+    EXPECT_TRUE(Control<QRadioButton>(f, "optExtent0")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(f, "txtPointsX")->text(), "80");
+    EXPECT_EQ(Control<QLineEdit>(f, "txtPointsZ")->text(), "80");
+    EXPECT_FALSE(Control<QComboBox>(f, "cboBand")->isEnabled());  // one band
+    EXPECT_TRUE(Control<QLabel>(f, "lblWarning")->isHidden());
+    // The line follows the choices.
+    Control<QLineEdit>(f, "txtMax")->setText("75");
+    EXPECT_EQ(Control<QLabel>(f, "lblMapping")->text(), "heights scaled by 0.0625 to fit 0–75 m");
+    Control<QLineEdit>(f, "txtMax")->setText("150");
+    QTest::mouseClick(Control<QPushButton>(f, "btnMain0"), Qt::LeftButton);
+    ASSERT_EQ(e.terrain.PointsX, 80);
+    EXPECT_FLOAT_EQ(e.terrain.Heights(40, 40), 150.0f);  // the peak, not clamped
+    EXPECT_TRUE(e.platform.messages.empty() || e.platform.messages[0].text.find("clamped") == std::string::npos);
+}
+
+// Two bands, the second of 16-bit metres as they are: choosing it surveys it
+// again and warns that it uses little of its range.
+class TwoBands final : public HeightSource {
+public:
+    std::vector<float> Values;
+    Status ChooseBand(int32_t band) override {
+        if (band < 1 || band > 2) return Status::UsageMistake("no such band");
+        Band = band;
+        return {};
+    }
+    Status ReadRow(int32_t row, double* values, uint8_t*) override {
+        for (int32_t c = 0; c < Width; ++c) {
+            const double v = Values[static_cast<std::size_t>(row * Width + c)];
+            values[c] = Band == 2 ? (v - 20000.0) / 100.0 : v;
+        }
+        return {};
+    }
+};
+
+TEST(frmImportHeights, ABandIsChosenAndSurveyedAgain) {
+    auto s = std::make_unique<TwoBands>();
+    s->Width = s->Height = 4;
+    s->Kind = "GeoTIFF (UInt16)";
+    s->HasRange = true;
+    s->RangeMax = 65535;
+    s->Bands = 2;
+    for (int i = 0; i < 16; ++i) s->Values.push_back(static_cast<float>(20000 + i * 2000));
+    Editorish e;
+    frmImportHeights f(std::move(s), "two.tif", e.Target(), e.platform, nullptr);
+    QComboBox* band = Control<QComboBox>(f, "cboBand");
+    EXPECT_TRUE(band->isEnabled());
+    EXPECT_EQ(band->count(), 2);
+    EXPECT_TRUE(Control<QLabel>(f, "lblWarning")->isHidden());
+    band->setCurrentIndex(1);
+    EXPECT_EQ(Control<QLabel>(f, "lblSurvey")->text(), "4 × 4 samples, values 0–300 of 0–65535");
+    EXPECT_FALSE(Control<QLabel>(f, "lblWarning")->isHidden());
+    EXPECT_NE(Control<QLabel>(f, "lblWarning")->text().indexOf("fit the lowest to the highest"), -1);
 }
 
 TEST(frmImportHeights, ATypingMistakeIsSaidAndTheDialogStaysWithNothingChanged) {
