@@ -15,7 +15,8 @@ const FileFormat* ExportFormatFor(const std::string& path, const std::vector<std
 }
 
 bool ExportTerrainAs(const Terrain& terrain, const DocumentState& doc, Platform& platform, const std::string& title,
-                     const std::vector<std::string>& extensions, const TerrainWriteOptions& options) {
+                     const std::vector<std::string>& extensions, const TerrainWriteOptions& options,
+                     std::string* writtenTo) {
     if (!doc.TerrainPresent) return false;
     FileDialogOptions o;
     o.title = title;
@@ -40,6 +41,7 @@ bool ExportTerrainAs(const Terrain& terrain, const DocumentState& doc, Platform&
     if (nonFinite > 0)
         platform.ShowMessage(path + ":\n" + NonFiniteWarning(nonFinite) + ".", "Export", MessageIcon::Exclamation,
                              MessageButtons::Ok);
+    if (writtenTo) *writtenTo = path;
     return true;
 }
 

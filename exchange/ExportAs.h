@@ -16,9 +16,11 @@ namespace zq {
 
 // Nothing without a terrain. Heights that are not numbers are written as 0
 // and counted in a box after the file is written. A failure is reported with
-// the file and why. True when written.
+// the file and why. True when written (and `written`, when given, names
+// the file).
 bool ExportTerrainAs(const Terrain& terrain, const DocumentState& doc, Platform& platform, const std::string& title,
-                     const std::vector<std::string>& extensions, const TerrainWriteOptions& options);
+                     const std::vector<std::string>& extensions, const TerrainWriteOptions& options,
+                     std::string* written = nullptr);
 
 // The file's format: the typed extension's when it is one of `extensions`,
 // else the chosen filter entry's. Null when neither is in the table.

@@ -187,7 +187,7 @@ struct PictureExport {
 };
 
 bool RunPictureExport(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform,
-                      const FileDialogOptions& dialog, PictureExport picture) {
+                      const FileDialogOptions& dialog, PictureExport picture, std::string* writtenTo) {
     if (!doc.TerrainPresent) return false;
     int chosen = 0;
     const std::string answer = platform.ShowSaveDialogWithFilter(dialog, chosen);
@@ -199,6 +199,7 @@ bool RunPictureExport(const Terrain& terrain, const DocumentState& doc, cDIBSect
     }
     const Status written = picture.write(path, image);
     if (!written) ReportWriteFailure(platform, written);
+    if (written && writtenTo) *writtenTo = path;
     return written.IsOk();
 }
 
@@ -213,16 +214,18 @@ FileDialogOptions SaveOptions(const char* title, const std::string& filter) {
 
 }  // namespace
 
-bool ExportHeightMapBmp(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform) {
+bool ExportHeightMapBmp(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform,
+                        std::string* written) {
     return RunPictureExport(terrain, doc, image, platform,
                             SaveOptions("Export Height Map BMP...", DialogFilter({".bmp"})),
-                            {HeightMapImage, WriteBmpFile});
+                            {HeightMapImage, WriteBmpFile}, written);
 }
 
-bool ExportPicture(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform) {
+bool ExportPicture(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform,
+                   std::string* written) {
     return RunPictureExport(terrain, doc, image, platform,
                             SaveOptions("Export Picture...", DialogFilter({".tga", ".bmp"})),
-                            {ColourMapImage, WriteBmpOrTarga});
+                            {ColourMapImage, WriteBmpOrTarga}, written);
 }
 
 std::string AskImportPicture(PictureImportKind kind, Platform& platform) {

@@ -78,9 +78,12 @@ Status WriteHeightMapBmp(const std::string& path, const Terrain& terrain, cDIBSe
 Status WriteColourMap(const std::string& path, const Terrain& terrain, cDIBSection& image);
 
 // Export > "To Height Map BMP..." and "To Picture...": nothing without a
-// terrain; ask for the file, write it, report a failure. True when written.
-bool ExportHeightMapBmp(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform);
-bool ExportPicture(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform);
+// terrain; ask for the file, write it, report a failure. True when written
+// (and `written`, when given, names the file).
+bool ExportHeightMapBmp(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform,
+                        std::string* written = nullptr);
+bool ExportPicture(const Terrain& terrain, const DocumentState& doc, cDIBSection& image, Platform& platform,
+                   std::string* written = nullptr);
 
 enum class PictureImportKind { HeightMapBmp, Picture };
 

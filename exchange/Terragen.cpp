@@ -113,7 +113,7 @@ Status ReadTerragenFile(const std::string& path, ImportGrid& grid) {
         .About(path);
 }
 
-bool AskAndReadTerragen(ImportGrid& grid, Platform& platform) {
+bool AskAndReadTerragen(ImportGrid& grid, Platform& platform, std::string* chosen) {
     FileDialogOptions o;
     o.title = "Import Terragen File...";
     o.filter = DialogFilter({".ter"});
@@ -122,7 +122,10 @@ bool AskAndReadTerragen(ImportGrid& grid, Platform& platform) {
     const std::string path = platform.ShowOpenDialog(o);
     if (path.empty()) return false;
     const Status read = ReadTerragenFile(path, grid);
-    if (read) return true;
+    if (read) {
+        if (chosen) *chosen = path;
+        return true;
+    }
     ShowExchangeError(platform, ReadFailureText("Error Loading Terragen File.", read));
     return false;
 }

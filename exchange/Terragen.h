@@ -52,8 +52,9 @@ Status ReadTerragenFile(const std::string& path, ImportGrid& grid);
 // Import > "From Terragen..." up to the dialog (the caller has confirmed the
 // overwrite): asks for the file and reads it, showing the error box naming
 // the file and why when it cannot be read or is not valid. False when
-// cancelled or refused; the terrain is untouched.
-bool AskAndReadTerragen(ImportGrid& grid, Platform& platform);
+// cancelled or refused; the terrain is untouched. `path`, when given, names
+// the file read.
+bool AskAndReadTerragen(ImportGrid& grid, Platform& platform, std::string* path = nullptr);
 
 // The import dialog's preview: one pixel per control point.
 void TerragenPreview(const ImportGrid& grid, bool water, int32_t waterHeight, PreviewImage& out);

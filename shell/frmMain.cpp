@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -734,8 +735,33 @@ void frmMain::ShowSaved() {
 }
 void frmMain::RideTrack() { zq::RideTrack(editor_, *this, DefaultSimulatorRunner()); }
 
-void frmMain::mnuImportTerrain_Click() { ImportTerrainFile(editor_, *this); }
-void frmMain::mnuImportTrack_Click() { ImportTerrainFromTrack(editor_, *this); }
+// The status bar says what an import or export did: the file and the grid.
+QString frmMain::GridText() const {
+    return QString("%1 \u00d7 %2 points").arg(editor_.scene.terrain.PointsX).arg(editor_.scene.terrain.PointsZ);
+}
+
+void frmMain::ShowImported(const std::string& path, int replacedBefore) {
+    if (terrainsReplaced_ == replacedBefore || path.empty() || !editor_.scene.doc.TerrainPresent) return;
+    ShowStatus("Imported " + QFileInfo(QString::fromLocal8Bit(path.c_str())).fileName() + ": " + GridText());
+}
+
+void frmMain::ShowExported(const std::string& path) {
+    if (path.empty()) return;
+    ShowStatus("Exported " + QFileInfo(QString::fromLocal8Bit(path.c_str())).fileName() + ": " + GridText());
+}
+
+void frmMain::mnuImportTerrain_Click() {
+    const int before = terrainsReplaced_;
+    std::string path;
+    ImportTerrainFile(editor_, *this, &path);
+    ShowImported(path, before);
+}
+void frmMain::mnuImportTrack_Click() {
+    const int before = terrainsReplaced_;
+    std::string path;
+    ImportTerrainFromTrack(editor_, *this, &path);
+    ShowImported(path, before);
+}
 ImportTarget frmMain::MakeImportTarget() {
     return ImportTarget{editor_.Door(), [this] {
                             ViewNewTerrain();
@@ -747,6 +773,7 @@ void frmMain::mnuImportBMP_Click() {
     if (!MayReplaceTerrain(editor_, *this)) return;
     const std::string path = AskImportPicture(PictureImportKind::HeightMapBmp, editor_.platform);
     if (path.empty() || !LoadImportPicture(path, editor_.image, editor_.platform)) return;
+    const int before = terrainsReplaced_;
     ReplaceTerrain(
         editor_.Door(),
         [this](Terrain& terrain) {
@@ -756,6 +783,7 @@ void frmMain::mnuImportBMP_Click() {
         },
         ReplaceKind::Edit, "Import Height Map");
     RenderScene();
+    ShowImported(path, before);
 }
 
 void frmMain::mnuImportPicture_Click() {
@@ -764,16 +792,21 @@ void frmMain::mnuImportPicture_Click() {
     if (path.empty() || !LoadImportPicture(path, editor_.image, editor_.platform)) return;
     ImportGrid grid;
     PictureToImportGrid(editor_.image, grid);
+    const int before = terrainsReplaced_;
     frmImportPicture dialog(std::move(grid), MakeImportTarget(), this);
     dialog.exec();
+    ShowImported(path, before);
 }
 
 void frmMain::mnuImportTerragen_Click() {
     if (!MayReplaceTerrain(editor_, *this)) return;
     ImportGrid grid;
-    if (!AskAndReadTerragen(grid, editor_.platform)) return;
+    std::string path;
+    if (!AskAndReadTerragen(grid, editor_.platform, &path)) return;
+    const int before = terrainsReplaced_;
     frmImportTerragen dialog(std::move(grid), MakeImportTarget(), this);
     dialog.exec();
+    ShowImported(path, before);
 }
 
 void frmMain::mnuImportHeights_Click() {
@@ -781,26 +814,42 @@ void frmMain::mnuImportHeights_Click() {
     std::unique_ptr<HeightSource> source;
     std::string path;
     if (!AskHeightDataSource(editor_.platform, source, path)) return;
-    frmImportHeights dialog(std::move(source), std::move(path), MakeImportTarget(), editor_.platform, this);
+    const int before = terrainsReplaced_;
+    frmImportHeights dialog(std::move(source), path, MakeImportTarget(), editor_.platform, this);
     dialog.exec();
+    ShowImported(path, before);
 }
 
-void frmMain::mnuExportTerrain_Click() { ExportTerrainFile(editor_); }
+void frmMain::mnuExportTerrain_Click() {
+    std::string written;
+    ExportTerrainFile(editor_, &written);
+    ShowExported(written);
+}
 
 void frmMain::mnuExportBMP_Click() {
-    ExportHeightMapBmp(editor_.scene.terrain, editor_.scene.doc, editor_.image, editor_.platform);
+    std::string written;
+    ExportHeightMapBmp(editor_.scene.terrain, editor_.scene.doc, editor_.image, editor_.platform, &written);
+    ShowExported(written);
 }
 
 void frmMain::mnuExportPicture_Click() {
-    ExportPicture(editor_.scene.terrain, editor_.scene.doc, editor_.image, editor_.platform);
+    std::string written;
+    ExportPicture(editor_.scene.terrain, editor_.scene.doc, editor_.image, editor_.platform, &written);
+    ShowExported(written);
 }
 
 void frmMain::mnuExport3Dobj_Click() {
-    ExportObj(editor_.scene.terrain, editor_.mesh, editor_.scene.doc, editor_.platform, LocaleThousandsSeparator());
+    std::string written;
+    ExportObj(editor_.scene.terrain, editor_.mesh, editor_.scene.doc, editor_.platform, LocaleThousandsSeparator(),
+              &written);
+    ShowExported(written);
 }
 
 void frmMain::mnuExportTerragen_Click() {
-    ExportTerrainAs(editor_.scene.terrain, editor_.scene.doc, editor_.platform, "Export Terragen...", {".ter"}, {});
+    std::string written;
+    ExportTerrainAs(editor_.scene.terrain, editor_.scene.doc, editor_.platform, "Export Terragen...", {".ter"}, {},
+                    &written);
+    ShowExported(written);
 }
 
 void frmMain::mnuExportHeights_Click() {
@@ -810,8 +859,10 @@ void frmMain::mnuExportHeights_Click() {
     if (size.exec() != QDialog::Accepted) return;
     TerrainWriteOptions o;
     o.Points = size.ChosenPoints();
+    std::string written;
     ExportTerrainAs(editor_.scene.terrain, editor_.scene.doc, editor_.platform, "Export Height Data...",
-                    HeightFormatExtensions(FormatUse::Write), o);
+                    HeightFormatExtensions(FormatUse::Write), o, &written);
+    ShowExported(written);
 }
 
 void frmMain::mnuExport3DobjTextured_Click() {
@@ -819,8 +870,10 @@ void frmMain::mnuExport3DobjTextured_Click() {
     o.Textured = true;
     o.AppFolder = editor_.scene.doc.AppFolder;
     o.Pictures = &editor_.platform;
+    std::string written;
     ExportTerrainAs(editor_.scene.terrain, editor_.scene.doc, editor_.platform, "Export Textured 3D Object...",
-                    {".obj"}, o);
+                    {".obj"}, o, &written);
+    ShowExported(written);
 }
 
 void frmMain::mnuExportGltf_Click() {
@@ -832,7 +885,10 @@ void frmMain::mnuExportGltf_Click() {
     o.AppFolder = editor_.scene.doc.AppFolder;
     o.Pictures = &editor_.platform;
     if (editor_.scene.doc.TrackLoaded) o.Rails = &rails;
-    ExportTerrainAs(editor_.scene.terrain, editor_.scene.doc, editor_.platform, "Export glTF Binary...", {".glb"}, o);
+    std::string written;
+    ExportTerrainAs(editor_.scene.terrain, editor_.scene.doc, editor_.platform, "Export glTF Binary...", {".glb"}, o,
+                    &written);
+    ShowExported(written);
 }
 
 void frmMain::mnuExport3DSmax_Click() {
@@ -883,7 +939,10 @@ void frmMain::DocumentChanged(uint32_t what) {
     if (what & (ChangeTerrain | ChangeTextures)) LoadTerrainTextures();
     // A new terrain is shown whole; one a step brought back leaves the camera
     // where the user was looking.
-    if ((what & ChangeTerrain) && doc.TerrainPresent && !(what & ChangeUndone)) ViewNewTerrain();
+    if ((what & ChangeTerrain) && doc.TerrainPresent && !(what & ChangeUndone)) {
+        ++terrainsReplaced_;
+        ViewNewTerrain();
+    }
     // Whatever a frame shows is drawn again now, whoever made the change: a
     // dialog's OK, a command, a step taken back. Waiting for the caller (or
     // for the window to be activated again, which is all that once redrew

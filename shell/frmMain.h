@@ -318,6 +318,12 @@ private:
     void RefreshHistory();
     void ShowStepTaken(const char* verb, const std::string& step);
     void RefreshTrackProfile();
+    // What an import or export did, in the status bar: an import only when
+    // the terrain was replaced since `replacedBefore` (terrainsReplaced_).
+    int terrainsReplaced_ = 0;
+    QString GridText() const;
+    void ShowImported(const std::string& path, int replacedBefore);
+    void ShowExported(const std::string& path);
     int framesDrawn_ = 0;
     bool glView_ = false;
     bool trackOpened_ = false;  // the track named on the command line is open (or there was none)

@@ -56,10 +56,11 @@ void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk, const std::st
         ReplaceKind::Edit, stepName);
 }
 
-void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
+void ImportTerrainFile(Editor& editor, DocumentWindow& window, std::string* chosen) {
     if (!MayReplaceTerrain(editor, window)) return;
     std::string path;
     if (!ChooseFileToImport(editor, "Import Terrain File...", DialogFilter({".zytera"}), "zytera", path)) return;
+    if (chosen) *chosen = path;
 
     // Read into a chunk of our own: a refused or damaged file changes nothing.
     TerrainChunk chunk;
@@ -79,10 +80,11 @@ void ImportTerrainFile(Editor& editor, DocumentWindow& window) {
     ReplaceTerrainWithChunk(editor, std::move(chunk), "Import Terrain File");
 }
 
-void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
+void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window, std::string* chosen) {
     if (!MayReplaceTerrain(editor, window)) return;
     std::string path;
     if (!ChooseFileToImport(editor, "Import Terrain from Track File...", DialogFilter({".zytrack"}), "zytrack", path)) return;
+    if (chosen) *chosen = path;
     if (!FileExists(path)) {
         Tell(editor.platform, AboutFile(kTrackNotFound, path), "Error", MessageIcon::Stop);
         return;
@@ -113,7 +115,7 @@ void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window) {
     ReplaceTerrainWithChunk(editor, std::move(chunk), "Import Terrain from Track");
 }
 
-void ExportTerrainFile(Editor& editor) {
+void ExportTerrainFile(Editor& editor, std::string* written) {
     Scene& scene = editor.scene;
     if (!scene.doc.TerrainPresent) return;
     SaveDialogRequest request;
@@ -128,6 +130,8 @@ void ExportTerrainFile(Editor& editor) {
     if (const Status saved = SaveTerrainFile(fields.FileName, scene.track.Terra, editor.fileBuffer); !saved)
         Tell(editor.platform, SaveFailedMessage(fields.FileName, saved.Message(), "terrain"), "Error",
              MessageIcon::Stop);
+    else if (written)
+        *written = fields.FileName;
 }
 
 }  // namespace zq

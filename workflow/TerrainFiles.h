@@ -22,14 +22,16 @@ std::string AboutFile(const char* text, const std::string& path, const std::stri
 // observer loads the textures, redraws and resets the camera.
 void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk, const std::string& stepName);
 
-// "Import > From Terrain File..."
-void ImportTerrainFile(Editor& editor, DocumentWindow& window);
+// "Import > From Terrain File..."; `path`, when given, names the file
+// chosen (empty when none was).
+void ImportTerrainFile(Editor& editor, DocumentWindow& window, std::string* path = nullptr);
 
 // "Import > From Track File...": the terrain read from the first T,E,R,A
 // bytes after the file's first four (a byte scan, even inside a text).
-void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window);
+void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window, std::string* path = nullptr);
 
-// "Export > To Terrain File..." (nothing, not even a dialog, without terrain).
-void ExportTerrainFile(Editor& editor);
+// "Export > To Terrain File..." (nothing, not even a dialog, without
+// terrain); `written`, when given, names the file once it is written.
+void ExportTerrainFile(Editor& editor, std::string* written = nullptr);
 
 }  // namespace zq
