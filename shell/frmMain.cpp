@@ -594,6 +594,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     // A key released while another window has the keyboard would never be
     // seen: whatever is held is let go when this window loses it.
     if (watched == this && type == QEvent::WindowDeactivate) ForgetHeldKeys();
+    // The view fills what the docks (Track Profile, History) leave of the
+    // client area, whenever they come, go or are resized.
+    if (watched == centralWidget() && type == QEvent::Resize) LayoutView();
     if (watched == pbOpenGL) {
         switch (type) {
             case QEvent::MouseButtonPress: {
@@ -1166,17 +1169,22 @@ void frmMain::mnuFitTerrain_Click() {
 void frmMain::mnuTrackProfile_Click() {
     if (!mnuTrackProfile->isEnabled()) return;
     if (!profile_) {
+        // Docked below the view, so the place a double click looks at is
+        // never hidden behind the chart; kept (hidden) when closed.
         profile_ = new frmTrackProfile(this);
-        profile_->setAttribute(Qt::WA_DeleteOnClose);
         profile_->pbProfile->lookAt = [this](const ProfilePoint& p) { LookAtTrackPoint(p.Point.Position); };
+        addDockWidget(Qt::BottomDockWidgetArea, profile_);
+        connect(profile_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+            if (shown) RefreshTrackProfile();
+        });
     }
-    RefreshTrackProfile();
     profile_->show();
     profile_->raise();
+    RefreshTrackProfile();
 }
 
 void frmMain::RefreshTrackProfile() {
-    if (!profile_) return;
+    if (!profile_ || profile_->isHidden()) return;
     const DocumentState& doc = editor_.scene.doc;
     const float threshold = editor_.settings.view.ClearanceThreshold;
     ClearanceReport report;

@@ -12,7 +12,8 @@ namespace zq {
 ProfileChartView::ProfileChartView(QWidget* parent) : QWidget(parent) {
     setObjectName("pbProfile");
     setMouseTracking(true);
-    setMinimumSize(480, 240);
+    // Small enough to sit below the view without squeezing it.
+    setMinimumSize(360, 160);
 }
 
 void ProfileChartView::SetProfile(std::vector<ProfilePoint> profile, float threshold) {
@@ -52,15 +53,15 @@ void ProfileChartView::leaveEvent(QEvent*) {
     update();
 }
 
-frmTrackProfile::frmTrackProfile(QWidget* owner) : QDialog(owner) {
+frmTrackProfile::frmTrackProfile(QWidget* owner) : QDockWidget("Track Profile", owner) {
     setObjectName("frmTrackProfile");
-    setWindowTitle("Track Profile");
-    setModal(false);
-    pbProfile = new ProfileChartView(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
+    auto* holder = new QWidget(this);
+    pbProfile = new ProfileChartView(holder);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(4, 0, 4, 4);
     layout->addWidget(pbProfile);
-    resize(760, 320);
+    setWidget(holder);
 }
 
 void frmTrackProfile::Show(std::vector<ProfilePoint> profile, float threshold) {

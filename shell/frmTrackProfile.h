@@ -3,9 +3,11 @@
 // "Track Profile": the height of the track and of the ground beneath it along
 // the track's distance, the clearance threshold shaded above the ground and
 // the tunnel stretches marked. Hovering shows the numbers of the point under
-// the mouse; a double click asks the owner to look at that place.
+// the mouse; a double click asks the owner to look at that place. The
+// window docks below the 3D view (so the place looked at stays in sight) and
+// may be floated or docked above it.
 
-#include <QDialog>
+#include <QDockWidget>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -38,7 +40,7 @@ private:
     int highlight_ = -1;
 };
 
-class frmTrackProfile : public QDialog {
+class frmTrackProfile : public QDockWidget {
     Q_OBJECT
 public:
     explicit frmTrackProfile(QWidget* owner);

@@ -1,5 +1,6 @@
 #include "platform/qt/ProfileChart.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -29,6 +30,25 @@ double NiceStep(double span, int ticks) {
     return 10.0 * power;
 }
 
+// A legend entry: a line of `line` pixels in `colour`, or (line 0) a filled swatch.
+struct LegendEntry {
+    QString text;
+    QColor colour;
+    double line = 0.0;
+};
+
+std::vector<LegendEntry> LegendEntries(const std::vector<ProfilePoint>& profile, float threshold) {
+    std::vector<LegendEntry> entries{{"Track", kTrack, 2.0}, {"Tunnel", kTunnel, 3.0}, {"Ground", kGround}};
+    const QString metres = QString::number(static_cast<double>(threshold));
+    if (threshold > 0.0f) entries.push_back({QString("Within %1 m of the ground").arg(metres), kBand});
+    for (const ProfilePoint& point : profile)
+        if (point.EnvelopeClose) {
+            entries.push_back({QString("Envelope closer than %1 m").arg(metres), kEnvelope});
+            break;
+        }
+    return entries;
+}
+
 }  // namespace
 
 double ProfileChartFrame::X(double along) const {
@@ -41,7 +61,9 @@ double ProfileChartFrame::Y(double height) const {
 
 ProfileChartFrame ProfileChartFrameFor(const QRect& area, const std::vector<ProfilePoint>& profile, float threshold) {
     ProfileChartFrame f;
-    f.plot = QRectF(area).adjusted(52, 12, -14, -34);
+    // Room for the height axis's title and numbers on the left, the legend
+    // above and the distance scale below.
+    f.plot = QRectF(area).adjusted(66, 26, -14, -34);
     double lo = 1e30, hi = -1e30;
     for (const ProfilePoint& p : profile) {
         lo = std::min(lo, static_cast<double>(p.Point.Position.y));
@@ -88,8 +110,14 @@ void PaintProfileChart(QPainter& p, const QRect& area, const std::vector<Profile
         p.setPen(kGrid);
         p.drawLine(QPointF(f.plot.left(), f.Y(h)), QPointF(f.plot.right(), f.Y(h)));
         p.setPen(kInk);
-        p.drawText(QRectF(area.left(), f.Y(h) - 8, 48, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(h));
+        p.drawText(QRectF(area.left() + 14, f.Y(h) - 8, 48, 16), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(h));
     }
+    p.save();
+    p.translate(area.left() + 2, f.plot.center().y());
+    p.rotate(-90.0);
+    p.drawText(QRectF(-f.plot.height() / 2, 0, f.plot.height(), 14), Qt::AlignCenter, kProfileHeightAxis);
+    p.restore();
     const double alongStep = NiceStep(f.alongMax - f.alongMin, 8);
     for (double d = 0.0; d <= f.alongMax; d += alongStep) {
         p.setPen(kGrid);
@@ -144,7 +172,31 @@ void PaintProfileChart(QPainter& p, const QRect& area, const std::vector<Profile
     p.setPen(kInk);
     p.setBrush(Qt::NoBrush);
     p.drawRect(f.plot);
+
+    // The legend: a swatch drawn as the chart draws that thing, then its name.
+    const QFontMetricsF metrics(font);
+    double x = f.plot.left();
+    const double y = area.top() + 6;
+    for (const LegendEntry& entry : LegendEntries(profile, threshold)) {
+        const QRectF swatch(x, y + 3, 18, 8);
+        if (entry.line > 0.0) {
+            p.setPen(QPen(entry.colour, entry.line));
+            p.drawLine(QPointF(swatch.left(), swatch.center().y()), QPointF(swatch.right(), swatch.center().y()));
+        } else {
+            p.fillRect(swatch, entry.colour);
+        }
+        p.setPen(kInk);
+        const double width = metrics.horizontalAdvance(entry.text);
+        p.drawText(QRectF(swatch.right() + 4, y, width + 2, 14), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+        x = swatch.right() + 4 + width + 14;
+    }
     p.restore();
+}
+
+QStringList ProfileLegend(const std::vector<ProfilePoint>& profile, float threshold) {
+    QStringList legend;
+    for (const LegendEntry& entry : LegendEntries(profile, threshold)) legend << entry.text;
+    return legend;
 }
 
 std::vector<uint8_t> ProfileChartPixels(const std::vector<ProfilePoint>& profile, float threshold, int width,

@@ -6,6 +6,7 @@
 // Profile window and `quarrex clearance --plot` draw the very same picture.
 
 #include <QRect>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -29,8 +30,18 @@ ProfileChartFrame ProfileChartFrameFor(const QRect& area, const std::vector<Prof
 // The point nearest to picture column `x`, or -1 for an empty profile.
 int ProfilePointAt(const ProfileChartFrame& frame, const std::vector<ProfilePoint>& profile, double x);
 
-// Draws the whole chart into `area`; `highlight` (a point index, or -1)
-// gets a marker line.
+// The legend's entries in the order the chart shows them across its top:
+// "Track", "Tunnel", "Ground", the threshold's band ("Within 2 m of the
+// ground") when there is one, and "Envelope closer than 2 m" when the
+// profile marks such a stretch.
+QStringList ProfileLegend(const std::vector<ProfilePoint>& profile, float threshold);
+
+// The height axis's title, drawn up its side.
+inline constexpr const char* kProfileHeightAxis = "height (m)";
+
+// Draws the whole chart into `area`: the legend across the top, the height
+// axis with its unit on the left, the distance below; `highlight` (a point
+// index, or -1) gets a marker line.
 void PaintProfileChart(QPainter& p, const QRect& area, const std::vector<ProfilePoint>& profile, float threshold,
                        int highlight = -1);
 

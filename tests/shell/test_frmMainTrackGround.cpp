@@ -96,12 +96,21 @@ TEST_F(TrackGroundTest, TrackProfileChartsTheTrackAndLooksAtADoubleClickedPlace)
     std::vector<Vector3D> line;
     for (float x = -40.0f; x <= 40.0f; x += 0.5f) line.push_back({x, 5.0f, 5.0f});
     editor.trace = test::TraceOf({line});
+    w.show();
+    const int viewHeight = w.pbOpenGL->height();
     w.mnuTrackProfile->trigger();
     auto* profile = w.findChild<frmTrackProfile*>("frmTrackProfile");
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(profile->isVisible());
     EXPECT_FALSE(profile->isModal());
     EXPECT_EQ(profile->windowTitle(), "Track Profile");
+    // Docked below the 3D view, which makes room for it: the place a double
+    // click looks at is never behind the chart.
+    EXPECT_EQ(w.dockWidgetArea(profile), Qt::BottomDockWidgetArea);
+    EXPECT_FALSE(profile->isFloating());
+    QApplication::processEvents();
+    EXPECT_GE(profile->mapTo(&w, QPoint(0, 0)).y(), w.pbOpenGL->mapTo(&w, QPoint(0, w.pbOpenGL->height())).y());
+    EXPECT_LE(w.pbOpenGL->height(), viewHeight);
     ProfileChartView* chart = profile->pbProfile;
     ASSERT_EQ(chart->Profile().size(), line.size());
     EXPECT_FLOAT_EQ(chart->Profile()[0].Point.Clearance, -15.0f);
@@ -127,6 +136,42 @@ TEST_F(TrackGroundTest, TrackProfileChartsTheTrackAndLooksAtADoubleClickedPlace)
     });
     EXPECT_FLOAT_EQ(chart->Profile()[0].Point.Clearance, 4.0f);
     profile->close();
+}
+
+// The chart names what it draws: a legend across its top (the band and the
+// envelope's stretches only when there are such), the height axis its unit.
+TEST(ProfileChart, HasALegendAndTheHeightAxisHasItsUnit) {
+    std::vector<ProfilePoint> profile(50);
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        profile[i].Along = static_cast<double>(i);
+        profile[i].Point.Position = {static_cast<float>(i), 12.0f, 0.0f};
+        profile[i].Point.HasGround = true;
+        profile[i].Point.Ground = 8.0f;
+        profile[i].Point.Clearance = 4.0f;
+    }
+    EXPECT_EQ(ProfileLegend(profile, 2.0f), (QStringList{"Track", "Tunnel", "Ground", "Within 2 m of the ground"}));
+    EXPECT_EQ(ProfileLegend(profile, 0.0f), (QStringList{"Track", "Tunnel", "Ground"}));
+    profile[10].EnvelopeClose = true;
+    EXPECT_EQ(ProfileLegend(profile, 2.5f).last(), "Envelope closer than 2.5 m");
+
+    const int width = 600, height = 300;
+    const std::vector<uint8_t> rgb = ProfileChartPixels(profile, 2.0f, width, height);
+    const auto pixel = [&](int x, int y) {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3;
+        return QColor(rgb[at], rgb[at + 1], rgb[at + 2]);
+    };
+    const ProfileChartFrame frame = ProfileChartFrameFor(QRect(0, 0, width, height), profile, 2.0f);
+    // The legend's track swatch above the plot, in the track's colour.
+    int trackInk = 0;
+    for (int y = 0; y < static_cast<int>(frame.plot.top()); ++y)
+        for (int x = static_cast<int>(frame.plot.left()); x < static_cast<int>(frame.plot.left()) + 20; ++x)
+            trackInk += pixel(x, y) == QColor(20, 60, 200);
+    EXPECT_GT(trackInk, 5);
+    // The axis title up the left edge: dark text left of the numbers.
+    int title = 0;
+    for (int y = static_cast<int>(frame.plot.top()); y < static_cast<int>(frame.plot.bottom()); ++y)
+        for (int x = 0; x < 14; ++x) title += pixel(x, y).lightness() < 128;
+    EXPECT_GT(title, 20);
 }
 
 }  // namespace
