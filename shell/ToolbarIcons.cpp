@@ -199,6 +199,80 @@ const std::pair<const char*, Picture> kToolbarPictures[] = {
          p.setPen(QPen(kAccent, 2.0));
          p.drawLine(QPointF(2, 12), QPointF(22, 12));
      }},
+    // The Pointer option and the brushes.
+    {"actPointer",
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawPath(Hill(20, 16));
+         p.setBrush(kPaper);
+         p.drawPolygon(QPolygonF({{8, 2}, {8, 15}, {11, 12}, {13, 17}, {15, 16}, {13, 11}, {17, 11}}));
+     }},
+    {"actBrush0",  // raise/lower
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawPath(Hill(20, 12));
+         Arrow(p, {12, 10}, {12, 2}, kAccent);
+     }},
+    {"actBrush1",  // smooth
+     [](QPainter& p) {
+         p.setPen(QPen(kInk, 1.2, Qt::DotLine));
+         p.drawPolyline(QPolygonF({{2, 12}, {5, 6}, {8, 14}, {11, 5}, {14, 15}, {17, 7}, {20, 13}, {22, 9}}));
+         p.setPen(QPen(kAccent, 2.0));
+         QPainterPath wave;
+         wave.moveTo(2, 12);
+         wave.cubicTo(8, 7, 14, 15, 22, 10);
+         p.setBrush(Qt::NoBrush);
+         p.drawPath(wave);
+     }},
+    {"actBrush2",  // flatten
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawPolygon(QPolygonF({{2, 20}, {7, 12}, {17, 12}, {22, 20}}));
+         p.setPen(QPen(kAccent, 2.0));
+         p.drawLine(QPointF(4, 12), QPointF(20, 12));
+     }},
+    {"actBrush3",  // set height
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawRect(QRectF(4, 10, 16, 10));
+         Arrow(p, {12, 2}, {12, 9}, kAccent);
+     }},
+    {"actBrush4",  // slope
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawPolygon(QPolygonF({{2, 20}, {22, 6}, {22, 20}}));
+     }},
+    {"actBrush5",  // path
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawPath(Hill(20, 6));
+         p.setBrush(kPaper);
+         p.drawRect(QRectF(2, 13, 20, 4));
+     }},
+    {"actBrush6",  // noise
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawPolygon(QPolygonF({{2, 20}, {2, 14}, {5, 9}, {7, 13}, {10, 6}, {13, 12}, {16, 8}, {19, 13}, {22, 10}, {22, 20}}));
+     }},
+    {"actBrush7",  // terrace
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawPolygon(QPolygonF({{2, 20}, {2, 16}, {8, 16}, {8, 11}, {14, 11}, {14, 6}, {22, 6}, {22, 20}}));
+     }},
+    {"actBrush8",  // stamp
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawPolygon(QPolygonF({{3, 20}, {12, 4}, {21, 20}}));
+         p.setBrush(kPaper);
+         p.drawRect(QRectF(2, 20, 20, 2));
+     }},
+    {"actBrush9",  // clone
+     [](QPainter& p) {
+         p.setBrush(kGround);
+         p.drawPolygon(QPolygonF({{1, 20}, {6, 10}, {11, 20}}));
+         p.drawPolygon(QPolygonF({{13, 20}, {18, 10}, {23, 20}}));
+         Arrow(p, {5, 5}, {18, 5}, kAccent);
+     }},
 };
 
 }  // namespace

@@ -20,9 +20,11 @@
 #include "workflow/mMouse.h"
 
 class QAction;
+class QDoubleSpinBox;
 class QLabel;
 class QMenu;
 class QScrollBar;
+class QSlider;
 class QTimer;
 class QToolButton;
 
@@ -131,6 +133,18 @@ public:
     std::array<QToolButton*, 7> optSize{};
     QScrollBar* hsSculptSize = nullptr;
     QLabel* lblSculptSize = nullptr;
+    // The brushes (frmMainBrushes.cpp): the Pointer option, the Brush group,
+    // the Strength slider and the box of the brush's value.
+    QAction* actPointer = nullptr;
+    std::array<QAction*, kBrushCount> actBrush{};
+    QAction* actChooseStamp = nullptr;
+    QMenu* mnuBrush = nullptr;
+    QToolButton* optPointer = nullptr;
+    std::array<QToolButton*, kBrushCount> optBrush{};
+    QSlider* hsStrength = nullptr;
+    QLabel* lblStrength = nullptr;
+    QLabel* lblBrushValue = nullptr;
+    QDoubleSpinBox* txtBrushValue = nullptr;
     CompassBox* pbCompass = nullptr;
     std::array<QLabel*, 3> lblCameraPos{};
     std::array<QLabel*, 3> lblCursorPos{};
@@ -191,6 +205,11 @@ public slots:
     void optMove_Click(int index);
     void optSize_Click(int index);
     void hsSculptSize_Change();
+    void actPointer_Click();
+    void actBrush_Click(int index);
+    void hsStrength_Change();
+    void txtBrushValue_Change();
+    void actChooseStamp_Click();
     void tmrKeyboard_Timer();
     void tmrMouseMove_Timer();
 
@@ -281,10 +300,14 @@ private:
     bool MouseFlyRunning() const override;
     void SetMouseFly(bool running) override;
     void DrawMovement() override;
+    bool ViewSize(double& width, double& height) const override;
     void TrackMoveRefused(const std::string& message) override;
 
     // The action table (frmMainActions.cpp) and what is built from it.
     std::vector<ActionRow> ActionTable();
+    void AddBrushRows(std::vector<ActionRow>& rows);
+    void BuildBrushBar(QLayout* row);
+    void RefreshBrushBar();
     void BuildActions();
     void BuildToolbar();
     QToolButton* ActionButton(QWidget* parent, const QString& name, QAction* action);

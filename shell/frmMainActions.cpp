@@ -349,6 +349,7 @@ std::vector<ActionRow> frmMain::ActionTable() {
                          i] { return std::clamp<int>(SculptSizeIndex(e.sculpt.SculptSize), 0, kCustomSizeIndex) == i; },
              .group = "size",
              .action = &mnuSculptSize[static_cast<std::size_t>(i)]});
+    AddBrushRows(rows);
 
     rows.insert(rows.end(), {
                                 menu(nullptr, "&Tools", "mnuTools", &mnuTools),
@@ -645,6 +646,7 @@ void frmMain::BuildToolbar() {
     lblSculptSize->setObjectName("lblSculptSize");
     lblSculptSize->setMinimumWidth(lblSculptSize->fontMetrics().horizontalAdvance("00") + 6);
     frame3->layout()->addWidget(lblSculptSize);
+    BuildBrushBar(row);
 
     // The compass and the position read-out, kept together.
     QWidget* position = Frame(fmeToolbar, "");
@@ -731,6 +733,7 @@ void frmMain::RefreshUI() {
         hsSculptSize->setValue(e.sculpt.SculptSize);
     }
     lblSculptSize->setText(QString::number(e.sculpt.SculptSize));
+    RefreshBrushBar();
 
     // "[*]" shows as "*" while the document has unsaved changes.
     setWindowTitle(QString::fromLocal8Bit(MainWindowTitle(doc).c_str()) + "[*]");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/DocumentChanges.h"
+#include "exchange/FileFormats.h"
 #include "render/modOpenGL.h"
 #include "workflow/Editor.h"
 #include "workflow/TerrainPick.h"
@@ -136,6 +137,27 @@ void EndPointerStroke(Editor& e) {
             [&](Terrain& t, TerrainMesh& m) { StripStep(t, m, e.sculpt.SculptTool, b.brush.StrengthPercent, strip); });
     }
     EndStroke(e.Door());
+}
+
+Status LoadStamp(Editor& e, const std::string& path) {
+    const FileFormat* format = FormatOfPath(path);
+    if (!format || !format->Read)
+        return Status::UsageMistake(
+            "a stamp is a picture or height-data file (" + ListInWords(MainExtensions(FormatUse::Read)) + ")", path);
+    TerrainReadOptions read;
+    read.HeightMap = true;
+    read.Pictures = &e.platform;
+    Terrain terrain;
+    if (Status r = format->Read(path, read, terrain); !r) return std::move(r).About(path);
+    StampGrid grid;
+    grid.Cols = terrain.PointsX;
+    grid.Rows = terrain.PointsZ;
+    grid.Values.reserve(static_cast<std::size_t>(grid.Cols) * static_cast<std::size_t>(grid.Rows));
+    for (int32_t z = 0; z < terrain.PointsZ; ++z)
+        for (int32_t x = 0; x < terrain.PointsX; ++x)
+            grid.Values.push_back(terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)));
+    e.brushes.stamp = std::move(grid);
+    return Status::Ok();
 }
 
 void SetCloneSource(Editor& e, const Vector3D& at) {

@@ -9,10 +9,12 @@
 // on the editor's state; the window gives the pointer's position and the
 // view's size.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "editing/Brushes.h"
+#include "scene/Status.h"
 #include "scene/Vector3D.h"
 
 namespace zq {
@@ -69,6 +71,21 @@ void ContinuePointerStroke(Editor& editor, const Vector3D& at);
 // The release: the Slope brush grades from the start to where the stroke
 // ended; the step is closed.
 void EndPointerStroke(Editor& editor);
+
+// The keys of the Pointer option and of the brushes in BrushKind's order;
+// each acts once per press.
+constexpr int32_t kPointerKey = 'E';
+constexpr std::array<int32_t, kBrushCount> kBrushKeys = {'Q', 'H', 'L', 'T', 'O', 'J', 'N', 'U', 'K', 'G'};
+inline bool IsBrushKey(int32_t code) {
+    if (code == kPointerKey) return true;
+    for (int32_t k : kBrushKeys)
+        if (k == code) return true;
+    return false;
+}
+
+// Reads a picture or height-data file (any the import reads, one point per
+// pixel where its format can be read so) as the Stamp brush's shape.
+Status LoadStamp(Editor& editor, const std::string& path);
 
 // Ctrl+click with the Clone brush: where it copies from. The next stroke
 // takes its offset from its start to this point and keeps it.

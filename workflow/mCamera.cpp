@@ -9,6 +9,7 @@
 #include "geometry/mMath3D.h"
 #include "geometry/mMatrix3D.h"
 #include "scene/World.h"
+#include "workflow/PointerEditing.h"
 
 namespace zq {
 
@@ -167,7 +168,7 @@ std::vector<int32_t> TakeOneShotKeys(KeyDownTable& keys) {
 }
 
 bool IsOneShotKey(int32_t code) {
-    return code == KeyR || code == KeyP ||
+    return code == KeyR || code == KeyP || IsBrushKey(code) ||
            std::find(kOneShotKeys.begin(), kOneShotKeys.end(), code) != kOneShotKeys.end();
 }
 
