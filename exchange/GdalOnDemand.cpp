@@ -10,10 +10,11 @@
 // and the last error message says why. A GDAL function the code starts
 // calling needs a line here: the link names any that is missing.
 
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <cpl_vsi.h>
 #include <dlfcn.h>
 #include <gdal.h>
-#include <cpl_error.h>
-#include <cpl_vsi.h>
 
 #include <mutex>
 
@@ -69,6 +70,11 @@ void CPL_STDCALL CPLPushErrorHandler(CPLErrorHandler handler) {
     if (handler) real(handler);
 }
 
+void CPL_STDCALL CSLDestroy(char** list) {
+    ZQ_GDAL_REAL(CSLDestroy);
+    if (real) real(list);
+}
+
 void CPL_STDCALL GDALAllRegister() {
     ZQ_GDAL_REAL(GDALAllRegister);
     if (real) real();
@@ -81,6 +87,19 @@ GDALDatasetH CPL_STDCALL GDALCreate(GDALDriverH driver, const char* path, int xS
                                     GDALDataType type, CSLConstList options) {
     ZQ_GDAL_REAL(GDALCreate);
     return real ? real(driver, path, xSize, ySize, bands, type, options) : nullptr;
+}
+void CPL_STDCALL GDALGetBlockSize(GDALRasterBandH band, int* x, int* y) {
+    ZQ_GDAL_REAL(GDALGetBlockSize);
+    if (real) {
+        real(band, x, y);
+        return;
+    }
+    if (x) *x = 0;
+    if (y) *y = 0;
+}
+int CPL_STDCALL GDALGetDataTypeSizeBytes(GDALDataType type) {
+    ZQ_GDAL_REAL(GDALGetDataTypeSizeBytes);
+    return real ? real(type) : 0;
 }
 const char* CPL_STDCALL GDALGetDataTypeName(GDALDataType type) {
     ZQ_GDAL_REAL(GDALGetDataTypeName);
@@ -112,9 +131,29 @@ const char* CPL_STDCALL GDALGetProjectionRef(GDALDatasetH dataset) {
     ZQ_GDAL_REAL(GDALGetProjectionRef);
     return real ? real(dataset) : nullptr;
 }
+char** CPL_STDCALL GDALGetFileList(GDALDatasetH dataset) {
+    ZQ_GDAL_REAL(GDALGetFileList);
+    return real ? real(dataset) : nullptr;
+}
+GDALRasterBandH CPL_STDCALL GDALGetOverview(GDALRasterBandH band, int i) {
+    ZQ_GDAL_REAL(GDALGetOverview);
+    return real ? real(band, i) : nullptr;
+}
+int CPL_STDCALL GDALGetOverviewCount(GDALRasterBandH band) {
+    ZQ_GDAL_REAL(GDALGetOverviewCount);
+    return real ? real(band) : 0;
+}
 GDALRasterBandH CPL_STDCALL GDALGetRasterBand(GDALDatasetH dataset, int band) {
     ZQ_GDAL_REAL(GDALGetRasterBand);
     return real ? real(dataset, band) : nullptr;
+}
+int CPL_STDCALL GDALGetRasterBandXSize(GDALRasterBandH band) {
+    ZQ_GDAL_REAL(GDALGetRasterBandXSize);
+    return real ? real(band) : 0;
+}
+int CPL_STDCALL GDALGetRasterBandYSize(GDALRasterBandH band) {
+    ZQ_GDAL_REAL(GDALGetRasterBandYSize);
+    return real ? real(band) : 0;
 }
 int CPL_STDCALL GDALGetRasterCount(GDALDatasetH dataset) {
     ZQ_GDAL_REAL(GDALGetRasterCount);
@@ -166,6 +205,10 @@ CPLErr CPL_STDCALL GDALRasterIO(GDALRasterBandH band, GDALRWFlag direction, int 
     ZQ_GDAL_REAL(GDALRasterIO);
     return real ? real(band, direction, x, y, xSize, ySize, buffer, bufferX, bufferY, type, pixelSpace, lineSpace)
                 : CE_Failure;
+}
+void CPL_STDCALL GDALSetCacheMax64(GIntBig bytes) {
+    ZQ_GDAL_REAL(GDALSetCacheMax64);
+    if (real) real(bytes);
 }
 CPLErr CPL_STDCALL GDALSetGeoTransform(GDALDatasetH dataset, double* transform) {
     ZQ_GDAL_REAL(GDALSetGeoTransform);

@@ -1,7 +1,11 @@
 #include "exchange/GdalSource.h"
 
 #include <cpl_error.h>
+#include <cpl_string.h>
 #include <gdal.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,9 +28,103 @@ const char* const kDrivers[] = {"GTiff", "AAIGrid", "SRTMHGT", "HFA",  "USGSDEM"
 
 constexpr int32_t kLongestSide = 1 << 20;
 
+// GDAL keeps decoded blocks in a cache of its own; capped, so that reading a
+// large raster costs a bounded amount of memory whatever the machine has.
+constexpr int64_t kBlockCacheBytes = int64_t{64} << 20;
+
+// A raster larger than this on a side is read at this size (its longer side),
+// from an overview when it has one, else by taking every so many samples: a
+// terrain of at most 512 points a side needs no more, and the reading then
+// costs a bounded number of rows however large the raster claims to be.
+constexpr int32_t kReadSide = 2048;
+
+// The most block bytes a reading may decode, whatever the file's size: a file
+// of a few hundred kilobytes can describe terabytes of (empty) blocks. Larger
+// files may decode this many times their own bytes.
+constexpr int64_t kDecodeBudgetBytes = int64_t{512} << 20;
+constexpr int64_t kDecodePerFileByte = 8;
+
 void RegisterDrivers() {
     static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
+    std::call_once(once, [] {
+        GDALAllRegister();
+        GDALSetCacheMax64(kBlockCacheBytes);
+    });
+}
+
+// A name as a message may show it: control characters as '?'.
+std::string Shown(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (HasControlCharacters(std::string_view(&c, 1))) c = '?';
+    return out;
+}
+
+// The folder part of a path ("" for a bare name: the working folder).
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string RealPath(const std::string& path) {
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+bool Within(const std::string& real, const std::string& folder) {
+    if (folder.empty() || real.empty()) return false;
+    if (folder == "/") return true;
+    return real.size() > folder.size() && real.compare(0, folder.size(), folder) == 0 && real[folder.size()] == '/';
+}
+
+// Ok when the source itself may be handed to GDAL: a regular file (a FIFO or
+// a device named like a raster would make the open wait or read forever).
+Status CheckSourceFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return Status::FileFailure("it is not a regular file", path);
+    return {};
+}
+
+// Every file GDAL would read for the dataset (an HFA image names its
+// external data file by any path it likes; a raster has side files for
+// overviews and metadata) must be a regular file in the source's own folder
+// or below it, reached without a link that leads out: a raster must not make
+// the import read other files, devices or pipes. The source's folder is taken
+// both as named and as it really is (the source may be a link). The total
+// bytes of the files, for the decode budget, go to `bytes`.
+Status CheckFileList(GDALDatasetH dataset, const std::string& path, int64_t& bytes) {
+    bytes = 0;
+    const std::string folders[2] = {RealPath(FolderOf(path)), FolderOf(RealPath(path))};
+    char** list = GDALGetFileList(dataset);
+    Status verdict;
+    for (char** f = list; f && *f && verdict; ++f) {
+        const std::string file = *f;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0) continue;  // not there: nothing of it is read
+        const std::string real = RealPath(file);
+        if (!Within(real, folders[0]) && !Within(real, folders[1])) {
+            verdict =
+                Status::FileFailure("it refers to " + Shown(file) + (S_ISLNK(st.st_mode) ? ", which leads" : ",") +
+                                        " outside its own folder; a raster is read only with the files "
+                                        "beside it",
+                                    path);
+        } else if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            verdict = Status::FileFailure("it refers to " + Shown(file) + ", which is not a regular file", path);
+        } else {
+            bytes += static_cast<int64_t>(st.st_size);
+        }
+    }
+    CSLDestroy(list);
+    return verdict;
+}
+
+std::string Megabytes(double bytes) {
+    const double mb = bytes / (1024.0 * 1024.0);
+    if (mb >= 1024.0 * 1024.0) return std::to_string(std::llround(mb / (1024.0 * 1024.0))) + " TB";
+    if (mb >= 1024.0) return std::to_string(std::llround(mb / 1024.0)) + " GB";
+    return std::to_string(std::llround(std::max(mb, 1.0))) + " MB";
 }
 
 // GDAL reports through a handler; the import reports one reason instead.
@@ -105,10 +203,12 @@ public:
 
     Status Open(const std::string& path) {
         RegisterDrivers();
+        if (Status regular = CheckSourceFile(path); !regular) return regular;
         QuietErrors quiet;
         dataset_ = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kDrivers, nullptr, nullptr);
         if (!dataset_)
             return Status::FileFailure("GDAL cannot read it as a raster (" + quiet.Last("unknown format") + ")", path);
+        if (Status files = CheckFileList(dataset_, path, fileBytes_); !files) return files;
         Bands = GDALGetRasterCount(dataset_);
         if (Bands < 1) return Status::FileFailure("it has no raster band", path);
         Width = GDALGetRasterXSize(dataset_);
@@ -121,6 +221,8 @@ public:
                                            std::to_string(kLongestSide) + " a side)",
                                        path);
         ReadPlacement();
+        storedPixelX_ = PixelSizeX;
+        storedPixelY_ = PixelSizeY;
         const char* mark = GDALGetMetadataItem(dataset_, kWorldHeightsKey, nullptr);
         WorldHeights = mark && std::string_view(mark) == kWorldHeightsValue;
         if (Status chosen = ChooseBand(request_ > 0 ? request_ : 1); !chosen) return std::move(chosen).About(path);
@@ -149,7 +251,7 @@ public:
         MetresScale = (scale == 0.0 ? 1.0 : scale) * unit;
         MetresOffset = offset * unit;
         noData_ = GDALGetRasterNoDataValue(band_, &hasNoData_);
-        return {};
+        return PlanReading();
     }
 
     Status ReadRow(int32_t row, double* values, uint8_t* valid) override {
@@ -157,7 +259,7 @@ public:
         // Row 0 is the northern edge and column 0 the western one, however
         // the raster stores them.
         const int32_t stored = southUp_ ? Height - 1 - row : row;
-        if (GDALRasterIO(band_, GF_Read, 0, stored, Width, 1, values, Width, 1, GDT_Float64, 0, 0) != CE_None)
+        if (ReadLine(stored, values) != CE_None)
             return Status::FileFailure("GDAL cannot read row " + std::to_string(row) + " (" + quiet.Last("read error") +
                                        ")");
         if (eastFirst_) std::reverse(values, values + Width);
@@ -191,9 +293,78 @@ private:
         }
     }
 
+    // What is read for the band: the band itself, or its smallest overview of
+    // at least the read size when the raster is larger than kReadSide; and
+    // whether that reading stays within the decode budget. Width and Height
+    // become the size read (StoredWidth and StoredHeight keep the raster's
+    // own), each sample covering as much more ground.
+    Status PlanReading() {
+        const int32_t w = GDALGetRasterXSize(dataset_), h = GDALGetRasterYSize(dataset_);
+        StoredWidth = w;
+        StoredHeight = h;
+        Width = w;
+        Height = h;
+        if (std::max(w, h) > kReadSide) {
+            const double scale = static_cast<double>(kReadSide) / std::max(w, h);
+            Width = std::clamp(static_cast<int32_t>(std::lround(w * scale)), 2, kReadSide);
+            Height = std::clamp(static_cast<int32_t>(std::lround(h * scale)), 2, kReadSide);
+        }
+        PixelSizeX = storedPixelX_ * w / Width;
+        PixelSizeY = storedPixelY_ * h / Height;
+        read_ = band_;
+        const int overviews = GDALGetOverviewCount(band_);
+        for (int i = 0; i < overviews; ++i) {
+            GDALRasterBandH o = GDALGetOverview(band_, i);
+            if (!o) continue;
+            const int ox = GDALGetRasterBandXSize(o), oy = GDALGetRasterBandYSize(o);
+            if (ox >= Width && oy >= Height &&
+                int64_t{ox} * oy < int64_t{GDALGetRasterBandXSize(read_)} * GDALGetRasterBandYSize(read_))
+                read_ = o;
+        }
+        readX_ = GDALGetRasterBandXSize(read_);
+        readY_ = GDALGetRasterBandYSize(read_);
+
+        // Each line read touches the blocks along one stored line. A row of
+        // blocks that fits the cache is decoded once for all its lines; one
+        // that does not is decoded again for every line.
+        int bx = 0, by = 0;
+        GDALGetBlockSize(read_, &bx, &by);
+        bx = std::max(bx, 1);
+        by = std::max(by, 1);
+        const double blockBytes =
+            static_cast<double>(bx) * by * std::max(GDALGetDataTypeSizeBytes(GDALGetRasterDataType(read_)), 1);
+        const double blocksAcross = std::min<double>(Width, std::ceil(static_cast<double>(readX_) / bx));
+        const double blockRows = std::min<double>(Height, std::ceil(static_cast<double>(readY_) / by));
+        const double rowBytes = blocksAcross * blockBytes;
+        const double work = rowBytes <= kBlockCacheBytes ? blockRows * rowBytes : Height * rowBytes;
+        const double budget =
+            std::max<double>(kDecodeBudgetBytes, kDecodePerFileByte * static_cast<double>(fileBytes_));
+        if (work > budget)
+            return Status::FileFailure("reading its " + std::to_string(w) + " x " + std::to_string(h) +
+                                       " samples (blocks of " + std::to_string(bx) + " x " + std::to_string(by) +
+                                       ") would decode about " + Megabytes(work) +
+                                       ", more than this import decodes for a file of its size (" + Megabytes(budget) +
+                                       "); overviews (gdaladdo) make it readable");
+        return {};
+    }
+
+    // Line `line` of the size read: a stored line when the raster is read as
+    // it is, else the nearest stored line's samples at the read spacing.
+    CPLErr ReadLine(int32_t line, double* values) {
+        if (readX_ == Width && readY_ == Height)
+            return GDALRasterIO(read_, GF_Read, 0, line, Width, 1, values, Width, 1, GDT_Float64, 0, 0);
+        const int32_t y0 = static_cast<int32_t>(static_cast<int64_t>(line) * readY_ / Height);
+        const int32_t y1 = static_cast<int32_t>(static_cast<int64_t>(line + 1) * readY_ / Height);
+        return GDALRasterIO(read_, GF_Read, 0, y0, readX_, std::max(y1 - y0, 1), values, Width, 1, GDT_Float64, 0, 0);
+    }
+
     GDALDatasetH dataset_ = nullptr;
     int32_t request_ = 0;
     bool southUp_ = false, eastFirst_ = false;
+    double storedPixelX_ = 0.0, storedPixelY_ = 0.0;
+    int64_t fileBytes_ = 0;
+    GDALRasterBandH read_ = nullptr;
+    int32_t readX_ = 0, readY_ = 0;
     GDALRasterBandH band_ = nullptr;
     int hasNoData_ = 0;
     double noData_ = 0.0;

@@ -518,12 +518,16 @@ Status ImportHeightData(HeightSource& source, const HeightImportOptions& options
     if (!converts) return Status::FileFailure("it holds no valid heights (every height overflows in metres)");
 
     report = {};
-    report.SourceWidth = source.Width;
-    report.SourceHeight = source.Height;
+    report.SourceWidth = source.StoredWidth > 0 ? source.StoredWidth : source.Width;
+    report.SourceHeight = source.StoredHeight > 0 ? source.StoredHeight : source.Height;
     report.PointsX = X;
     report.PointsZ = Z;
     report.Window = window;
-    report.Resampled = X != window.SamplesX || Z != window.SamplesY;
+    // A raster read at a smaller size than its own: the report counts its
+    // own samples.
+    report.Window.SamplesX *= static_cast<double>(report.SourceWidth) / source.Width;
+    report.Window.SamplesY *= static_cast<double>(report.SourceHeight) / source.Height;
+    report.Resampled = X != report.Window.SamplesX || Z != report.Window.SamplesY;
     report.Resample = options.Resample;
     report.Mode = m.Heights.Mode;
     report.Bands = source.Bands;

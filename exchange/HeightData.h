@@ -86,6 +86,9 @@ public:
     virtual ~HeightSource() = default;
 
     int32_t Width = 0, Height = 0;
+    // A raster larger than the import reads is read at a smaller size (Width
+    // x Height, over the same ground); these keep its own. 0: read as stored.
+    int32_t StoredWidth = 0, StoredHeight = 0;
     std::string Kind;  // "16-bit grey PNG", "GeoTIFF (Float32)": what the source is, for messages
 
     // The whole value range of the sample type (0..65535 for 16-bit).

@@ -2,6 +2,7 @@
 // resampling to the far edges, the three height rules, clamping and nodata,
 // and the small readers (PNG, raw, grey Targa, Terragen's units).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -588,6 +589,21 @@ TEST(HeightReaders, GreyTargaPlainAndRunLengthBothWays) {
     EXPECT_EQ(Row(*w.source, 1), (std::vector<double>{7, 8, 250}));
     w = Open("cut.tga", targa(3, 0, {1, 2, 3}));
     EXPECT_EQ(w.result, StatusCode::File);
+}
+
+// A pipe or a device named like a raster is never handed to GDAL, whose
+// open would wait on it for ever.
+TEST(HeightReaders, AGisSourceThatIsNoRegularFileIsRefused) {
+    const std::string pipe = fixture::TempDir("height-pipe") + "/dem.tif";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/null.tif")}) {
+        const Result<std::unique_ptr<HeightSource>> opened = OpenHeightSource(path, {});
+        EXPECT_EQ(opened.Error().Code(), StatusCode::File) << path;
+        if (path == pipe) {
+            EXPECT_NE(opened.Error().Message().find("not a regular file"), std::string::npos)
+                << opened.Error().Message();
+        }
+    }
 }
 
 // Four megabytes of runs describe 16384 x 16384 pixels: refused for their
