@@ -38,16 +38,16 @@ bool MayWriteOver(Platform& platform, const std::string& path) {
 
 // The track's terrain replaces the editor's (the opened document starts a
 // history of its own).
-void LoadTrackTerrain(Editor& editor) {
-    Scene& scene = editor.scene;
+void LoadTrackTerrain(EditorDocument& document) {
+    Scene& scene = document.scene;
     CopyChunkToTerrain(scene.doc, scene.track.Terra, scene.terrain);
     if (!scene.doc.TrackLoaded) return;  // an untraced track never replaces the terrain
-    BuildTerrainMesh(scene.terrain, editor.mesh);
+    BuildTerrainMesh(scene.terrain, document.mesh);
 }
 
-void RemoveEditorTerrain(Editor& editor) {
-    ClearTerrain(editor.scene.doc, editor.scene.terrain);
-    BuildTerrainMesh(editor.scene.terrain, editor.mesh);
+void RemoveEditorTerrain(EditorDocument& document) {
+    ClearTerrain(document.scene.doc, document.scene.terrain);
+    BuildTerrainMesh(document.scene.terrain, document.mesh);
 }
 
 // The track read ahead at start-up, when it is this file and the file is
@@ -369,8 +369,8 @@ bool RestoreRecoveredDocument(Editor& editor, const std::string& copyPath, bool 
     return true;
 }
 
-bool DocumentBytes(Editor& editor, std::vector<uint8_t>& bytes, std::string& extension) {
-    Scene& scene = editor.scene;
+bool DocumentBytes(EditorDocument& document, std::vector<uint8_t>& bytes, std::string& extension) {
+    Scene& scene = document.scene;
     if (scene.doc.TrackLoaded) {
         // The track's own chunk is what a save puts the terrain into; a copy
         // keeps the document as it is.

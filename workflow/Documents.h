@@ -16,6 +16,7 @@
 namespace zq {
 
 struct Editor;
+struct EditorDocument;
 
 // The three ask dialogs; each has a first and a second button.
 enum class AskKind { LoadTrackTerrain, LoadNoTerrain, ImportOverwrite };
@@ -87,7 +88,7 @@ bool RestoreRecoveredDocument(Editor& editor, const std::string& copyPath, bool 
 
 // The bytes a save of the document would write now, and the extension of
 // its kind (".zytrack" or ".zytera"); false when there is nothing to save.
-bool DocumentBytes(Editor& editor, std::vector<uint8_t>& bytes, std::string& extension);
+bool DocumentBytes(EditorDocument& document, std::vector<uint8_t>& bytes, std::string& extension);
 
 // Opens the track at `path`, or the one chosen in the open dialog when
 // `path` is empty, after the save question when the document is modified.

@@ -1,10 +1,11 @@
 #pragma once
 
 // Everything the editor holds from start-up to exit, in one object created by
-// main(): the scene, camera and cursor, sculpt settings, history and
-// clipboard, the cached mesh, the track trace, the preferences, the file
-// buffer and the platform it asks the user through. Tests build as many as
-// they like.
+// main(), in three parts: the document (the scene, its history and saved
+// point, the cached mesh and the track trace), the view (camera and cursor,
+// sculpt settings and clipboard, render state and textures) and the
+// application (the platform, preferences, recent files, the file buffer).
+// Tests build as many as they like.
 
 #include <algorithm>
 #include <array>
@@ -52,37 +53,54 @@ struct TrackReadAhead {
     TrackData Track;
 };
 
-struct Editor {
-    explicit Editor(Platform& p) : platform(p) {}
-    Editor(const Editor&) = delete;
-    Editor& operator=(const Editor&) = delete;
-
-    Platform& platform;
-
+// The document: what a save writes, its history and saved point, and what
+// is kept in step with it (the cached mesh, the track's trace). Changes go
+// through its door, which tells the observer.
+struct EditorDocument {
     Scene scene;
-    CameraState camera;
-    Vector3D CursorPos{};
-    EditModes EditMode = CameraMoveMode;
-    SculptSettings sculpt;
-    BrushState brushes;  // the brush the pointer paints with
-    UndoHistory history;
-    EffectClipboard clipboard;
+    UndoHistory history;  // its saved point too
     TerrainMesh mesh;
     TrackTrace trace;
-    Settings settings;
-    FileBuffer fileBuffer;
-    std::array<RecentFile, kRecentFileCount> RecentFiles;
-    KeyDownTable keys{};
-    RenderState render;  // the 3D view's context, quadric and texture slots
-    cDIBSection image;   // the shared image: textures, imports, exports
-    TerrainSettingsShared terrainSettings;
     DocumentObserver* observer = nullptr;  // the window, told of every document change
-    std::optional<TrackReadAhead> trackReadAhead;
 
     // The door every change to the document goes through.
     DocumentDoor Door() {
         return DocumentDoor{scene.terrain, mesh, scene.doc, history, observer, &scene.track, &trace};
     }
+};
+
+// The view: how the document is looked at and pointed into.
+struct EditorView {
+    CameraState camera;
+    Vector3D CursorPos{};
+    EditModes EditMode = CameraMoveMode;
+    SculptSettings sculpt;
+    BrushState brushes;  // the brush the pointer paints with
+    EffectClipboard clipboard;
+    KeyDownTable keys{};
+    RenderState render;  // the 3D view's context, quadric and texture slots
+    cDIBSection image;   // the shared image: textures, imports, exports
+    TerrainSettingsShared terrainSettings;
+};
+
+// The application: the platform it asks the user through, preferences,
+// recent files, the file buffer and the track read ahead at start-up.
+struct EditorApplication {
+    explicit EditorApplication(Platform& p) : platform(p) {}
+
+    Platform& platform;
+    Settings settings;
+    FileBuffer fileBuffer;
+    std::array<RecentFile, kRecentFileCount> RecentFiles;
+    std::optional<TrackReadAhead> trackReadAhead;
+};
+
+// The three together, as main() makes them. A function that needs only the
+// document takes an EditorDocument.
+struct Editor : EditorDocument, EditorView, EditorApplication {
+    explicit Editor(Platform& p) : EditorApplication(p) {}
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
 
     // The history may hold what the UndoMemoryMB setting allows.
     void ApplyHistoryBudget() {

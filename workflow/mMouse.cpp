@@ -124,9 +124,9 @@ void ReportRefusal(MouseHost& host, TrackMoveCheck why) {
 
 // One move through the document door: moves while the pointer is held are
 // one step of the history.
-bool MoveTrackBy(Editor& editor, float dx, float dy, float dz, TrackMoveCheck* refused) {
-    const DocumentState& doc = editor.scene.doc;
-    return MoveTrackThroughDoor(editor.Door(), [&](TrackData& track, TrackTrace& trace) {
+bool MoveTrackBy(EditorDocument& document, float dx, float dy, float dz, TrackMoveCheck* refused) {
+    const DocumentState& doc = document.scene.doc;
+    return MoveTrackThroughDoor(document.Door(), [&](TrackData& track, TrackTrace& trace) {
         return MoveTrack(track, trace, doc, dx, dy, dz, refused);
     });
 }
