@@ -398,6 +398,45 @@ TEST_F(DocumentsTest, KeptEditorTerrainIsWhatTheSaveWrites) {
     EXPECT_EQ(reread.Segments.Segments.size(), editor.scene.track.Segments.Segments.size());
 }
 
+// Opening starts a new history whose saved point is the file as it is;
+// keeping the editor's terrain is its first step, so Undo brings back the
+// file's own terrain (or none) unmodified, and saving there writes the
+// file's bytes again.
+TEST_F(DocumentsTest, KeepingTheEditorsTerrainIsAStepAfterTheOpenedFile) {
+    struct Case {
+        bool trackHasTerrain;
+        const char* step;
+    };
+    for (const Case& c : {Case{true, "Merge Track with Current Terrain"}, Case{false, "Keep Terrain"}}) {
+        SCOPED_TRACE(c.step);
+        fixture::TrackOptions options;
+        options.withTerrain = c.trackHasTerrain;
+        const std::string path = WriteTrack("kept.zytrack", options);
+        const fixture::Bytes original = fixture::ReadFile(path);
+        GiveEditorTerrain(3.5f);
+        EditHeights(editor.Door(), "Edit", [](Terrain&, TerrainMesh&) {});  // work from before the open
+        platform.messageAnswers.push_back(MessageResult::No);                // discard it when asked
+        editor.settings.AskLoadTrackTerrain = AskSecondChoice;
+        editor.settings.AskLoadNoTerrain = AskSecondChoice;
+        OpenTrack(editor, window, path);
+        ASSERT_TRUE(EditorHasOwnTerrain(3.5f));
+        EXPECT_TRUE(editor.scene.doc.TerrainModified);
+        EXPECT_EQ(HistoryStepNames(editor.history), std::vector<std::string>{c.step});  // the old work is gone
+
+        UndoChange(editor.Door());
+        EXPECT_FALSE(editor.scene.doc.TerrainModified);
+        EXPECT_EQ(editor.scene.doc.TerrainPresent, c.trackHasTerrain);
+        if (c.trackHasTerrain) {
+            EXPECT_TRUE(EditorHasTrackTerrain());
+        }
+        ASSERT_TRUE(SaveTrackDocument(editor, window, path));
+        EXPECT_TRUE(fixture::ReadFile(path) == original);
+        RedoChange(editor.Door());
+        EXPECT_TRUE(EditorHasOwnTerrain(3.5f));
+        EXPECT_TRUE(editor.scene.doc.TerrainModified);
+    }
+}
+
 TEST_F(DocumentsTest, SaveWithoutTerrainDropsTheTerrainChunk) {
     const std::string path = WriteTrack("t.zytrack");
     OpenTrack(editor, window, path);
