@@ -143,10 +143,12 @@ void SwapInto(HistoryStep& step, HistoryDocument& d, AppliedStep& applied) {
                 for (std::size_t row = 0; row < r.Height; ++row)
                     std::swap_ranges(heights.data() + row * r.Width, heights.data() + (row + 1) * r.Width,
                                      d.terrain.Heights.Row(r.Row + row) + r.Col);
-                applied.Region.Add(
-                    ChangeRegion::Points(static_cast<int32_t>(r.Col), static_cast<int32_t>(r.Col + r.Width - 1),
-                                         static_cast<int32_t>(r.Row), static_cast<int32_t>(r.Row + r.Height - 1)));
+                if (step.Touched.Everything || step.Touched.Empty())
+                    applied.Region.Add(
+                        ChangeRegion::Points(static_cast<int32_t>(r.Col), static_cast<int32_t>(r.Col + r.Width - 1),
+                                             static_cast<int32_t>(r.Row), static_cast<int32_t>(r.Row + r.Height - 1)));
             }
+            if (!step.Touched.Everything && !step.Touched.Empty()) applied.Region = step.Touched;
             applied.Heights = true;
         }
         if (step.Fields) {
@@ -260,6 +262,7 @@ void TouchHeights(UndoHistory& history, const Terrain& terrain, const ChangeRegi
         } else if (step.GridCols != cols || step.GridRows != rows) {
             return;  // never: a change of structure goes through TouchTerrain
         }
+        step.Touched.Add(region);
         for (int64_t tr = r0 / kHistoryTileSide; tr <= r1 / kHistoryTileSide; ++tr)
             for (int64_t tc = c0 / kHistoryTileSide; tc <= c1 / kHistoryTileSide; ++tc) {
                 const int32_t key = static_cast<int32_t>(tr * across + tc);

@@ -81,6 +81,10 @@ struct HistoryStep {
     std::map<int32_t, std::vector<float>> Tiles;
     std::size_t GridCols = 0;  // the storage the tiles were cut from
     std::size_t GridRows = 0;
+    // The points the tiles may differ in (what the edits said they write):
+    // swapping the tiles changes nothing outside it, so the mesh follows
+    // only there.
+    ChangeRegion Touched;
     std::optional<Terrain> WholeTerrain;  // a replacement: every field and height
     std::optional<Terrain> Fields;        // textures and water: every field, no heights
     std::optional<std::vector<Tree>> Trees;
