@@ -44,6 +44,7 @@
 #include "shell/frmRecover.h"
 #include "shell/frmSplash.h"
 #include "shell/frmTrackProfile.h"
+#include "shell/RideCamera.h"
 #include "ui/GLView.h"
 #include "ui/frm3DSExport.h"
 #include "ui/frmAdjustHeight.h"
@@ -237,6 +238,10 @@ frmMain::frmMain(Editor& editor, bool withGLView, QWidget* parent)
     // The status area: passing messages (saves, refused moves).
     statusBar()->setObjectName("sbStatus");
     statusBar()->setSizeGripEnabled(true);
+    rideCamera = new RideCamera(statusBar(), editor_.camera, [this] {
+        UpdatePositionDisplay();
+        RenderScene();
+    }, this);
 
     SetMinimumWindowSize();
     // The first size fits the screen's free area, room left for a frame.
@@ -487,6 +492,10 @@ void frmMain::UpdatePositionDisplay() {
 void frmMain::Form_KeyDown(int32_t keyCode) {
     if (keyCode < 0 || keyCode > 255) return;
     if (keyCode == KeyEscape) {
+        if (rideCamera->Active()) {
+            rideCamera->Stop();
+            mnuRideCamera->setChecked(false);
+        }
         ReleaseCapture();
         return;
     }
@@ -968,6 +977,10 @@ void frmMain::DocumentChanged(uint32_t what) {
 // RecoverySeconds after a change; once it is saved (or a fresh document
 // takes its place) the copy goes.
 void frmMain::DocumentStateChanged() {
+    if (rideCamera && rideCamera->Active() && !editor_.scene.doc.TrackLoaded) {
+        rideCamera->Stop();
+        mnuRideCamera->setChecked(false);
+    }
     if (!recovery_) return;
     const int seconds = editor_.settings.RecoverySeconds;
     if (editor_.scene.doc.TerrainModified && seconds > 0) {
@@ -1148,6 +1161,13 @@ void frmMain::mnuViewClearance_Click() {
     RenderScene();
 }
 
+// P: the ride starts, pauses or goes on; Escape (Form_KeyDown) ends it.
+void frmMain::mnuRideCamera_Click() {
+    if (!mnuRideCamera->isEnabled()) return;
+    if (!rideCamera->StartOrPause(editor_.trace)) ShowStatus("The track has nothing to ride.");
+    mnuRideCamera->setChecked(rideCamera->Active());
+}
+
 // Distant ground from fewer control points (the default) or every cell.
 void frmMain::mnuExactTerrain_Click() {
     bool& exact = editor_.settings.view.ExactTerrain;
@@ -1190,7 +1210,12 @@ void frmMain::RefreshTrackProfile() {
     ClearanceReport report;
     if (doc.TrackLoaded && doc.TerrainPresent)
         report = MeasureClearance(editor_.scene.terrain, editor_.trace, threshold);
-    profile_->pbProfile->SetProfile(TrackProfile(report), threshold);
+    std::vector<ProfilePoint> profile = TrackProfile(report);
+    // The chart marks where the train's envelope comes closer than the threshold.
+    const Envelope envelope{editor_.settings.view.EnvelopeWidth, editor_.settings.view.EnvelopeHeight};
+    if (doc.TrackLoaded && doc.TerrainPresent && EnvelopeValid(envelope))
+        MarkEnvelope(profile, MeasureEnvelopeClearance(editor_.scene.terrain, editor_.trace, envelope, threshold));
+    profile_->pbProfile->SetProfile(std::move(profile), threshold);
 }
 
 void frmMain::LookAtTrackPoint(const Vector3D& place) {

@@ -31,6 +31,7 @@ class QToolButton;
 namespace zq {
 
 class frmTrackProfile;
+class RideCamera;
 class frmHistory;
 
 class frmSplash;
@@ -176,6 +177,8 @@ public:
     std::array<QAction*, 8> mnuViewThis{};
     QAction* mnuViewClearance = nullptr;
     QAction* mnuExactTerrain = nullptr;
+    QAction* mnuRideCamera = nullptr;
+    RideCamera* rideCamera = nullptr;  // View > Ride Camera and its read-out in the status bar
     QAction* mnuFitTerrain = nullptr;
     QAction* mnuTrackProfile = nullptr;
     QMenu* mnuSculpt = nullptr;
@@ -245,6 +248,7 @@ public slots:
     void mnuViewThis_Click(int index);
     void mnuViewClearance_Click();
     void mnuExactTerrain_Click();
+    void mnuRideCamera_Click();
     void mnuFitTerrain_Click();
     void mnuTrackProfile_Click();
     // The camera 20 m south of and 8 m above a place, looking at it.

@@ -16,6 +16,7 @@
 #include "shell/FlowLayout.h"
 #include "shell/QtKeys.h"
 #include "shell/ToolbarIcons.h"
+#include "shell/RideCamera.h"
 #include "shell/frmMain.h"
 
 namespace zq {
@@ -308,6 +309,15 @@ std::vector<ActionRow> frmMain::ActionTable() {
                     .run = [this] { mnuExactTerrain_Click(); },
                     .checked = [&e] { return e.settings.view.ExactTerrain; },
                     .action = &mnuExactTerrain});
+    rows.push_back({.parent = "mnuView",
+                    .name = "mnuRideCamera",
+                    .caption = "Ride Camera",
+                    .key = KeyP,
+                    .tip = "Ride the Track at the Rider's Eye (P: Start or Pause, Escape: Stop)",
+                    .run = [this] { mnuRideCamera_Click(); },
+                    .enabled = track,
+                    .checked = [this] { return rideCamera && rideCamera->Active(); },
+                    .action = &mnuRideCamera});
 
     rows.push_back(menu(nullptr, "&Sculpt", "mnuSculpt", &mnuSculpt));
     const char* const tools[3] = {"Square Tool", "Pyramid Tool", "Curve Tool"};

@@ -115,7 +115,7 @@ TEST_F(TrackGroundTest, TrackProfileChartsTheTrackAndLooksAtADoubleClickedPlace)
     ASSERT_EQ(chart->Profile().size(), line.size());
     EXPECT_FLOAT_EQ(chart->Profile()[0].Point.Clearance, -15.0f);
     EXPECT_EQ(ProfilePointText(chart->Profile()[0]),
-              "Distance: 0.0 m\nTrack: 5.00 m\nGround: 20.00 m\nClearance: -15.00 m");
+              "Distance: 0.0 m\nTrack: 5.00 m\nGround: 20.00 m\nClearance: -15.00 m\nEnvelope clearance: -15.00 m");
 
     // The chart's last column is the track's end: a double click there looks at it.
     const ProfileChartFrame frame = ProfileChartFrameFor(chart->rect(), chart->Profile(), 2.0f);
