@@ -112,6 +112,9 @@ constexpr OverlayColourKey kOverlayColours[] = {
 };
 
 constexpr float kClearanceLimit = kMaxFitClearance;
+// The smallest envelope side the settings take: a train narrower or lower
+// than 10 cm is a typing mistake.
+constexpr float kLeastEnvelope = 0.1f;
 
 std::string ColourKey(std::size_t index, const char* component) { return std::to_string(index) + component; }
 
@@ -193,6 +196,14 @@ void ApplySettingsText(const std::string& text, SettingsParts parts) {
         s.UndoMemoryMB =
             LeadsWithNumber(mb) ? WholeInRange(mb, 0, kMaxUndoMemoryMB, kDefaultUndoMemoryMB) : kDefaultUndoMemoryMB;
     }
+    // The train's envelope: the clearance overlay, the profile and Fit
+    // Terrain to Track measure by it.
+    if (IniHasKey(text, "EnvelopeWidth"))
+        s.view.EnvelopeWidth = RealInRange(IniGetValue(text, "EnvelopeWidth"), kLeastEnvelope, kMaxEnvelopeSize,
+                                           defaults.view.EnvelopeWidth);
+    if (IniHasKey(text, "EnvelopeHeight"))
+        s.view.EnvelopeHeight = RealInRange(IniGetValue(text, "EnvelopeHeight"), kLeastEnvelope, kMaxEnvelopeSize,
+                                            defaults.view.EnvelopeHeight);
 
     ReadBoolean(text, "RmbrViews", s.RmbrViews);
     if (s.RmbrViews) {
@@ -271,6 +282,8 @@ std::string SettingsText(const Settings& s, const SculptSettings& sculpt, const 
     IniAddValue(text, "RmbrRecents", s.RmbrRecents);
     IniAddValue(text, "RecoverySeconds", s.RecoverySeconds);
     IniAddValue(text, "UndoMemoryMB", s.UndoMemoryMB);
+    IniAddValue(text, "EnvelopeWidth", static_cast<double>(s.view.EnvelopeWidth));
+    IniAddValue(text, "EnvelopeHeight", static_cast<double>(s.view.EnvelopeHeight));
 
     if (s.RmbrViews) {
         IniAddSection(text, "Views");

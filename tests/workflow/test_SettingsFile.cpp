@@ -34,6 +34,7 @@ const char* const kDefaultText =
     "AskImportOverwrite=0\r\nAskLoadNoTerrain=0\r\nAskLoadTrackTerrain=0\r\n"
     "UseWaterTrans=True\r\nWaterTrans=0.75\r\nNoLights=False\r\n"
     "RmbrViews=True\r\nRmbrTools=True\r\nRmbrRecents=True\r\nRecoverySeconds=60\r\nUndoMemoryMB=256\r\n"
+    "EnvelopeWidth=1.6\r\nEnvelopeHeight=2.2\r\n"
     "\r\n[Views]\r\n"
     "StayAbove=True\r\nViewTerrain=True\r\nViewWater=True\r\nViewSkybox=True\r\nViewTextures=True\r\n"
     "ViewTrack=True\r\nViewGuidelines=False\r\nViewSupports=True\r\nViewTrees=True\r\nClipTerrain=False\r\n"
@@ -329,6 +330,8 @@ double Mode(const Parts& p) { return p.sculpt.SculptMode; }
 double Tool(const Parts& p) { return p.sculpt.SculptTool; }
 double Recovery(const Parts& p) { return p.settings.RecoverySeconds; }
 double UndoMemory(const Parts& p) { return p.settings.UndoMemoryMB; }
+double EnvelopeWidth(const Parts& p) { return p.settings.view.EnvelopeWidth; }
+double EnvelopeHeight(const Parts& p) { return p.settings.view.EnvelopeHeight; }
 
 struct RangeRow {
     const char* key;
@@ -362,6 +365,14 @@ const RangeRow kRanges[] = {
     {"SculptTool", "3", Tool, SculptSquare},
     {"SculptTool", "-1", Tool, SculptSquare},
     {"RecoverySeconds", "3601", Recovery, 60},
+    {"EnvelopeWidth", "0", EnvelopeWidth, 1.6f},
+    {"EnvelopeWidth", "21", EnvelopeWidth, 1.6f},
+    {"EnvelopeWidth", "-2", EnvelopeWidth, 1.6f},
+    {"EnvelopeWidth", "1e39", EnvelopeWidth, 1.6f},
+    {"EnvelopeWidth", "2.5", EnvelopeWidth, 2.5f},
+    {"EnvelopeHeight", "20", EnvelopeHeight, 20.0f},
+    {"EnvelopeHeight", "0.05", EnvelopeHeight, 2.2f},
+    {"EnvelopeHeight", "3.1", EnvelopeHeight, 3.1f},
     {"RecoverySeconds", "-1", Recovery, 60},
     {"RecoverySeconds", "1e9", Recovery, 60},
     {"RecoverySeconds", "soon", Recovery, 60},  // not a number: must not switch recovery off
@@ -422,17 +433,21 @@ TEST(SettingsFile, APathWithALineBreakNeverEntersTheList) {
 
 // ---------------------------------------------------------------- RecoverySeconds
 
-// New keys go at the end of their section: RecoverySeconds, then UndoMemoryMB.
-TEST(SettingsFile, RecoverySecondsAndUndoMemoryAreTheLastKeysOfGeneral) {
+// New keys go at the end of their section: RecoverySeconds, UndoMemoryMB,
+// then the train's envelope.
+TEST(SettingsFile, RecoverySecondsUndoMemoryAndTheEnvelopeAreTheLastKeysOfGeneral) {
     Parts p = Changed();
     p.settings.RmbrViews = false;  // whatever section follows
+    p.settings.view.EnvelopeWidth = 2.5f;
+    p.settings.view.EnvelopeHeight = 3.25f;
     const std::string text = SettingsText(p.settings, p.sculpt, p.recents);
     const std::size_t general = text.find("[General]\r\n");
     ASSERT_NE(general, std::string::npos);
     const std::size_t next = text.find("\r\n[", general);
     ASSERT_NE(next, std::string::npos);
     const std::string section = text.substr(general, next - general);
-    const std::string last = "\r\nRecoverySeconds=15\r\nUndoMemoryMB=12\r\n";
+    const std::string last =
+        "\r\nRecoverySeconds=15\r\nUndoMemoryMB=12\r\nEnvelopeWidth=2.5\r\nEnvelopeHeight=3.25\r\n";
     ASSERT_GE(section.size(), last.size());
     EXPECT_EQ(section.substr(section.size() - last.size()), last);
     EXPECT_EQ(text.find("RecoverySeconds"), text.rfind("RecoverySeconds"));
