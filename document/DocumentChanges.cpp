@@ -123,7 +123,9 @@ void SculptStep(const DocumentDoor& door, const SculptSettings& sculpt, const Ve
         OpenStep(door.history, "Sculpt Stroke");
     const ChangeRegion region = EffectRegion(door.terrain, cursor, sculpt.SculptSize);
     TouchHeights(door.history, door.terrain, region);
-    SculptAtCursor(door.terrain, door.mesh, sculpt, cursor, delta);
+    // The step changes the terrain; the mesh follows here, where it wrote.
+    SculptAtCursor(door.terrain, sculpt, cursor, delta);
+    FollowHeights(door.terrain, door.mesh, region);
     Tell(door, ChangeHeights, region);
 }
 

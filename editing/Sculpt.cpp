@@ -11,9 +11,10 @@ namespace {
 
 // Where the Square tool writes its height as it is; the falloff tools write
 // only their weight's share of the Square tool's change.
+// Heights are written to the grid alone; the caller brings the mesh in step.
 struct SquareStore {
-    void operator()(Terrain& terrain, TerrainMesh& mesh, int32_t x, int32_t z, double, double v) const {
-        StoreHeight(terrain, mesh, x, z, v);
+    void operator()(Terrain& terrain, int32_t x, int32_t z, double, double v) const {
+        terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) = static_cast<float>(v);
     }
 };
 
@@ -21,15 +22,15 @@ struct WeightedStore {
     const EffectWindow& w;
     int16_t tool;
     int32_t size;
-    void operator()(Terrain& terrain, TerrainMesh& mesh, int32_t x, int32_t z, double h, double v) const {
-        StoreHeight(terrain, mesh, x, z, h + (v - h) * SculptWeight(tool, x - w.Cx, z - w.Cz, size));
+    void operator()(Terrain& terrain, int32_t x, int32_t z, double h, double v) const {
+        SquareStore{}(terrain, x, z, h, h + (v - h) * SculptWeight(tool, x - w.Cx, z - w.Cz, size));
     }
 };
 
 // Moves every point toward the window's highest (raising) or lowest
 // (lowering) height; the farther a point is from it, the more it moves.
 template <typename Store>
-void SculptRelationalStep(Terrain& terrain, TerrainMesh& mesh, const EffectWindow& w, double delta, const Store& store) {
+void SculptRelationalStep(Terrain& terrain, const EffectWindow& w, double delta, const Store& store) {
     WindowExtremes e = ScanWindowExtremes(terrain, w);
     // A flat window has nothing to level toward: move the target instead.
     if (delta >= 0.0 && e.highest == e.lowest) e.highest += delta;
@@ -44,19 +45,19 @@ void SculptRelationalStep(Terrain& terrain, TerrainMesh& mesh, const EffectWindo
                 double v = (e.highest - h) * k + h + k;
                 if (v > e.highest) v = e.highest;
                 if (v > kHeightCeiling) v = kHeightCeiling;
-                store(terrain, mesh, x, z, h, v);
+                store(terrain, x, z, h, v);
             } else {
                 if (!(h >= e.lowest)) continue;
                 double v = (h - e.lowest) * k + h + k;
                 if (v < e.lowest) v = e.lowest;
                 if (v < floor) v = floor;
-                store(terrain, mesh, x, z, h, v);
+                store(terrain, x, z, h, v);
             }
         }
 }
 
 template <typename Store>
-void SculptAbsoluteStep(Terrain& terrain, TerrainMesh& mesh, const EffectWindow& w, double delta, const Store& store) {
+void SculptAbsoluteStep(Terrain& terrain, const EffectWindow& w, double delta, const Store& store) {
     const double floor = SculptFloor(terrain);
     for (int32_t z = w.Top; z <= w.Bottom; ++z)
         for (int32_t x = w.Left; x <= w.Right; ++x) {
@@ -64,17 +65,17 @@ void SculptAbsoluteStep(Terrain& terrain, TerrainMesh& mesh, const EffectWindow&
             double v = h + delta;
             if (v < floor) v = floor;
             if (v > kHeightCeiling) v = kHeightCeiling;
-            store(terrain, mesh, x, z, h, v);
+            store(terrain, x, z, h, v);
         }
 }
 
 template <typename Store>
-void SculptStep(Terrain& terrain, TerrainMesh& mesh, const SculptSettings& settings, const EffectWindow& w,
-                double delta, const Store& store) {
+void SculptStep(Terrain& terrain, const SculptSettings& settings, const EffectWindow& w, double delta,
+                const Store& store) {
     if (settings.SculptMode == SculptRelational)
-        SculptRelationalStep(terrain, mesh, w, delta, store);
+        SculptRelationalStep(terrain, w, delta, store);
     else
-        SculptAbsoluteStep(terrain, mesh, w, delta, store);
+        SculptAbsoluteStep(terrain, w, delta, store);
 }
 
 }  // namespace
@@ -92,13 +93,21 @@ double SculptWeight(int16_t tool, int32_t dx, int32_t dz, int32_t size) {
     }
 }
 
-void SculptAtCursor(Terrain& terrain, TerrainMesh& mesh, const SculptSettings& settings, const Vector3D& cursor,
-                    float delta) {
+EffectWindow SculptAtCursor(Terrain& terrain, const SculptSettings& settings, const Vector3D& cursor, float delta) {
     const EffectWindow w = EffectAreaWindow(terrain, cursor.x, cursor.z, settings.SculptSize, CentreClamp::LastPoint);
     if (settings.SculptTool == SculptSquare)
-        SculptStep(terrain, mesh, settings, w, delta, SquareStore{});
+        SculptStep(terrain, settings, w, delta, SquareStore{});
     else if (settings.SculptTool == SculptPyramid || settings.SculptTool == SculptCurve)
-        SculptStep(terrain, mesh, settings, w, delta, WeightedStore{w, settings.SculptTool, settings.SculptSize});
+        SculptStep(terrain, settings, w, delta, WeightedStore{w, settings.SculptTool, settings.SculptSize});
+    return w;
+}
+
+void SculptAtCursor(Terrain& terrain, TerrainMesh& mesh, const SculptSettings& settings, const Vector3D& cursor,
+                    float delta) {
+    const EffectWindow w = SculptAtCursor(terrain, settings, cursor, delta);
+    for (int32_t z = w.Top; z <= w.Bottom; ++z)
+        for (int32_t x = w.Left; x <= w.Right; ++x)
+            SetVertexHeight(mesh, x, z, terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)));
     UpdateTerrainNormals(mesh, w.Cx, w.Cz, settings.SculptSize);
 }
 

@@ -51,6 +51,10 @@ double SculptWeight(int16_t tool, int32_t dx, int32_t dz, int32_t size);
 void SculptAtCursor(Terrain& terrain, TerrainMesh& mesh, const SculptSettings& settings, const Vector3D& cursor,
                     float delta);
 
+// The same step on the terrain alone (the document door brings the mesh in
+// step where the step wrote); returns the effect area it worked on.
+EffectWindow SculptAtCursor(Terrain& terrain, const SculptSettings& settings, const Vector3D& cursor, float delta);
+
 // The size-preset index shown for a radius (the menu and option buttons): the
 // preset of the same radius below 6, "Custom" (6) otherwise.
 inline int32_t SculptSizeIndex(int16_t sculptSize) { return sculptSize < kCustomSizeIndex ? sculptSize : kCustomSizeIndex; }
