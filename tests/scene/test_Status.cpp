@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "scene/Status.h"
@@ -64,12 +64,33 @@ TEST(Result, HoldsAValueOrTheFailure) {
 // parameter: any string named why, a string pointer named for a failure, or
 // a string that is not const taken by reference under such a name.
 bool ReportsThroughAString(const std::string& line) {
-    static const std::regex why(R"(std::string\s*[*&]\s*why\b)");
-    static const std::regex pointer(R"(std::string\s*\*\s*(error|problem|reason|failure|message)\b)");
-    static const std::regex reference(R"((const\s+)?std::string\s*&\s*(error|problem|failure)\b)");
-    if (std::regex_search(line, why) || std::regex_search(line, pointer)) return true;
-    std::smatch m;
-    return std::regex_search(line, m, reference) && !m[1].matched;
+    // Read by hand rather than with <regex>: GCC 12 warns inside its regex
+    // automaton under the sanitizer builds, where warnings are errors.
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    const auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    const std::string type = "std::string";
+    for (std::size_t at = line.find(type); at != std::string::npos; at = line.find(type, at + 1)) {
+        std::size_t i = at + type.size();
+        while (i < line.size() && isSpace(line[i])) ++i;
+        if (i >= line.size() || (line[i] != '*' && line[i] != '&')) continue;
+        const char kind = line[i++];
+        while (i < line.size() && isSpace(line[i])) ++i;
+        std::size_t end = i;
+        while (end < line.size() && isName(line[end])) ++end;
+        const std::string name = line.substr(i, end - i);
+        if (name == "why") return true;
+        if (kind == '*' && (name == "error" || name == "problem" || name == "reason" || name == "failure" ||
+                            name == "message"))
+            return true;
+        if (kind == '&' && (name == "error" || name == "problem" || name == "failure")) {
+            std::size_t before = at;
+            while (before > 0 && isSpace(line[before - 1])) --before;
+            const bool isConst = before >= 5 && line.compare(before - 5, 5, "const") == 0 &&
+                                 (before == 5 || !isName(line[before - 6]));
+            if (!isConst) return true;
+        }
+    }
+    return false;
 }
 
 TEST(Status, TheSourceCheckFindsEveryFormOfAStringOutParameter) {
