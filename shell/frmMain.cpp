@@ -1180,8 +1180,9 @@ void frmMain::mnuFitTerrain_Click() {
     if (!mnuFitTerrain->isEnabled()) return;
     frmFitTerrain dialog(MakeEditTarget(), editor_.trace, editor_.settings.view.ClearanceThreshold, editor_.platform,
                          this);
+    dialog.RememberEnvelope(editor_.settings.view.EnvelopeWidth, editor_.settings.view.EnvelopeHeight);
     if (dialog.exec() == QDialog::Accepted) {
-        RefreshTrackProfile();  // the threshold may have changed
+        RefreshTrackProfile();  // the threshold and the envelope may have changed
         RenderScene();
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/frmFitTerrain.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,6 +67,22 @@ frmFitTerrain::frmFitTerrain(TerrainEditTarget target, const TrackTrace& trace, 
     txtClearance = field(0, "C&learance:", "txtClearance", static_cast<double>(threshold_));
     txtHalfWidth = field(1, "Corridor &half-width:", "txtHalfWidth", static_cast<double>(defaults.HalfWidth));
     txtBankWidth = field(2, "&Bank width:", "txtBankWidth", static_cast<double>(defaults.BankWidth));
+    const auto check = [&](int row, const char* caption, const char* name, bool on) {
+        auto* box = new QCheckBox(caption, this);
+        box->setObjectName(name);
+        box->setChecked(on);
+        grid->addWidget(box, row, 0, 1, 3);
+        return box;
+    };
+    chkEnvelope = check(3, "Fit to the train's en&velope (its edges, banked with the track)", "chkEnvelope",
+                        defaults.FitEnvelope);
+    txtEnvelopeWidth = field(4, "Envelope wi&dth:", "txtEnvelopeWidth", static_cast<double>(defaults.Train.Width));
+    txtEnvelopeHeight = field(5, "Envelope hei&ght:", "txtEnvelopeHeight", static_cast<double>(defaults.Train.Height));
+    const PortalSettings portals;
+    chkPortals = check(6, "&Portals (keep the hills over tunnels, cut their approaches)", "chkPortals", false);
+    txtCover = field(7, "C&over over the train:", "txtCover", static_cast<double>(portals.Cover));
+    txtPortalSlope = field(8, "Portal bank &slope:", "txtPortalSlope", static_cast<double>(portals.SlopeDegrees));
+    if (auto* unit = qobject_cast<QLabel*>(grid->itemAtPosition(8, 2)->widget())) unit->setText("\u00b0");
 
     auto* buttons = OkayCancelRow(this, btnOkay, btnCancel, true);
 
@@ -82,6 +99,25 @@ frmFitTerrain::frmFitTerrain(TerrainEditTarget target, const TrackTrace& trace, 
 void frmFitTerrain::btnOkay_Click() {
     FitSettings s;
     s.Mode = optMode[1]->isChecked() ? FitMode::Embank : FitMode::Carve;
+    s.FitEnvelope = chkEnvelope->isChecked();
+    const bool portalsOn = chkPortals->isChecked();
+    PortalSettings portals;
+    const bool envelopeRead = Metres(txtEnvelopeWidth, s.Train.Width) && Metres(txtEnvelopeHeight, s.Train.Height) &&
+                              EnvelopeValid(s.Train);
+    if ((s.FitEnvelope || portalsOn) && !envelopeRead) {
+        platform_.ShowMessage("Please enter the envelope's width and height (above 0, at most 20 m) as numbers.",
+                              "Fit Terrain to Track", MessageIcon::Exclamation, MessageButtons::Ok);
+        return;
+    }
+    portals.Train = s.Train;
+    if (portalsOn && (!Metres(txtCover, portals.Cover) || !Metres(txtPortalSlope, portals.SlopeDegrees) ||
+                      !PortalSettingsValid(portals))) {
+        platform_.ShowMessage(
+            "Please enter the cover over the train (0 to 200 m) and the portals' bank slope (above 0 and below 90 "
+            "degrees) as numbers.",
+            "Fit Terrain to Track", MessageIcon::Exclamation, MessageButtons::Ok);
+        return;
+    }
     if (!Metres(txtClearance, s.Clearance) || !Metres(txtHalfWidth, s.HalfWidth) ||
         !Metres(txtBankWidth, s.BankWidth) || !FitSettingsValid(s)) {
         platform_.ShowMessage(
@@ -92,11 +128,27 @@ void frmFitTerrain::btnOkay_Click() {
     }
     threshold_ = s.Clearance;
     const bool effectArea = optArea[1]->isChecked();
+    if (envelopeRead && envelopeWidth_ && envelopeHeight_) {
+        *envelopeWidth_ = s.Train.Width;
+        *envelopeHeight_ = s.Train.Height;
+    }
+    // With portals the tunnels' approaches are cut and the hills over them kept.
+    const auto fitWith = [&](Terrain& terrain, TerrainMesh& mesh, const EffectWindow* limit) {
+        return portalsOn ? FitTerrainWithPortals(terrain, mesh, trace_, s, portals, limit)
+                         : FitTerrainToTrack(terrain, mesh, trace_, s, limit);
+    };
     EditHeights(target_, "Fit Terrain to Track", [&](Terrain& terrain, TerrainMesh& mesh) {
         const EffectWindow window = EffectAreaWindow(terrain, target_.cursor.x, target_.cursor.z, target_.sculptSize);
-        FitTerrainToTrack(terrain, mesh, trace_, s, effectArea ? &window : nullptr);
+        fitWith(terrain, mesh, effectArea ? &window : nullptr);
     });
     accept();
+}
+
+void frmFitTerrain::RememberEnvelope(float& width, float& height) {
+    envelopeWidth_ = &width;
+    envelopeHeight_ = &height;
+    txtEnvelopeWidth->setText(QString::number(static_cast<double>(width)));
+    txtEnvelopeHeight->setText(QString::number(static_cast<double>(height)));
 }
 
 void frmFitTerrain::btnCancel_Click() { reject(); }

@@ -9,6 +9,7 @@
 #include "geometry/TrackTrace.h"
 #include "platform/platform.h"
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -28,6 +29,18 @@ public:
     QLineEdit* txtClearance = nullptr;
     QLineEdit* txtHalfWidth = nullptr;
     QLineEdit* txtBankWidth = nullptr;
+    // Fit to the train's envelope (W x H above the rails, banked with the track).
+    QCheckBox* chkEnvelope = nullptr;
+    QLineEdit* txtEnvelopeWidth = nullptr;
+    QLineEdit* txtEnvelopeHeight = nullptr;
+    // Portals: the hills over tunnels kept, their approaches cut.
+    QCheckBox* chkPortals = nullptr;
+    QLineEdit* txtCover = nullptr;
+    QLineEdit* txtPortalSlope = nullptr;
+
+    // The remembered envelope: the fields open with it and OK stores the one
+    // used (the settings keep it).
+    void RememberEnvelope(float& width, float& height);
     QPushButton* btnOkay = nullptr;
     QPushButton* btnCancel = nullptr;
 
@@ -40,6 +53,8 @@ private:
     const TrackTrace& trace_;
     float& threshold_;
     Platform& platform_;
+    float* envelopeWidth_ = nullptr;
+    float* envelopeHeight_ = nullptr;
 };
 
 }  // namespace zq

@@ -2,6 +2,12 @@
 // remembered clearance, the effect-area limit and numbers it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -10,6 +16,7 @@
 #include "editing/EditFixture.h"
 #include "FakePlatform.h"
 #include "editing/TraceFixture.h"
+#include "editing/Clearance.h"
 #include "ui/frmFitTerrain.h"
 
 namespace zq {
@@ -113,6 +120,97 @@ TEST(FitTerrainForm, RefusesTextThatIsNoNumberAndCancelChangesNothing) {
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_EQ(s.terrain.Heights, before);
     EXPECT_FALSE(s.doc.TerrainModified);
+}
+
+TEST(FitTerrainForm, FitsToTheBankedEnvelopeAndRemembersIt) {
+    for (const bool envelope : {false, true}) {
+        FitScene s;
+        test::FrameAlong(s.trace, 0.7854f);  // banked by 45 degrees
+        float width = 1.6f, height = 2.2f;
+        frmFitTerrain f(s.Target(), s.trace, s.threshold, s.platform, nullptr);
+        f.RememberEnvelope(width, height);
+        EXPECT_EQ(f.txtEnvelopeWidth->text(), "1.6");
+        EXPECT_EQ(f.txtEnvelopeHeight->text(), "2.2");
+        EXPECT_FALSE(f.chkPortals->isChecked());
+        f.chkEnvelope->setChecked(envelope);
+        f.txtEnvelopeWidth->setText("2");
+        f.btnOkay->click();
+        ASSERT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(width, 2.0f) << "remembered for the overlay and the settings";
+        const float least = MeasureEnvelopeClearance(s.terrain, s.trace, Envelope{2.0f, 2.2f}, 2.0f).MinClearance;
+        // The low edge hangs 0.71 m under the rails: only the envelope's fit clears it.
+        if (envelope) {
+            EXPECT_GE(least, 1.999f);
+        } else {
+            EXPECT_LT(least, 1.5f);
+        }
+        EXPECT_EQ(s.history.undo.size(), 1u);
+    }
+}
+
+TEST(FitTerrainForm, PortalsKeepTheHillOverTheTunnel) {
+    for (const bool portals : {false, true}) {
+        FitScene s;
+        // A ridge 14 m high across the track at 2 m: a tunnel under its top.
+        s.terrain = test::CentredTerrain(41, 1.0f, 0.0f);
+        for (int32_t z = 0; z < 41; ++z)
+            for (int32_t x = 0; x < 41; ++x)
+                s.terrain.Heights(z, x) = std::max(0.0f, 14.0f - 1.4f * static_cast<float>(std::abs(x - 20)));
+        BuildTerrainMesh(s.terrain, s.mesh);
+        std::vector<Vector3D> line;
+        for (float x = -20.0f; x <= 20.0f; x += 0.5f) line.push_back({x, 2.0f, 0.0f});
+        s.trace = test::TraceOf({line});
+        test::FrameAlong(s.trace, 0.0f);
+        frmFitTerrain f(s.Target(), s.trace, s.threshold, s.platform, nullptr);
+        EXPECT_EQ(f.txtCover->text(), "3");
+        EXPECT_EQ(f.txtPortalSlope->text(), "60");
+        f.chkPortals->setChecked(portals);
+        f.btnOkay->click();
+        ASSERT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(s.terrain.Heights(20, 20), portals ? 14.0f : 0.0f) << "the ridge's top over the track";
+        double ground = 0.0;
+        ASSERT_TRUE(GroundHeightAt(s.terrain, 7.0, 0.0, ground));
+        EXPECT_LE(ground, 0.0 + 1e-4) << "the approach is cut 2 m under the track";
+        EXPECT_EQ(s.history.undo.size(), 1u) << "one step, portals and all";
+    }
+}
+
+TEST(FitTerrainForm, RefusesAnEnvelopeOrPortalsItCannotUse) {
+    const std::vector<std::function<void(frmFitTerrain&)>> mistakes = {
+        [](frmFitTerrain& f) {
+            f.chkEnvelope->setChecked(true);
+            f.txtEnvelopeWidth->setText("0");
+        },
+        [](frmFitTerrain& f) {
+            f.chkEnvelope->setChecked(true);
+            f.txtEnvelopeHeight->setText("tall");
+        },
+        [](frmFitTerrain& f) {
+            f.chkPortals->setChecked(true);
+            f.txtPortalSlope->setText("95");
+        },
+        [](frmFitTerrain& f) {
+            f.chkPortals->setChecked(true);
+            f.txtCover->setText("-1");
+        },
+    };
+    for (const auto& mistake : mistakes) {
+        FitScene s;
+        const Terrain before = s.terrain;
+        frmFitTerrain f(s.Target(), s.trace, s.threshold, s.platform, nullptr);
+        mistake(f);
+        f.btnOkay->click();
+        EXPECT_NE(f.result(), QDialog::Accepted);
+        EXPECT_EQ(s.platform.messages.size(), 1u);
+        EXPECT_EQ(s.terrain.Heights, before.Heights);
+        EXPECT_TRUE(s.history.undo.empty());
+    }
+    // Unchecked, the envelope's fields are not read.
+    FitScene s;
+    frmFitTerrain f(s.Target(), s.trace, s.threshold, s.platform, nullptr);
+    f.txtEnvelopeWidth->setText("x");
+    f.btnOkay->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
 }
 
 }  // namespace
