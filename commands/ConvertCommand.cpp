@@ -36,6 +36,8 @@ struct ConvertOptions {
     int64_t band = 0;
     int32_t exportPoints = 0;  // --points N sizing a height output (0: --points sizes the import, or none)
     bool noRailsMesh = false, noWaterPlane = false, waterPlane = false;
+    bool centreGiven = false, lonLatGiven = false, pixelSizeGiven = false, vscaleGiven = false, noDataGiven = false;
+    double lon = 0.0, lat = 0.0;
     // Which options were given, for the checks of what applies to the files.
     bool waterGiven = false, noWater = false, structureGiven = false, heightsGiven = false, pointsGiven = false,
          resampleGiven = false, extentGiven = false, bandGiven = false, coloursGiven = false, noUv = false;
@@ -128,12 +130,58 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
             "the editor's own exports come back as they were written",
             &o.heightsGiven)
         .Value(
-            "--extent", "square|pad|stretch", "takes square, pad or stretch",
+            "--extent", "square|pad|stretch|true", "takes square, pad, stretch or true",
             [&o](const std::string& v) { return ParseExtentChoice(v, o.heights.Extent); },
             "height data: the part of the source the terrain's square takes: its largest centred square "
             "(square, the default), the whole source with the short side padded with the lowest height (pad), "
-            "or the whole source stretched over the square (stretch; the default for the editor's own exports)",
+            "the whole source stretched over the square (stretch; the default for the editor's own exports), or "
+            "a 1024 m square at the source's real scale around --centre (true; padded with the lowest height where "
+            "it runs past the source)",
             &o.extentGiven)
+        .Value(
+            "--centre", "X,Y", "takes X,Y in the source's coordinates",
+            [&o](const std::string& v) {
+                o.heights.HasCentre = ParseCentre(v, o.heights.CentreX, o.heights.CentreY);
+                return o.heights.HasCentre;
+            },
+            "height data with --extent true: the square's centre in the source's coordinates (default the source's "
+            "centre)",
+            &o.centreGiven)
+        .Value(
+            "--centre-lonlat", "LON,LAT", "takes LON,LAT in degrees",
+            [&o](const std::string& v) {
+                return ParseCentre(v, o.lon, o.lat) && std::abs(o.lon) <= 180.0 && std::abs(o.lat) <= 90.0;
+            },
+            "height data with --extent true: the square's centre as longitude and latitude (WGS 84), converted to "
+            "the source's coordinates",
+            &o.lonLatGiven)
+        .Value(
+            "--pixel-size", "M", "takes a number of metres above 0",
+            [&o](const std::string& v) {
+                double unused = 0.0;
+                return ParseCentre(v + ",0", o.heights.PixelSize, unused) && o.heights.PixelSize > 0.0;
+            },
+            "height data with --extent true: the metres a sample covers, for a source that does not say",
+            &o.pixelSizeGiven)
+        .Value(
+            "--vscale", "K", "takes a number above 0",
+            [&o](const std::string& v) {
+                double unused = 0.0;
+                return ParseCentre(v + ",0", o.heights.Heights.VScale, unused) && o.heights.Heights.VScale > 0.0;
+            },
+            "height data in metres: the heights above the base (or sea level) times K, to exaggerate or flatten "
+            "them (default 1)",
+            &o.vscaleGiven)
+        .Value(
+            "--nodata", "fill|lowest", "takes fill or lowest",
+            [&o](const std::string& v) {
+                if (v != "fill" && v != "lowest") return false;
+                o.heights.FillNoData = v == "fill";
+                return true;
+            },
+            "height data: points without data filled from the valid points around them (fill, the default) or set "
+            "to the lowest height (lowest)",
+            &o.noDataGiven)
         .Whole("--band", "N", 1, 65535, o.band, "height data: the band of a raster of several (default 1)",
                &o.bandGiven)
         .Value(
@@ -157,13 +205,12 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
             "default size",
             &o.pointsGiven)
         .Value(
-            "--resample", "bilinear|nearest", "takes bilinear or nearest",
-            [&o](const std::string& v) {
-                if (v != "bilinear" && v != "nearest") return false;
-                o.heights.Resample = v == "nearest" ? Resampling::Nearest : Resampling::Bilinear;
-                return true;
-            },
-            "height data: how the source is resampled to the points (default bilinear)", &o.resampleGiven)
+            "--resample", "bilinear|nearest|average", "takes bilinear, nearest or average",
+            [&o](const std::string& v) { return ParseResampling(v, o.heights.Resample); },
+            "height data: how the source is resampled to the points: the area mean of the samples under each "
+            "point (average, the default for a source at least twice as fine as the terrain, as gdalwarp -r "
+            "average), bilinear (the default otherwise) or nearest",
+            &o.resampleGiven)
         .Value(
             "--raw", "WxH:u16le|WxH:f32le", "takes WxH:u16le or WxH:f32le",
             [&o](const std::string& v) {
@@ -182,7 +229,8 @@ std::optional<int> ParseArgs(CommandContext& ctx, ConvertOptions& o) {
               "--no-water-plane)")
         .NotBoth("--heightmap", "--picture")
         .NotBoth("--water", "--no-water")
-        .NotBoth("--water-plane", "--no-water-plane");
+        .NotBoth("--water-plane", "--no-water-plane")
+        .NotBoth("--centre", "--centre-lonlat");
     if (const auto done = args.Parse()) return done;
     o.water = !noWater;
     o.waterHeight = static_cast<int32_t>(waterHeight);
@@ -199,7 +247,16 @@ std::string Inapplicable(const ConvertOptions& o, const FileFormat& source, cons
     const std::string in = source.Extensions.front();
     // --points sizes a height output, not the import, when the output takes it.
     const bool importPoints = o.pointsGiven && !target.Takes(Points);
-    const bool heightOption = o.heightsGiven || importPoints || o.resampleGiven || o.extentGiven;
+    const bool heightOption =
+        o.heightsGiven || importPoints || o.resampleGiven || o.extentGiven || o.vscaleGiven || o.noDataGiven;
+    if ((o.centreGiven || o.lonLatGiven || o.pixelSizeGiven) && o.heights.Extent != ExtentMode::True)
+        return std::string(o.centreGiven   ? "--centre"
+                           : o.lonLatGiven ? "--centre-lonlat"
+                                           : "--pixel-size") +
+               " applies with --extent true";
+    if (o.vscaleGiven && o.heights.Heights.Mode != HeightsMode::Metres &&
+        o.heights.Heights.Mode != HeightsMode::Default)
+        return "--vscale applies to heights in metres (--heights metres, metres:BASE or metres:absolute)";
     if (heightOption && !ReadsHeightData(source))
         return "--heights, --points, --resample and --extent apply to height data, not to a " + in + " input";
     if (o.pointsGiven && target.Takes(Points) && o.exportPoints < 0)
@@ -254,6 +311,11 @@ Status Convert(CommandContext& ctx, const ConvertOptions& o, bool heightData, st
     read.Raw = o.raw ? &*o.raw : nullptr;
     read.Band = static_cast<int32_t>(o.band);
     read.Report = &report;
+    GeoReference geo;
+    read.Geo = &geo;
+    read.CentreLonLat = o.lonLatGiven;
+    read.Lon = o.lon;
+    read.Lat = o.lat;
     const FileFormat& source = *FormatOfPath(o.in);
     Terrain terrain;
     if (Status r = heightData ? ReadHeightDataTerrain(o.in, read, terrain) : source.Read(o.in, read, terrain); !r)
@@ -275,6 +337,7 @@ Status Convert(CommandContext& ctx, const ConvertOptions& o, bool heightData, st
     const FileFormat& target = *FormatOfPath(o.out);
     if (target.Takes(FormatChoice::Points)) write.Points = o.exportPoints;
     write.RailsMesh = !o.noRailsMesh;
+    write.Geo = geo.Present ? &geo : nullptr;
     if (o.waterPlane || o.noWaterPlane) write.WaterPlane = o.waterPlane;
     return target.Write(o.out, terrain, write);
 }
@@ -299,7 +362,7 @@ int RunConvert(CommandContext& ctx) {
     const bool heightData =
         source.HeightsOnly ||
         (ReadsHeightData(source) && (o.heightsGiven || (o.pointsGiven && !target.Takes(FormatChoice::Points)) ||
-                                     o.resampleGiven || o.extentGiven || ownExport));
+                                     o.resampleGiven || o.extentGiven || o.vscaleGiven || o.noDataGiven || ownExport));
     if (const std::string problem = Inapplicable(o, source, target, heightData); !problem.empty())
         return UsageError(ctx, problem);
     // A source read two ways (a height map or a picture) is read as it is told.

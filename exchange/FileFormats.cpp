@@ -177,6 +177,29 @@ Status WriteHeights(const std::string& path, const Terrain& terrain, const Terra
     return Writer(path, ResampledForExport(terrain, o.Points));
 }
 
+Status WriteFlatGeoTiff(const std::string& path, const Terrain& terrain) { return WriteGeoTiff(path, terrain); }
+
+// The GeoTIFF: with a geo reference, in the source's coordinate system; a
+// grid resampled on the way out keeps its outer pixel centres in place.
+Status WriteTif(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
+    if (!o.Geo || !o.Geo->Present) return WriteHeights<WriteFlatGeoTiff>(path, terrain, o);
+    const bool resample = o.Points > 0 && (o.Points != terrain.PointsX || o.Points != terrain.PointsZ);
+    if (resample && (o.Points < kMinExportPoints || o.Points > kMaxExportPoints))
+        return WriteHeights<WriteFlatGeoTiff>(path, terrain, o);  // refused there
+    const Terrain out = resample ? ResampledForExport(terrain, o.Points) : terrain;
+    GeoReference geo = *o.Geo;
+    if (resample && terrain.PointsX > 1 && terrain.PointsZ > 1) {
+        const double* t = o.Geo->Transform;
+        const double dx = t[1] * (terrain.PointsX - 1) / (out.PointsX - 1);
+        const double dy = t[5] * (terrain.PointsZ - 1) / (out.PointsZ - 1);
+        geo.Transform[0] = t[0] + t[1] / 2.0 - dx / 2.0;
+        geo.Transform[3] = t[3] + t[5] / 2.0 - dy / 2.0;
+        geo.Transform[1] = dx;
+        geo.Transform[5] = dy;
+    }
+    return WriteGeoTiff(path, out, &geo);
+}
+
 Status WriteGlb(const std::string& path, const Terrain& terrain, const TerrainWriteOptions& o) {
     TrackData track;
     TrackTrace trace;
@@ -269,7 +292,7 @@ const std::vector<FileFormat>& TerrainFormats() {
         {.Description = "GeoTIFF Height Files",
          .Extensions = {".tif", ".tiff"},
          .Read = ReadHeights,
-         .Write = WriteHeights<WriteGeoTiff>,
+         .Write = WriteTif,
          .OpenHeights = OpenGdalSource,
          .HeightsOnly = true,
          .ReadInRows = true,
@@ -440,10 +463,19 @@ Status ReadHeightDataTerrain(const std::string& path, const TerrainReadOptions& 
     request.Band = o.Band;
     const Result<std::unique_ptr<HeightSource>> source = OpenHeightSource(path, request);
     if (!source) return source.Error();
+    HeightImportOptions heights = o.Heights;
+    if (o.CentreLonLat) {
+        const Result<CrsPoint> centre = LonLatToCrs((*source)->Crs, o.Lon, o.Lat);
+        if (!centre) return Status(centre.Error()).About(path);
+        heights.HasCentre = true;
+        heights.CentreX = centre->X;
+        heights.CentreY = centre->Y;
+    }
     HeightImportReport report;
-    Status imported = ReadWithinMemory([&] { return ImportHeightData(**source, o.Heights, terrain, report); });
+    Status imported = ReadWithinMemory([&] { return ImportHeightData(**source, heights, terrain, report); });
     if (!imported) return std::move(imported).About(path);
     if (o.Report) *o.Report = report.Lines();
+    if (o.Geo) *o.Geo = report.Geo;
     return {};
 }
 

@@ -38,6 +38,11 @@ struct TerrainReadOptions {
     const RawLayout* Raw = nullptr;              // the layout of a grid of a format taking RawLayout
     int32_t Band = 0;                            // the band of a format taking Band (0: the first)
     std::vector<std::string>* Report = nullptr;  // receives the height import's report lines
+    GeoReference* Geo = nullptr;                 // receives where a true-scale window lies (when the source says)
+    // A true-scale window centred on longitude and latitude (WGS 84),
+    // converted to the source's coordinates.
+    bool CentreLonLat = false;
+    double Lon = 0.0, Lat = 0.0;
 };
 
 // What a target needs beside the terrain.
@@ -55,6 +60,9 @@ struct TerrainWriteOptions {
     // A format taking WaterPlane, with the terrain's water on: the water as a
     // quad of its own. Unset: the format's default (a .glb has it, others not).
     std::optional<bool> WaterPlane;
+    // A .tif: the coordinate system and geotransform of a terrain taken at
+    // true scale from a geo-referenced source (null: centred on 0,0, no CRS).
+    const GeoReference* Geo = nullptr;
 };
 
 // A read or a write fails with the file it concerns (the source, the target,

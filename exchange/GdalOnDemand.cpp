@@ -15,6 +15,7 @@
 #include <cpl_vsi.h>
 #include <dlfcn.h>
 #include <gdal.h>
+#include <ogr_srs_api.h>
 
 #include <mutex>
 
@@ -66,7 +67,8 @@ void CPL_STDCALL CPLPushErrorHandler(CPLErrorHandler handler) {
     ZQ_GDAL_REAL(CPLPushErrorHandler);
     if (!real) return;
     // GDAL's own quiet handler, not the stand-in above: no call back through it.
-    if (handler == &CPLQuietErrorHandler) handler = Real<void CPL_STDCALL(CPLErr, CPLErrorNum, const char*)>("CPLQuietErrorHandler");
+    if (handler == &CPLQuietErrorHandler)
+        handler = Real<void CPL_STDCALL(CPLErr, CPLErrorNum, const char*)>("CPLQuietErrorHandler");
     if (handler) real(handler);
 }
 
@@ -230,6 +232,41 @@ GByte* VSIGetMemFileBuffer(const char* path, vsi_l_offset* length, int seize) {
 int VSIUnlink(const char* path) {
     ZQ_GDAL_REAL(VSIUnlink);
     return real ? real(path) : -1;
+}
+CPLErr CPL_STDCALL GDALSetProjection(GDALDatasetH dataset, const char* wkt) {
+    ZQ_GDAL_REAL(GDALSetProjection);
+    return real ? real(dataset, wkt) : CE_Failure;
+}
+
+// Coordinate systems (OSR), for a centre given as longitude and latitude.
+OGRSpatialReferenceH CPL_STDCALL OSRNewSpatialReference(const char* wkt) {
+    ZQ_GDAL_REAL(OSRNewSpatialReference);
+    return real ? real(wkt) : nullptr;
+}
+void CPL_STDCALL OSRDestroySpatialReference(OGRSpatialReferenceH srs) {
+    ZQ_GDAL_REAL(OSRDestroySpatialReference);
+    if (real) real(srs);
+}
+OGRErr OSRSetWellKnownGeogCS(OGRSpatialReferenceH srs, const char* name) {
+    ZQ_GDAL_REAL(OSRSetWellKnownGeogCS);
+    return real ? real(srs, name) : OGRERR_FAILURE;
+}
+void OSRSetAxisMappingStrategy(OGRSpatialReferenceH srs, OSRAxisMappingStrategy strategy) {
+    ZQ_GDAL_REAL(OSRSetAxisMappingStrategy);
+    if (real) real(srs, strategy);
+}
+OGRCoordinateTransformationH CPL_STDCALL OCTNewCoordinateTransformation(OGRSpatialReferenceH from,
+                                                                        OGRSpatialReferenceH to) {
+    ZQ_GDAL_REAL(OCTNewCoordinateTransformation);
+    return real ? real(from, to) : nullptr;
+}
+void CPL_STDCALL OCTDestroyCoordinateTransformation(OGRCoordinateTransformationH transform) {
+    ZQ_GDAL_REAL(OCTDestroyCoordinateTransformation);
+    if (real) real(transform);
+}
+int CPL_STDCALL OCTTransform(OGRCoordinateTransformationH transform, int count, double* x, double* y, double* z) {
+    ZQ_GDAL_REAL(OCTTransform);
+    return real ? real(transform, count, x, y, z) : FALSE;
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <ogr_srs_api.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +24,7 @@ namespace {
 // (VRT and its kin) are left out: a file must not make the import read other
 // files or fetch from the network.
 // netCDF reads GMT's grids (.grd, .nc), which are netCDF files.
-const char* const kDrivers[] = {"GTiff", "AAIGrid", "SRTMHGT", "HFA",  "USGSDEM", "GSAG",   "GSBG",
+const char* const kDrivers[] = {"GTiff", "AAIGrid", "SRTMHGT", "HFA",  "USGSDEM", "GSAG", "GSBG",
                                 "GS7BG", "BT",      "DTED",    "EHdr", "netCDF",  nullptr};
 
 constexpr int32_t kLongestSide = 1 << 20;
@@ -281,6 +282,15 @@ private:
         double dx = std::abs(t[1]), dy = std::abs(t[5]);
         // Degrees of latitude and longitude become metres at the raster's middle.
         const std::string_view crs = GDALGetProjectionRef(dataset_) ? GDALGetProjectionRef(dataset_) : "";
+        // The samples' place as they are read: north row and west column first.
+        if (std::isfinite(t[0]) && std::isfinite(t[3]) && dx > 0.0 && dy > 0.0 && std::isfinite(dx + dy)) {
+            HasGeo = true;
+            GeoDX = dx;
+            GeoDY = -dy;
+            GeoX0 = eastFirst_ ? t[0] + t[1] * Width : t[0];
+            GeoY0 = southUp_ ? t[3] + t[5] * Height : t[3];
+            Crs = std::string(crs);
+        }
         if (crs.starts_with("GEOGCS") || crs.starts_with("GEOGCRS")) {
             constexpr double kMetresPerDegree = 111320.0;
             const double middle = (t[3] + t[5] * Height / 2.0) * 3.14159265358979323846 / 180.0;
@@ -377,6 +387,31 @@ Result<std::unique_ptr<HeightSource>> OpenGdalSource(const std::string& path, co
     source->Request(request.Band);
     if (Status opened = source->Open(path); !opened) return opened;
     return std::unique_ptr<HeightSource>(std::move(source));
+}
+
+Result<CrsPoint> LonLatToCrs(const std::string& crs, double lon, double lat) {
+    if (crs.empty()) return Status::UsageMistake("the source names no coordinate system; give --centre X,Y");
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLErrorReset();
+    OGRSpatialReferenceH to = OSRNewSpatialReference(crs.c_str());
+    OGRSpatialReferenceH from = OSRNewSpatialReference(nullptr);
+    OGRCoordinateTransformationH transform = nullptr;
+    Result<CrsPoint> out =
+        Status::UsageMistake("longitude and latitude have no place in the source's coordinate system");
+    if (to && from && OSRSetWellKnownGeogCS(from, "WGS84") == OGRERR_NONE) {
+        // Longitude first, whatever order the systems name their axes in.
+        OSRSetAxisMappingStrategy(from, OAMS_TRADITIONAL_GIS_ORDER);
+        OSRSetAxisMappingStrategy(to, OAMS_TRADITIONAL_GIS_ORDER);
+        transform = OCTNewCoordinateTransformation(from, to);
+        double x = lon, y = lat;
+        if (transform && OCTTransform(transform, 1, &x, &y, nullptr) && std::isfinite(x) && std::isfinite(y))
+            out = CrsPoint{x, y};
+    }
+    if (transform) OCTDestroyCoordinateTransformation(transform);
+    if (from) OSRDestroySpatialReference(from);
+    if (to) OSRDestroySpatialReference(to);
+    CPLPopErrorHandler();
+    return out;
 }
 
 }  // namespace zq

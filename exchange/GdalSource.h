@@ -22,6 +22,14 @@ namespace zq {
 // when GDAL cannot open it, a Usage failure when it has no such band.
 Result<std::unique_ptr<HeightSource>> OpenGdalSource(const std::string& path, const SourceRequest& request = {});
 
+// Longitude and latitude (WGS 84, degrees) in the coordinate system of the
+// WKT `crs`, through GDAL's OSR. A Usage failure when the source names no
+// coordinate system or the point has no place in it.
+struct CrsPoint {
+    double X = 0.0, Y = 0.0;
+};
+Result<CrsPoint> LonLatToCrs(const std::string& crs, double lon, double lat);
+
 // The metadata item the editor's own GeoTIFF export carries: its heights are
 // the world's, in metres, and the raster is a whole terrain.
 inline constexpr const char* kWorldHeightsKey = "ZYNTRAQUARREX_HEIGHTS";

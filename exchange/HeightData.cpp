@@ -27,8 +27,7 @@ bool ParseWhole(std::string_view s, int32_t& out) {
 
 bool ParsePair(std::string_view s, double& a, double& b) {
     const std::size_t comma = s.find(',');
-    return comma != std::string_view::npos && ParseNumber(s.substr(0, comma), a) &&
-           ParseNumber(s.substr(comma + 1), b);
+    return comma != std::string_view::npos && ParseNumber(s.substr(0, comma), a) && ParseNumber(s.substr(comma + 1), b);
 }
 
 // "1.5" rather than "1.500000": heights in messages read as typed.
@@ -181,6 +180,138 @@ Status Resample(HeightSource& source, const HeightWindow& window, Resampling how
     return {};
 }
 
+// The area mean of the source samples under each target point's cell, each
+// sample weighed by the part of it the cell covers (gdalwarp -r average):
+// sample i covers coordinates i - 0.5 .. i + 0.5, point c's cell its
+// coordinate +- half a step. Samples without data take no part; a cell
+// wholly outside the source is padding. The source is read once, row by
+// row, and only the rows some cell covers.
+Status ResampleAverage(HeightSource& source, const HeightWindow& window, Grid& out) {
+    const int32_t X = window.PointsX, Z = window.PointsZ;
+    const int32_t W = source.Width, H = source.Height;
+    out.X = X;
+    out.Z = Z;
+    out.values.assign(static_cast<std::size_t>(X) * Z, 0.0);
+    out.valid.assign(static_cast<std::size_t>(X) * Z, kNoData);
+    std::vector<double> weight(static_cast<std::size_t>(X) * Z, 0.0);
+    std::vector<uint8_t> touched(static_cast<std::size_t>(X) * Z, 0);
+    const double stepX = X > 1 ? window.SpanX / (X - 1) : 1.0, stepY = Z > 1 ? window.SpanY / (Z - 1) : 1.0;
+    // The samples a cell covers along one axis, and how much of each.
+    struct Cover {
+        int32_t first = 0, last = -1;
+        std::vector<double> part;
+    };
+    const auto covers = [](double centre, double step, int32_t size) {
+        Cover c;
+        const double a = centre - step / 2.0, b = centre + step / 2.0;
+        c.first = std::max(static_cast<int32_t>(std::floor(a + 0.5)), 0);
+        c.last = std::min(static_cast<int32_t>(std::ceil(b - 0.5)), size - 1);
+        for (int32_t i = c.first; i <= c.last; ++i)
+            c.part.push_back(std::max(0.0, std::min(b, i + 0.5) - std::max(a, i - 0.5)));
+        return c;
+    };
+    std::vector<Cover> columns(static_cast<std::size_t>(X)), rows(static_cast<std::size_t>(Z));
+    for (int32_t c = 0; c < X; ++c)
+        columns[static_cast<std::size_t>(c)] = covers(SourceCoordinate(c, X, window.X0, window.SpanX), stepX, W);
+    for (int32_t r = 0; r < Z; ++r)
+        rows[static_cast<std::size_t>(r)] = covers(SourceCoordinate(r, Z, window.Y0, window.SpanY), stepY, H);
+    // Source row y feeds the target rows whose cells cover it: a run that
+    // moves down with y.
+    std::vector<double> values(static_cast<std::size_t>(W));
+    std::vector<uint8_t> valid(static_cast<std::size_t>(W));
+    int32_t firstRow = 0;
+    for (int32_t y = 0; y < H; ++y) {
+        while (firstRow < Z && rows[static_cast<std::size_t>(firstRow)].last < y) ++firstRow;
+        if (firstRow >= Z) break;
+        if (rows[static_cast<std::size_t>(firstRow)].first > y) continue;  // above the window: not read
+        std::fill(valid.begin(), valid.end(), uint8_t{1});
+        if (Status read = source.ReadRow(y, values.data(), valid.data()); !read) return read;
+        for (int32_t r = firstRow; r < Z && rows[static_cast<std::size_t>(r)].first <= y; ++r) {
+            const Cover& rc = rows[static_cast<std::size_t>(r)];
+            if (rc.last < y) continue;
+            const double wy = rc.part[static_cast<std::size_t>(y - rc.first)];
+            if (wy <= 0.0) continue;
+            for (int32_t c = 0; c < X; ++c) {
+                const Cover& cc = columns[static_cast<std::size_t>(c)];
+                const std::size_t i = static_cast<std::size_t>(r) * X + c;
+                for (int32_t x = cc.first; x <= cc.last; ++x) {
+                    const double w = wy * cc.part[static_cast<std::size_t>(x - cc.first)];
+                    if (w <= 0.0) continue;
+                    touched[i] = 1;
+                    if (!valid[static_cast<std::size_t>(x)] || !std::isfinite(values[static_cast<std::size_t>(x)]))
+                        continue;
+                    out.values[i] += w * values[static_cast<std::size_t>(x)];
+                    weight[i] += w;
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < out.values.size(); ++i) {
+        if (weight[i] > 0.0) {
+            out.values[i] /= weight[i];
+            out.valid[i] = kData;
+        } else {
+            out.values[i] = 0.0;
+            out.valid[i] = touched[i] ? kNoData : kPadding;
+        }
+    }
+    return {};
+}
+
+// Nodata points filled from the valid points around them: along the point's
+// row and its column, the nearest valid point on each side; each line's
+// estimate interpolates linearly between its two (one alone is taken as it
+// is), and the two lines are weighed by how close their points are. A plane
+// with a hole comes back as the plane. Padding is neither filled nor used.
+// Returns how many points were filled.
+int64_t FillNoData(Grid& g) {
+    const int32_t X = g.X, Z = g.Z;
+    const auto at = [X](int32_t c, int32_t r) { return static_cast<std::size_t>(r) * X + c; };
+    std::vector<double> filled = g.values;
+    std::vector<std::size_t> done;
+    for (int32_t r = 0; r < Z; ++r)
+        for (int32_t c = 0; c < X; ++c) {
+            if (g.valid[at(c, r)] != kNoData) continue;
+            double sum = 0.0, weight = 0.0;
+            // Nearest valid point from (c, r) stepping by (dc, dr): its distance and value.
+            const auto nearest = [&](int dc, int dr, int32_t& distance, double& value) {
+                int32_t cc = c + dc, rr = r + dr;
+                for (distance = 1; cc >= 0 && cc < X && rr >= 0 && rr < Z; ++distance, cc += dc, rr += dr) {
+                    const uint8_t mark = g.valid[at(cc, rr)];
+                    if (mark == kData) {
+                        value = g.values[at(cc, rr)];
+                        return true;
+                    }
+                    if (mark == kPadding) return false;
+                }
+                return false;
+            };
+            for (const auto& [dc, dr] : {std::pair{1, 0}, std::pair{0, 1}}) {
+                int32_t d0 = 0, d1 = 0;
+                double v0 = 0.0, v1 = 0.0;
+                const bool a = nearest(-dc, -dr, d0, v0), b = nearest(dc, dr, d1, v1);
+                if (a && b) {
+                    const double w = 1.0 / (d0 + d1);
+                    sum += w * (v0 * d1 + v1 * d0) / (d0 + d1);
+                    weight += w;
+                } else if (a || b) {
+                    const double w = 0.25 / (a ? d0 : d1);  // one side only: a weaker guess
+                    sum += w * (a ? v0 : v1);
+                    weight += w;
+                }
+            }
+            if (weight > 0.0) {
+                filled[at(c, r)] = sum / weight;
+                done.push_back(at(c, r));
+            }
+        }
+    for (const std::size_t i : done) {
+        g.values[i] = filled[i];
+        g.valid[i] = kData;
+    }
+    return static_cast<int64_t>(done.size());
+}
+
 // Numbers in messages as a reader writes them: "0.125", "1400", "30".
 std::string Short(double v, int digits = 4) {
     char text[40];
@@ -199,9 +330,13 @@ std::string Ground(double metres) {
 bool ParseHeightsChoice(const std::string& text, HeightsChoice& out) {
     const std::string_view s(text);
     HeightsChoice c;
+    c.VScale = out.VScale;
     if (s.starts_with("range:") || s.starts_with("fit:")) {
         c.Mode = s.starts_with("range:") ? HeightsMode::Range : HeightsMode::Fit;
         if (!ParsePair(s.substr(s.find(':') + 1), c.Min, c.Max)) return false;
+    } else if (s == "metres:absolute") {
+        c.Mode = HeightsMode::Metres;
+        c.Absolute = true;
     } else if (s == "metres" || s.starts_with("metres:")) {
         c.Mode = HeightsMode::Metres;
         if (s.size() > 6 && !ParseNumber(s.substr(7), c.Base)) return false;
@@ -219,10 +354,26 @@ bool ParseExtentChoice(const std::string& text, ExtentMode& out) {
         out = ExtentMode::Pad;
     else if (text == "stretch")
         out = ExtentMode::Stretch;
+    else if (text == "true")
+        out = ExtentMode::True;
     else
         return false;
     return true;
 }
+
+bool ParseResampling(const std::string& text, Resampling& out) {
+    if (text == "bilinear")
+        out = Resampling::Bilinear;
+    else if (text == "nearest")
+        out = Resampling::Nearest;
+    else if (text == "average")
+        out = Resampling::Average;
+    else
+        return false;
+    return true;
+}
+
+bool ParseCentre(const std::string& text, double& x, double& y) { return ParsePair(text, x, y); }
 
 bool ParseRawLayout(const std::string& text, RawLayout& out) {
     const std::string_view s(text);
@@ -296,6 +447,35 @@ HeightWindow PlanHeightWindow(const HeightSource& source, const HeightImportOpti
     // The editor's own export is a whole terrain: it comes back whole.
     if (w.Extent == ExtentMode::Default) w.Extent = source.WorldHeights ? ExtentMode::Stretch : ExtentMode::Square;
     const double W = std::max(source.Width, 1), H = std::max(source.Height, 1);
+    if (w.Extent == ExtentMode::True) {
+        // The world's square at the ground's own scale: the points 1024 m / N
+        // apart, the first and last half a spacing inside the square's edges.
+        double dx = options.PixelSize > 0.0 ? options.PixelSize : source.PixelSizeX;
+        double dy = options.PixelSize > 0.0 ? options.PixelSize : source.PixelSizeY;
+        if (!(dx > 0.0) || !std::isfinite(dx)) dx = dy > 0.0 && std::isfinite(dy) ? dy : 1.0;
+        if (!(dy > 0.0) || !std::isfinite(dy)) dy = dx;
+        w.MetresX = dx;
+        w.MetresY = dy;
+        w.PointsX = std::clamp(options.PointsX >= 2 ? options.PointsX : kMaxPointsPerSide, 2, kMaxPointsPerSide);
+        w.PointsZ = std::clamp(options.PointsZ >= 2 ? options.PointsZ : kMaxPointsPerSide, 2, kMaxPointsPerSide);
+        w.SamplesX = kTerrainSize / dx;
+        w.SamplesY = kTerrainSize / dy;
+        w.SpanX = kTerrainSize * (w.PointsX - 1) / w.PointsX / dx;
+        w.SpanY = kTerrainSize * (w.PointsZ - 1) / w.PointsZ / dy;
+        // The centre in sample coordinates (sample i's centre at i).
+        double cx = (W - 1.0) / 2.0, cy = (H - 1.0) / 2.0;
+        if (options.HasCentre && source.HasGeo && source.GeoDX != 0.0 && source.GeoDY != 0.0) {
+            cx = (options.CentreX - source.GeoX0) / source.GeoDX - 0.5;
+            cy = (options.CentreY - source.GeoY0) / source.GeoDY - 0.5;
+        } else if (options.HasCentre) {
+            // No geotransform: the centre counts samples from the north-west corner.
+            cx = options.CentreX - 0.5;
+            cy = options.CentreY - 0.5;
+        }
+        w.X0 = cx - w.SpanX / 2.0;
+        w.Y0 = cy - w.SpanY / 2.0;
+        return w;
+    }
     w.SamplesX = W;
     w.SamplesY = H;
     if (w.Extent != ExtentMode::Stretch) {
@@ -326,8 +506,8 @@ HeightWindow PlanHeightWindow(const HeightSource& source, const HeightImportOpti
         const double longer = std::max(w.SamplesX, w.SamplesY);
         const double scale = longer > kMaxPointsPerSide ? kMaxPointsPerSide / longer : 1.0;
         const auto count = [&](double n) {
-            const double points = scale < 1.0 ? (n == longer ? kMaxPointsPerSide : std::round(n * scale))
-                                              : std::ceil(n - 1e-6);
+            const double points =
+                scale < 1.0 ? (n == longer ? kMaxPointsPerSide : std::round(n * scale)) : std::ceil(n - 1e-6);
             return static_cast<int32_t>(std::clamp(points, 2.0, double{kMaxPointsPerSide}));
         };
         X = count(w.SamplesX);
@@ -338,8 +518,7 @@ HeightWindow PlanHeightWindow(const HeightSource& source, const HeightImportOpti
     return w;
 }
 
-Result<HeightMapping> PlanHeightMapping(const HeightSource& source, const HeightsChoice& choice, double lo,
-                                        double hi) {
+Result<HeightMapping> PlanHeightMapping(const HeightSource& source, const HeightsChoice& choice, double lo, double hi) {
     HeightMapping m;
     HeightsChoice& h = m.Heights;
     h = choice;
@@ -351,6 +530,7 @@ Result<HeightMapping> PlanHeightMapping(const HeightSource& source, const Height
     if (h.Mode == HeightsMode::Default) {
         m.ByDefault = true;
         h = HeightsChoice{};
+        h.VScale = choice.VScale;
         if (!source.HasUnits) {
             // Pictures and 16-bit maps without units: their whole range is the world's.
             h.Mode = HeightsMode::Range;
@@ -362,7 +542,7 @@ Result<HeightMapping> PlanHeightMapping(const HeightSource& source, const Height
             // limits is no clamped point.
             m.Low = kHeightFloorWater;
             m.High = kHeightCeiling;
-        } else if (h.Base + (highMetres - lowMetres) <= kHeightCeiling) {
+        } else if (h.Base + (highMetres - lowMetres) * h.VScale <= kHeightCeiling) {
             h.Mode = HeightsMode::Metres;
         } else {
             // Too high for the world: its shape kept, scaled down from the base up.
@@ -394,8 +574,10 @@ Result<HeightMapping> PlanHeightMapping(const HeightSource& source, const Height
             break;
         case HeightsMode::Metres:
         case HeightsMode::Default:
-            m.Scale = source.MetresScale;
-            m.Offset = h.Absolute ? source.MetresOffset : source.MetresOffset - lowMetres + h.Base;
+            // Exaggerated or flattened about sea level (absolute) or the base.
+            m.Scale = source.MetresScale * h.VScale;
+            m.Offset =
+                h.Absolute ? source.MetresOffset * h.VScale : (source.MetresOffset - lowMetres) * h.VScale + h.Base;
             break;
     }
     return m;
@@ -450,10 +632,15 @@ std::vector<std::string> HeightImportReport::Lines() const {
     if (!whole && Window.Extent == ExtentMode::Square)
         lines.push_back("the largest centred square taken: " + size(Window.SamplesX, Window.SamplesY) + " of " +
                         size(SourceWidth, SourceHeight) + " samples");
+    if (Window.Extent == ExtentMode::True)
+        lines.push_back("a 1024 m square at true scale: " + size(Window.SamplesX, Window.SamplesY) + " samples of " +
+                        Short(Window.MetresX, 4) + " m, points " + Short(kTerrainSize / PointsX, 4) + " m apart");
+    const char* how = Resample == Resampling::Average   ? "average"
+                      : Resample == Resampling::Nearest ? "nearest"
+                                                        : "bilinear";
     if (Resampled)
         lines.push_back(size(Window.SamplesX, Window.SamplesY) + " resampled to " + std::to_string(PointsX) + " x " +
-                        std::to_string(PointsZ) + " points (" +
-                        (Resample == Resampling::Bilinear ? "bilinear" : "nearest") + ")");
+                        std::to_string(PointsZ) + " points (" + how + ")");
     if (!Mapping.empty()) lines.push_back(Mapping);
     if (!Narrow.empty()) lines.push_back(Narrow);
     const auto points = [](int64_t n, const char* what) {
@@ -461,9 +648,12 @@ std::vector<std::string> HeightImportReport::Lines() const {
     };
     if (ClampedHigh > 0) lines.push_back(points(ClampedHigh, "") + " clamped to " + Metres(kHeightCeiling));
     if (ClampedLow > 0) lines.push_back(points(ClampedLow, "") + " clamped to " + Metres(kHeightFloorWater));
-    if (NoData > 0)
-        lines.push_back(points(NoData, " nodata") + " set to the lowest height, " + Metres(NoDataHeight));
-    if (Padded > 0)
+    if (Filled > 0) lines.push_back(points(Filled, " nodata") + " filled from the points around them");
+    if (NoData > 0) lines.push_back(points(NoData, " nodata") + " set to the lowest height, " + Metres(NoDataHeight));
+    if (Padded > 0 && Window.Extent == ExtentMode::True)
+        lines.push_back("the square runs past the source's edge: " + points(Padded, "") +
+                        " padded with the lowest height, " + Metres(NoDataHeight));
+    else if (Padded > 0)
         lines.push_back("the short side padded to a square with the lowest height, " + Metres(NoDataHeight) + " (" +
                         points(Padded, "") + ")");
     return lines;
@@ -491,10 +681,25 @@ Status ImportHeightData(HeightSource& source, const HeightImportOptions& options
     if (Result<HeightMapping> rule = PlanHeightMapping(source, options.Heights, 0.0, 1.0); !rule) return rule.Error();
     if (source.Width < 1 || source.Height < 1) return Status::FileFailure("it holds no heights");
 
+    if (options.Extent == ExtentMode::True && !(options.PixelSize > 0.0) && !(source.PixelSizeX > 0.0))
+        return Status::UsageMistake("a " + source.Kind +
+                                    " does not say how much ground a sample covers; give --pixel-size M for --extent "
+                                    "true");
     const HeightWindow window = PlanHeightWindow(source, options);
     const int32_t X = window.PointsX, Z = window.PointsZ;
+    // A source at least twice as fine as the terrain is averaged: every
+    // sample under a point counts, where bilinear would skip most of them.
+    Resampling how = options.Resample;
+    if (how == Resampling::Default) {
+        const double stepX = X > 1 ? window.SpanX / (X - 1) : 1.0, stepY = Z > 1 ? window.SpanY / (Z - 1) : 1.0;
+        how = stepX >= 2.0 && stepY >= 2.0 ? Resampling::Average : Resampling::Bilinear;
+    }
     Grid grid;
-    if (Status resampled = Resample(source, window, options.Resample, grid); !resampled) return resampled;
+    if (Status resampled =
+            how == Resampling::Average ? ResampleAverage(source, window, grid) : Resample(source, window, how, grid);
+        !resampled)
+        return resampled;
+    const int64_t filled = options.FillNoData ? FillNoData(grid) : 0;
 
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (std::size_t i = 0; i < grid.values.size(); ++i)
@@ -528,7 +733,21 @@ Status ImportHeightData(HeightSource& source, const HeightImportOptions& options
     report.Window.SamplesX *= static_cast<double>(report.SourceWidth) / source.Width;
     report.Window.SamplesY *= static_cast<double>(report.SourceHeight) / source.Height;
     report.Resampled = X != report.Window.SamplesX || Z != report.Window.SamplesY;
-    report.Resample = options.Resample;
+    report.Resample = how;
+    report.Filled = filled;
+    if (window.Extent == ExtentMode::True && source.HasGeo) {
+        // Point (c, r) is the centre of pixel (c, r): the window's first point
+        // half a terrain spacing inside its corner.
+        GeoReference& g = report.Geo;
+        g.Present = true;
+        g.Crs = source.Crs;
+        const double dx = source.GeoDX * (X > 1 ? window.SpanX / (X - 1) : 1.0);
+        const double dy = source.GeoDY * (Z > 1 ? window.SpanY / (Z - 1) : 1.0);
+        const double x0 = source.GeoX0 + (window.X0 + 0.5) * source.GeoDX,
+                     y0 = source.GeoY0 + (window.Y0 + 0.5) * source.GeoDY;
+        const double t[6] = {x0 - dx / 2.0, dx, 0.0, y0 - dy / 2.0, 0.0, dy};
+        std::copy(t, t + 6, g.Transform);
+    }
     report.Mode = m.Heights.Mode;
     report.Bands = source.Bands;
     report.Band = source.Band;

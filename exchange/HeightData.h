@@ -36,23 +36,31 @@ struct HeightsChoice {
     double Min = -10.0, Max = 150.0;  // Range and Fit
     double Base = 0.0;                // Metres
     bool Absolute = false;            // Metres as they are, not shifted to Base
+    double VScale = 1.0;              // Metres: heights (above Base, or above sea level) times this
 };
 
-// "range:MIN,MAX", "fit:MIN,MAX", "metres" or "metres:BASE" (numbers with
-// '.', finite). False for anything else.
+// "range:MIN,MAX", "fit:MIN,MAX", "metres", "metres:BASE" or
+// "metres:absolute" (sea level stays 0 m; numbers with '.', finite). False
+// for anything else. The choice's VScale is kept.
 bool ParseHeightsChoice(const std::string& text, HeightsChoice& out);
 
-enum class Resampling { Bilinear, Nearest };
+// Average: the area mean of the source samples under each point's cell (as
+// gdalwarp -r average), for a source finer than the terrain.
+enum class Resampling { Default, Bilinear, Nearest, Average };
+
+// "bilinear", "nearest" or "average". False for anything else.
+bool ParseResampling(const std::string& text, Resampling& out);
 
 // Which part of the source becomes the terrain's square.
 enum class ExtentMode {
     Default,  // Square, or Stretch for the editor's own exports (a whole terrain)
     Square,   // the largest centred square of the source's ground
     Pad,      // the whole source, its short side padded with the lowest height
-    Stretch   // the whole source over the square, whatever its proportions
+    Stretch,  // the whole source over the square, whatever its proportions
+    True      // a square of the world's size (1024 m) at the source's real scale, around a centre
 };
 
-// "square", "pad" or "stretch". False for anything else.
+// "square", "pad", "stretch" or "true". False for anything else.
 bool ParseExtentChoice(const std::string& text, ExtentMode& out);
 
 // The layout of a raw grid: --raw WxH:u16le or WxH:f32le.
@@ -72,8 +80,28 @@ bool ParsePointsChoice(const std::string& text, int32_t& pointsX, int32_t& point
 struct HeightImportOptions {
     HeightsChoice Heights;
     ExtentMode Extent = ExtentMode::Default;
-    int32_t PointsX = 0, PointsZ = 0;  // 0: the window's size, or its longer side 512
-    Resampling Resample = Resampling::Bilinear;
+    int32_t PointsX = 0, PointsZ = 0;           // 0: the window's size, or its longer side 512
+    Resampling Resample = Resampling::Default;  // Average for a source twice as fine as the terrain, else bilinear
+    // ExtentMode::True: the window's centre in the source's coordinates
+    // (its CRS's units); none: the source's centre.
+    bool HasCentre = false;
+    double CentreX = 0.0, CentreY = 0.0;
+    // Metres between samples for a source that does not say (0: it must say).
+    double PixelSize = 0.0;
+    // Nodata points filled from the valid points around them (else they
+    // take the lowest height).
+    bool FillNoData = true;
+};
+
+// "X,Y": two finite numbers with '.' ("500030.5,4649970"). False otherwise.
+bool ParseCentre(const std::string& text, double& x, double& y);
+
+// Where a terrain lies in a coordinate system: what a true-scale import of a
+// geo-referenced source hands on to the GeoTIFF export.
+struct GeoReference {
+    bool Present = false;
+    std::string Crs;                            // the WKT of the source's coordinate system
+    double Transform[6] = {0, 1, 0, 0, 0, -1};  // GDAL's geotransform of the terrain's points as pixels
 };
 
 // ------------------------------------------------------------ sources
@@ -102,6 +130,13 @@ public:
     // Metres on the ground between neighbouring samples; 0 where the source
     // does not say (its samples are taken as square).
     double PixelSizeX = 0.0, PixelSizeY = 0.0;
+
+    // Where the samples lie in the source's coordinate system, rows and
+    // columns as read (north first, west first): sample (c, r) covers
+    // GeoX0 + c * GeoDX .. + GeoDX, GeoY0 + r * GeoDY .. + GeoDY.
+    bool HasGeo = false;
+    double GeoX0 = 0.0, GeoY0 = 0.0, GeoDX = 1.0, GeoDY = -1.0;
+    std::string Crs;  // its WKT; empty when the source names none
 
     // Written by this editor (marked so by its own exports): its metres are
     // the world's heights as they were, and the file is a whole terrain.
@@ -175,14 +210,19 @@ struct HeightWindow {
     double X0 = 0.0, Y0 = 0.0, SpanX = 0.0, SpanY = 0.0;
     double SamplesX = 0.0, SamplesY = 0.0;  // the window's width and height in samples
     int32_t PointsX = 2, PointsZ = 2;
+    // True: metres a sample covers, and whether the window runs past the source.
+    double MetresX = 0.0, MetresY = 0.0;
 };
+// A True window needs the metres a sample covers: PlanHeightWindow takes the
+// options' PixelSize, else the source's, else 1 m; ImportHeightData refuses
+// a source that says none when no PixelSize is given.
 HeightWindow PlanHeightWindow(const HeightSource& source, const HeightImportOptions& options);
 
 // How the window's values become heights: height = Scale * value + Offset,
 // then pinned to Low..High without a word (a fit's rounding at its ends),
 // then clamped to the world and counted.
 struct HeightMapping {
-    HeightsChoice Heights;  // the rule taken, never Default
+    HeightsChoice Heights;   // the rule taken, never Default
     bool ByDefault = false;  // the rule was chosen for the data, not given
     double Scale = 1.0, Offset = 0.0;
     double Low = -1e300, High = 1e300;
@@ -219,7 +259,9 @@ struct HeightImportReport {
     int64_t ClampedHigh = 0, ClampedLow = 0;
     int64_t NoData = 0;
     int64_t Padded = 0;
+    int64_t Filled = 0;         // nodata points filled from the points around them
     float NoDataHeight = 0.0f;  // the lowest valid height, which nodata and padded points take
+    GeoReference Geo;           // a True window of a geo-referenced source: where the terrain lies
 
     // One line per thing worth telling: "1030 x 880 resampled to 512 x 437
     // points (bilinear)", "1234 points clamped to 150 m", "12 nodata points

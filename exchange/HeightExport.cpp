@@ -204,7 +204,7 @@ Status WriteTerragen(const std::string& path, const Terrain& terrain) {
 
 // ------------------------------------------------------------ GeoTIFF
 
-Status WriteGeoTiff(const std::string& path, const Terrain& terrain) {
+Status WriteGeoTiff(const std::string& path, const Terrain& terrain, const GeoReference* geo) {
     if (Status grid = HasGrid(path, terrain); !grid) return grid;
     static std::once_flag registered;
     std::call_once(registered, [] { GDALAllRegister(); });
@@ -230,7 +230,9 @@ Status WriteGeoTiff(const std::string& path, const Terrain& terrain) {
     // row 0 at the top (north, +Y).
     const double sx = terrain.SpacingX, sz = terrain.SpacingZ;
     double transform[6] = {-sx * P / 2.0, sx, 0.0, sz * Q / 2.0, 0.0, -sz};
+    if (geo && geo->Present) std::copy(geo->Transform, geo->Transform + 6, transform);
     bool ok = GDALSetGeoTransform(ds, transform) == CE_None;
+    if (ok && geo && geo->Present && !geo->Crs.empty()) ok = GDALSetProjection(ds, geo->Crs.c_str()) == CE_None;
     GDALRasterBandH band = GDALGetRasterBand(ds, 1);
     std::vector<float> line(static_cast<std::size_t>(P));
     for (int32_t row = 0; ok && row < Q; ++row) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/HeightData.h"
 #include "scene/SceneModel.h"
 #include "scene/Status.h"
 
@@ -49,7 +50,8 @@ constexpr int32_t kMaxExportPoints = 8193;
 // Each writes atomically; a failure names `path`.
 Status WriteHeightPng(const std::string& path, const Terrain& terrain);
 Status WriteRaw16(const std::string& path, const Terrain& terrain);
-Status WriteGeoTiff(const std::string& path, const Terrain& terrain);
+// `geo`: in its coordinate system and geotransform instead of centred on 0,0.
+Status WriteGeoTiff(const std::string& path, const Terrain& terrain, const GeoReference* geo = nullptr);
 Status WriteTerragen(const std::string& path, const Terrain& terrain);
 
 // The whole Terragen file: SIZE, XPTS, YPTS, SCAL (the grid spacing in

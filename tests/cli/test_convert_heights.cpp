@@ -186,7 +186,10 @@ TEST_F(ConvertHeights, ALargeMapIsResampledNotCroppedAndItsNodataReported) {
         "-9999");
     const std::string tif = dir + "/big.tif";
     Translate(asc, tif, {"-ot", "Float32"});
-    const auto r = RunQuarrex({"convert", tif, dir + "/big.zytera", "--extent", "stretch"});
+    // Bilinear and the holes at the lowest height, as asked (average and
+    // filling are the defaults).
+    const auto r = RunQuarrex(
+        {"convert", tif, dir + "/big.zytera", "--extent", "stretch", "--resample", "bilinear", "--nodata", "lowest"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("1030 x 880 resampled to 512 x 437 points (bilinear)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" nodata points set to the lowest height, 0 m\n"), std::string::npos) << r.out;
@@ -355,7 +358,7 @@ TEST_F(ConvertHeights, HeightOutputsTakeThePointsAskedFor) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(std::filesystem::file_size(dir + "/demo.r16"), 1025u * 1025u * 2u);
     // Read back at the import's largest size, the demo's hills are where they were.
-    r = RunQuarrex({"convert", dir + "/demo.r16", dir + "/back.zytera", "--points", "205"});
+    r = RunQuarrex({"convert", dir + "/demo.r16", dir + "/back.zytera", "--points", "205", "--resample", "bilinear"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(RunQuarrex({"convert", demo, dir + "/demo.zytera"}).exitCode, 0);
     const Grid original = Heights(dir + "/demo.zytera"), back = Heights(dir + "/back.zytera");
@@ -410,7 +413,7 @@ TEST_F(ConvertHeights, OptionsThatDoNotApplyAreRefused) {
         {{"convert", terrain, dir + "/o.tif", "--water-plane"}, "--water-plane applies to a"},
         {{"convert", terrain, dir + "/o.glb", "--water-plane", "--no-water-plane"}, "not both"},
         {{"convert", raw, out, "--heights", "feet"}, "--heights takes range:MIN,MAX"},
-        {{"convert", raw, out, "--resample", "cubic"}, "--resample takes bilinear or nearest"},
+        {{"convert", raw, out, "--resample", "cubic"}, "--resample takes bilinear, nearest or average"},
         {{"convert", terrain, dir + "/o.3ds", "--into", terrain}, "--into applies to a .zytrack output"},
     };
     for (const Case& c : cases) {

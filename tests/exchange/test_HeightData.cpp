@@ -139,7 +139,9 @@ TEST(HeightResample, BilinearReachesTheFarEdgesAndKeepsAPlane) {
     const auto plane = [](double x, double y) { return 1000 + 20 * x + 30 * y; };
     auto s = Source(1030, 880, [&](int32_t x, int32_t y) { return plane(x, y); });
     Levels16(*s);
-    const Imported i = Import(*s, Options("fit:0,100"));
+    HeightImportOptions bilinear = Options("fit:0,100");
+    bilinear.Resample = Resampling::Bilinear;  // not twice as fine: averaged only when asked
+    const Imported i = Import(*s, bilinear);
     ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
     ASSERT_EQ(i.terrain.PointsX, 512);
     ASSERT_EQ(i.terrain.PointsZ, 437);
@@ -244,7 +246,12 @@ TEST(HeightRules, NodataTakesTheLowestValidHeightAndIsReported) {
     s->Valid.assign(9, 1);
     s->Valid[8] = 0;               // the nodata value
     s->Values[0] = 5;              // the lowest valid, before the shift
-    Imported i = Import(*s, Options("metres:2"));
+    // --nodata lowest: the holes take the lowest height instead of being filled.
+    const auto lowest = [](HeightImportOptions o) {
+        o.FillNoData = false;
+        return o;
+    };
+    Imported i = Import(*s, lowest(Options("metres:2")));
     ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
     EXPECT_EQ(i.report.NoData, 2);
     EXPECT_FLOAT_EQ(i.terrain.Heights(1, 1), 2.0f);
@@ -253,7 +260,7 @@ TEST(HeightRules, NodataTakesTheLowestValidHeightAndIsReported) {
     EXPECT_EQ(i.report.Lines().back(), "2 nodata points set to the lowest height, 2 m");
 
     // Resampled, a point between samples leaves the one without data out.
-    i = Import(*s, Options("metres", 5, 5));
+    i = Import(*s, lowest(Options("metres", 5, 5)));
     ASSERT_EQ(i.result, StatusCode::Ok);
     EXPECT_EQ(i.report.NoData, 2);  // on the two missing samples exactly
     EXPECT_FLOAT_EQ(i.terrain.Heights(2, 1), 5.0f);  // between (0,1)=10 and (1,1)=nodata: 10 - 5
@@ -262,6 +269,23 @@ TEST(HeightRules, NodataTakesTheLowestValidHeightAndIsReported) {
     i = Import(*s, Options("metres"));
     EXPECT_EQ(i.result, StatusCode::File);
     EXPECT_NE(i.why.find("no valid heights"), std::string::npos);
+}
+
+// By default a hole is filled from the points around it: in a plane, with
+// the plane's own heights, and the report counts them.
+TEST(HeightRules, NodataIsFilledFromAroundByDefault) {
+    auto s = Source(9, 7, [](int32_t x, int32_t y) { return 3.0 * x + 2.0 * y; });
+    s->HasUnits = true;
+    s->Valid.assign(63, 1);
+    for (const int at : {4 * 9 + 4, 4 * 9 + 5, 3 * 9 + 4}) s->Valid[static_cast<std::size_t>(at)] = 0;
+    const Imported i = Import(*s, Options("metres:absolute"));
+    ASSERT_EQ(i.result, StatusCode::Ok) << i.why;
+    EXPECT_EQ(i.report.Filled, 3);
+    EXPECT_EQ(i.report.NoData, 0);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(4, 4), 20.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(4, 5), 23.0f);
+    EXPECT_FLOAT_EQ(i.terrain.Heights(3, 4), 18.0f);
+    EXPECT_EQ(i.report.Lines().back(), "3 nodata points filled from the points around them");
 }
 
 // Every height overflowing as it is turned into metres is no terrain at all,
