@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "editing/Brushes.h"
 #include "editing/Erosion.h"
 #include "editing/MatrixFilter.h"
 #include "editing/Sculpt.h"
@@ -50,6 +51,42 @@ void SculptStepRadius20(benchmark::State& state) {
     }
 }
 BENCHMARK(SculptStepRadius20);
+
+// One step of each brush at radius 20 on 409 x 409, normals included (Slope
+// and Path a strip as wide as the brush, a quarter of it long, as a drag
+// lays them; Stamp a 64 x 64 cone; Clone from 30 m away).
+void BrushStepRadius20(benchmark::State& state) {
+    Terrain t = Grid(409);
+    TerrainMesh mesh;
+    BuildTerrainMesh(t, mesh);
+    SculptSettings s;
+    s.SculptSize = 20;
+    s.SculptTool = SculptCurve;
+    BrushSettings b;
+    b.Kind = static_cast<BrushKind>(state.range(0));
+    b.StrengthPercent = 50;
+    b.TargetHeight = 20.0f;
+    b.CloneOffsetX = 30.0f;
+    StampGrid cone{64, 64, std::vector<float>(64 * 64)};
+    for (int32_t r = 0; r < 64; ++r)
+        for (int32_t c = 0; c < 64; ++c)
+            cone.Values[static_cast<std::size_t>(r * 64 + c)] =
+                static_cast<float>(std::max(0.0, 1.0 - std::hypot(c - 31.5, r - 31.5) / 31.5));
+    NormaliseStamp(cone);  // as the stamp's loaders leave it
+    const Vector3D cursor{10.0f, 0.0f, -20.0f};
+    const double width = 41.0 * t.SpacingX;
+    Strip strip{cursor, Vector3D{static_cast<float>(cursor.x + width / 4), 0.0f, cursor.z}, 10.0, 14.0, width};
+    float delta = 1.0f;
+    for (auto _ : state) {
+        if (b.Kind == BrushKind::Slope || b.Kind == BrushKind::Path)
+            StripStep(t, mesh, s.SculptTool, b.StrengthPercent, strip);
+        else
+            BrushStep(t, mesh, s, b, cursor, delta, 12.0f, &cone);
+        delta = -delta;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BrushStepRadius20)->DenseRange(0, kBrushCount - 1);
 
 void FullMeshRebuild409(benchmark::State& state) {
     const Terrain t = Grid(409);
@@ -140,6 +177,13 @@ int main(int argc, char** argv) {
     if (has("SculptStepRadius20") && has("FullMeshRebuild409"))
         zq::bench::PrintRatioRow("sculpt step (radius 20): a full BuildTerrainMesh on 409 x 409 / one step,",
                                  reporter.Ratio("FullMeshRebuild409", "SculptStepRadius20"), ">=", 100);
+    for (int32_t k = 0; k < kBrushCount; ++k) {
+        const std::string name = "BrushStepRadius20/" + std::to_string(k);
+        if (!has(name.c_str()) || !has("FullMeshRebuild409")) continue;
+        const std::string what = std::string(BrushName(static_cast<BrushKind>(k))) +
+                                 " brush step (radius 20): a full BuildTerrainMesh on 409 x 409 / one step,";
+        zq::bench::PrintRatioRow(what.c_str(), reporter.Ratio("FullMeshRebuild409", name.c_str()), ">=", 100);
+    }
     if (has("WholeTerrainFilter512"))
         std::cout << "whole-terrain filter on 512 x 512 (mesh rebuild included): "
                   << s["WholeTerrainFilter512"] / (512.0 * 512.0) * 1e9 << " ns per point\n";

@@ -27,7 +27,9 @@
 
 #include "editing/Sculpt.h"
 #include "render/EglOffscreen.h"
+#include "render/modOpenGL.h"
 #include "render/modRender.h"
+#include "workflow/TerrainPick.h"
 
 namespace zq {
 namespace {
@@ -137,6 +139,25 @@ BENCHMARK_CAPTURE(Frame, a_across_fast, true, true)->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(Frame, b_whole_reference, false, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Frame, b_whole_fast, false, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The ground under the pointer in the same views: one pick per run, the
+// pointer moving over the whole view from run to run.
+void Pick(benchmark::State& st, bool across) {
+    Scene& s = TheScene();
+    Place(s.camera, across);
+    const CellRange cells = MeshCellRange(s.terrain, s.mesh, s.view.ClipTerrain);
+    int32_t i = 0, hits = 0;
+    for (auto _ : st) {
+        const double px = (i * 37) % kWidth + 0.5, py = (i * 53) % kHeight + 0.5;
+        const TerrainHit hit = PickTerrain(s.mesh, cells, PointerRay(s.camera, px, py, kWidth, kHeight), kFarPlane * 2);
+        hits += hit.Hit;
+        benchmark::DoNotOptimize(hit);
+        ++i;
+    }
+    st.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(Pick, a_across_pick, true)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(Pick, b_whole_pick, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 
 // One frame of the largest grid, exact or with the level of detail, in ms
 // (the median of a few, each finished by the driver).
@@ -204,6 +225,10 @@ int main(int argc, char** argv) {
                              reporter.Ratio("a_across_fast", "a_across_reference"), "<=", 0.33);
     zq::bench::PrintRatioRow("(b) whole terrain in view, fast / reference",
                              reporter.Ratio("b_whole_fast", "b_whole_reference"), "<=", 0.8);
+    zq::bench::PrintRatioRow("(f) camera across: a frame of the view / picking the ground under the pointer in it",
+                             reporter.Ratio("a_across_fast", "a_across_pick"), ">=", 100);
+    zq::bench::PrintRatioRow("(g) whole terrain: a frame of the view / picking the ground under the pointer in it",
+                             reporter.Ratio("b_whole_fast", "b_whole_pick"), ">=", 100);
     zq::PrintLevelOfDetailRows();
     benchmark::Shutdown();
     return 0;

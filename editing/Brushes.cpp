@@ -24,6 +24,17 @@ float At(const Terrain& t, int32_t x, int32_t z) {
     return t.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x));
 }
 
+// Scratch space a step reuses (one per thread), so a step allocates nothing
+// once the first has run.
+std::vector<float>& Scratch(int k) {
+    static thread_local std::vector<float> buffers[3];
+    return buffers[k];
+}
+std::vector<double>& ScratchSums(int k) {
+    static thread_local std::vector<double> buffers[2];
+    return buffers[k];
+}
+
 double Share(int32_t strengthPercent) { return std::clamp(strengthPercent, 1, 100) / 100.0; }
 
 double Limit(const Terrain& t, double v) {
@@ -35,16 +46,41 @@ void RefreshNormals(TerrainMesh& mesh, const EffectWindow& w) {
     UpdateTerrainNormalCells(mesh, w.Left, w.Right + 1, w.Top - 1, w.Bottom);
 }
 
+// SculptWeight for every offset of a window of radius `size`, row by row:
+// the same few tables serve every step, so a step pays no cosine per point.
+const double* WeightTable(int16_t tool, int32_t size) {
+    static thread_local std::vector<double> tables[3][kMaxSculptSize + 1];
+    if (tool < 0 || tool > 2 || size < 0 || size > kMaxSculptSize) return nullptr;
+    std::vector<double>& table = tables[tool][size];
+    if (table.empty()) {
+        const int32_t n = 2 * size + 1;
+        table.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+        for (int32_t dz = -size; dz <= size; ++dz)
+            for (int32_t dx = -size; dx <= size; ++dx)
+                table[static_cast<std::size_t>((dz + size) * n + dx + size)] = SculptWeight(tool, dx, dz, size);
+    }
+    return table.data();
+}
+
 // Moves every finite point of the window `share` x weight of the way to
 // what `target` gives for it.
 template <typename Target>
 void PullWindow(Terrain& t, TerrainMesh& mesh, const EffectWindow& w, int16_t tool, int32_t size, double share,
                 const Target& target) {
+    // The Square tool weighs every point alike, whatever the window (the
+    // terrace over the whole terrain); the others have a window of radius `size`.
+    const double* table = tool == SculptSquare ? nullptr : WeightTable(tool, size);
+    const int32_t n = 2 * size + 1;
     for (int32_t z = w.Top; z <= w.Bottom; ++z)
         for (int32_t x = w.Left; x <= w.Right; ++x) {
             const double h = At(t, x, z);
             if (!std::isfinite(h)) continue;
-            const double weight = SculptWeight(tool, x - w.Cx, z - w.Cz, size) * share;
+            const int32_t dx = x - w.Cx, dz = z - w.Cz;
+            const bool inTable = table && std::abs(dx) <= size && std::abs(dz) <= size;
+            const double weight = (tool == SculptSquare ? 1.0
+                                   : inTable            ? table[(dz + size) * n + (dx + size)]
+                                                        : SculptWeight(tool, dx, dz, size)) *
+                                  share;
             if (weight <= 0.0) continue;
             const double goal = target(x, z, h);
             if (!std::isfinite(goal)) continue;
@@ -56,11 +92,10 @@ void PullWindow(Terrain& t, TerrainMesh& mesh, const EffectWindow& w, int16_t to
 
 void RaiseLower(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, const EffectWindow& w,
                 const Vector3D& cursor, float delta, double share) {
-    // The design's step, then each point only the strength's share of its
+    // The sculpt step, then each point only the strength's share of its
     // change; a point that was not finite is put back as it was.
-    const int32_t cols = w.Right - w.Left + 1;
-    std::vector<float> before;
-    before.reserve(static_cast<std::size_t>(cols) * static_cast<std::size_t>(w.Bottom - w.Top + 1));
+    std::vector<float>& before = Scratch(0);
+    before.clear();
     for (int32_t z = w.Top; z <= w.Bottom; ++z)
         for (int32_t x = w.Left; x <= w.Right; ++x) before.push_back(At(t, x, z));
     SculptAtCursor(t, mesh, sculpt, cursor, delta);
@@ -89,8 +124,10 @@ void Smooth(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, const E
     // Row sums of value x weight and of weight, for every source row the window's points reach.
     const int32_t top = std::max(w.Top - r, 0), bottom = std::min(w.Bottom + r, t.PointsZ - 1);
     const int32_t rows = bottom - top + 1;
-    std::vector<double> sum(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    std::vector<double> mass(sum.size());
+    std::vector<double>& sum = ScratchSums(0);
+    std::vector<double>& mass = ScratchSums(1);
+    sum.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0.0);
+    mass.assign(sum.size(), 0.0);
     for (int32_t z = top; z <= bottom; ++z) {
         const float* row = t.Heights.Row(static_cast<std::size_t>(z));
         for (int32_t x = w.Left; x <= w.Right; ++x) {
@@ -108,7 +145,8 @@ void Smooth(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, const E
             mass[at] = m;
         }
     }
-    std::vector<float> next(static_cast<std::size_t>(cols) * static_cast<std::size_t>(w.Bottom - w.Top + 1));
+    std::vector<float>& next = Scratch(1);
+    next.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(w.Bottom - w.Top + 1), 0.0f);
     for (int32_t z = w.Top; z <= w.Bottom; ++z)
         for (int32_t x = w.Left; x <= w.Right; ++x) {
             double s = 0.0, m = 0.0;
@@ -141,6 +179,10 @@ struct StampSampler {
     double range = 0.0;
 
     explicit StampSampler(const StampGrid& g) : grid(g) {
+        if (g.Normalised) {
+            range = 1.0;
+            return;
+        }
         double lo = INFINITY, hi = -INFINITY;
         for (float v : g.Values)
             if (std::isfinite(v)) {
@@ -194,7 +236,8 @@ void Clone(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, const Br
     // The source as it was before the step, so an offset smaller than the
     // brush copies the ground once rather than its own copy again.
     const int32_t cols = w.Right - w.Left + 1;
-    std::vector<float> source(static_cast<std::size_t>(cols) * static_cast<std::size_t>(w.Bottom - w.Top + 1), NAN);
+    std::vector<float>& source = Scratch(2);
+    source.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(w.Bottom - w.Top + 1), NAN);
     for (int32_t z = w.Top; z <= w.Bottom; ++z)
         for (int32_t x = w.Left; x <= w.Right; ++x) {
             const int32_t sx = x + ox, sz = z + oz;
@@ -236,7 +279,83 @@ double ValueNoise(double x, double z, uint32_t seed) {
     return (a + (b - a) * u) * (1 - v) + (c + (d - c) * u) * v;
 }
 
+// BrushNoise at every point of the window by the same arithmetic: per
+// octave, the lattice cell and blend of each column and each row are found
+// once and the lattice corners hashed once.
+constexpr uint32_t kOctaves = 4;
+constexpr uint32_t kOctaveSeedStep = 0x68E31DA4u;
+
+struct Axis {
+    std::vector<int32_t> cell;
+    std::vector<double> blend;
+};
+
+void AxisOf(Axis& a, int32_t first, int32_t last, double (*world)(const Terrain&, int32_t), const Terrain& t,
+            double freq) {
+    a.cell.clear();
+    a.blend.clear();
+    for (int32_t i = first; i <= last; ++i) {
+        const double u = world(t, i) * freq, f = std::floor(u);
+        double b = u - f;
+        b = b * b * (3.0 - 2.0 * b);
+        a.cell.push_back(static_cast<int32_t>(f));
+        a.blend.push_back(b);
+    }
+}
+
+const std::vector<double>& WindowNoise(const Terrain& t, const EffectWindow& w, double featureSize, uint32_t seed) {
+    static thread_local std::vector<double> sum;
+    static thread_local std::vector<double> lattice;
+    static thread_local Axis ax, az;
+    const int32_t cols = w.Right - w.Left + 1, rows = w.Bottom - w.Top + 1;
+    sum.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0.0);
+    if (!(featureSize > 0.0)) return sum;
+    double norm = 0.0, amp = 1.0, freq = 1.0 / featureSize;
+    for (uint32_t octave = 0; octave < kOctaves; ++octave) {
+        const uint32_t s = seed + octave * kOctaveSeedStep;
+        AxisOf(ax, w.Left, w.Right, PointWorldX, t, freq);
+        AxisOf(az, w.Top, w.Bottom, PointWorldZ, t, freq);
+        const int32_t x0 = ax.cell.front(), x1 = ax.cell.back() + 1;
+        const int32_t z0 = az.cell.front(), z1 = az.cell.back() + 1;
+        const int32_t lw = x1 - x0 + 1;
+        lattice.resize(static_cast<std::size_t>(lw) * static_cast<std::size_t>(z1 - z0 + 1));
+        for (int32_t j = z0; j <= z1; ++j)
+            for (int32_t i = x0; i <= x1; ++i)
+                lattice[static_cast<std::size_t>((j - z0) * lw + (i - x0))] = Lattice(i, j, s);
+        for (int32_t r = 0; r < rows; ++r) {
+            const double v = az.blend[static_cast<std::size_t>(r)];
+            const double* low = &lattice[static_cast<std::size_t>((az.cell[static_cast<std::size_t>(r)] - z0) * lw)];
+            const double* high = low + lw;
+            double* out = &sum[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols)];
+            for (int32_t c = 0; c < cols; ++c) {
+                const int32_t i = ax.cell[static_cast<std::size_t>(c)] - x0;
+                const double u = ax.blend[static_cast<std::size_t>(c)];
+                const double a = low[i], b = low[i + 1], cc = high[i], d = high[i + 1];
+                out[c] += amp * ((a + (b - a) * u) * (1 - v) + (cc + (d - cc) * u) * v);
+            }
+        }
+        norm += amp;
+        amp *= 0.5;
+        freq *= 2.0;
+    }
+    for (double& v : sum) v /= norm;
+    return sum;
+}
+
 }  // namespace
+
+void NormaliseStamp(StampGrid& stamp) {
+    if (stamp.Normalised || stamp.Cols < 1 || stamp.Rows < 1 ||
+        stamp.Values.size() != static_cast<std::size_t>(stamp.Cols) * static_cast<std::size_t>(stamp.Rows))
+        return;
+    const StampGrid raw = stamp;
+    const StampSampler sampler(raw);
+    for (int32_t r = 0; r < stamp.Rows; ++r)
+        for (int32_t c = 0; c < stamp.Cols; ++c)
+            stamp.Values[static_cast<std::size_t>(r) * static_cast<std::size_t>(stamp.Cols) +
+                         static_cast<std::size_t>(c)] = static_cast<float>(sampler.Value(c, r));
+    stamp.Normalised = true;
+}
 
 std::string_view BrushName(BrushKind kind) {
     switch (kind) {
@@ -268,8 +387,8 @@ double BrushNoise(double x, double z, double featureSize, uint32_t seed) {
     if (!(featureSize > 0.0) || !std::isfinite(x) || !std::isfinite(z)) return 0.0;
     // Four octaves, each half the size and half the height of the one before.
     double sum = 0.0, norm = 0.0, amp = 1.0, freq = 1.0 / featureSize;
-    for (uint32_t octave = 0; octave < 4; ++octave) {
-        sum += amp * ValueNoise(x * freq, z * freq, seed + octave * 0x68E31DA4u);
+    for (uint32_t octave = 0; octave < kOctaves; ++octave) {
+        sum += amp * ValueNoise(x * freq, z * freq, seed + octave * kOctaveSeedStep);
         norm += amp;
         amp *= 0.5;
         freq *= 2.0;
@@ -313,12 +432,15 @@ EffectWindow BrushStep(Terrain& t, TerrainMesh& mesh, const SculptSettings& scul
         }
         case BrushKind::Slope:
             break;  // a strip: StripStep
-        case BrushKind::Noise:
+        case BrushKind::Noise: {
+            const std::vector<double>& noise = WindowNoise(t, w, brush.NoiseFeatureSize, brush.NoiseSeed);
+            const int32_t cols = w.Right - w.Left + 1;
             PullWindow(t, mesh, w, tool, size, share, [&](int32_t x, int32_t z, double h) {
-                return Limit(t, h + brush.NoiseAmplitude * BrushNoise(PointWorldX(t, x), PointWorldZ(t, z),
-                                                                      brush.NoiseFeatureSize, brush.NoiseSeed));
+                return Limit(
+                    t, h + brush.NoiseAmplitude * noise[static_cast<std::size_t>((z - w.Top) * cols + (x - w.Left))]);
             });
             break;
+        }
         case BrushKind::Terrace:
             if (!(brush.TerraceStep > 0.0f)) break;
             PullWindow(t, mesh, w, tool, size, share, [&](int32_t, int32_t, double h) {

@@ -48,7 +48,12 @@ struct StampGrid {
     int32_t Cols = 0;
     int32_t Rows = 0;
     std::vector<float> Values;
+    bool Normalised = false;  // Values already 0..1 (NormaliseStamp): no step scans them again
 };
+
+// Takes the values relative to their lowest and highest once (0..1; a flat
+// grid all 1, values that are not finite 0), so each step reads them as they are.
+void NormaliseStamp(StampGrid& stamp);
 
 // What each brush needs beside the sculpt settings (size and falloff).
 struct BrushSettings {

@@ -156,6 +156,7 @@ Status LoadStamp(Editor& e, const std::string& path) {
     for (int32_t z = 0; z < terrain.PointsZ; ++z)
         for (int32_t x = 0; x < terrain.PointsX; ++x)
             grid.Values.push_back(terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)));
+    NormaliseStamp(grid);
     e.brushes.stamp = std::move(grid);
     return Status::Ok();
 }

@@ -41,7 +41,7 @@ struct BrushState {
     PointerStroke stroke;
 };
 
-// The height change of one Raise/Lower step with the pointer: the design's
+// The height change of one Raise/Lower step with the pointer: the sculpt
 // step at delta 1 (raising), as ten pixels of a captured drag would make.
 constexpr float kPointerSculptDelta = 1.0f;
 

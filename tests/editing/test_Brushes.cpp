@@ -221,6 +221,21 @@ TEST(NoiseBrush, TheSameSeedGivesTheSameBytes) {
     for (int32_t x = 0; x < 61; ++x) EXPECT_LE(std::abs(a.Heights(26, x) - fresh.Heights(26, x)), 5 * 3.0 * 0.7 + 1e-3);
 }
 
+TEST(NoiseBrush, AddsTheNoiseOfEachPointsPlace) {
+    Brushed b(RoughTerrain());
+    const Terrain before = b.terrain;
+    BrushSettings brush = Kind(BrushKind::Noise);
+    brush.NoiseAmplitude = 1.5f;
+    brush.NoiseFeatureSize = 7.0f;
+    brush.NoiseSeed = 99;
+    const EffectWindow w = BrushStep(b.terrain, b.mesh, Shape(8), brush, CursorAt(30, 26), 0.0f, 0.0f);
+    for (int32_t z = w.Top; z <= w.Bottom; ++z)
+        for (int32_t x = w.Left; x <= w.Right; ++x)
+            EXPECT_EQ(b.H(x, z),
+                      static_cast<float>(before.Heights(z, x) + 1.5 * BrushNoise(x - 512.0, z - 512.0, 7.0, 99)))
+                << x << "," << z;
+}
+
 TEST(NoiseBrush, ValuesStayWithinOneAndVaryWithTheFeatureSize) {
     double lo = 1.0, hi = -1.0;
     for (int32_t i = 0; i < 2000; ++i) {
@@ -292,6 +307,19 @@ TEST(StampBrush, AConeRaisesACone) {
     }
     EXPECT_NEAR(b.H(27, 27), 10.0 + 8.0 * (1.0 - std::hypot(7, 7) / 10.0), 0.35);
     EXPECT_EQ(b.H(31, 20), 10.0f);
+}
+
+TEST(StampBrush, ANormalisedStampStampsAlike) {
+    StampGrid cone = Cone(64), once = Cone(64);
+    NormaliseStamp(once);
+    EXPECT_TRUE(once.Normalised);
+    EXPECT_EQ(once.Values[32 * 64 + 32] <= 1.0f, true);
+    BrushSettings brush = Kind(BrushKind::Stamp);
+    brush.StampHeight = 8.0f;
+    Brushed a(test::MakeTerrain(41, 41, 10.0f)), b(test::MakeTerrain(41, 41, 10.0f));
+    BrushStep(a.terrain, a.mesh, Shape(10), brush, CursorAt(20, 20), 0.0f, 0.0f, &cone);
+    BrushStep(b.terrain, b.mesh, Shape(10), brush, CursorAt(20, 20), 0.0f, 0.0f, &once);
+    for (int32_t x = 10; x <= 30; ++x) EXPECT_NEAR(a.H(x, 20), b.H(x, 20), 1e-5);
 }
 
 TEST(StampBrush, TurnsWithTheAngle) {
