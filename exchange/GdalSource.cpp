@@ -4,9 +4,9 @@
 #include <cpl_string.h>
 #include <gdal.h>
 #include <limits.h>
+#include <ogr_srs_api.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <ogr_srs_api.h>
 
 #include <algorithm>
 #include <cctype>
@@ -224,6 +224,8 @@ public:
         ReadPlacement();
         storedPixelX_ = PixelSizeX;
         storedPixelY_ = PixelSizeY;
+        storedGeoDX_ = GeoDX;
+        storedGeoDY_ = GeoDY;
         const char* mark = GDALGetMetadataItem(dataset_, kWorldHeightsKey, nullptr);
         WorldHeights = mark && std::string_view(mark) == kWorldHeightsValue;
         if (Status chosen = ChooseBand(request_ > 0 ? request_ : 1); !chosen) return std::move(chosen).About(path);
@@ -321,6 +323,9 @@ private:
         }
         PixelSizeX = storedPixelX_ * w / Width;
         PixelSizeY = storedPixelY_ * h / Height;
+        // A sample read covers as much more of the coordinate system too.
+        GeoDX = storedGeoDX_ * w / Width;
+        GeoDY = storedGeoDY_ * h / Height;
         read_ = band_;
         const int overviews = GDALGetOverviewCount(band_);
         for (int i = 0; i < overviews; ++i) {
@@ -372,6 +377,7 @@ private:
     int32_t request_ = 0;
     bool southUp_ = false, eastFirst_ = false;
     double storedPixelX_ = 0.0, storedPixelY_ = 0.0;
+    double storedGeoDX_ = 1.0, storedGeoDY_ = -1.0;
     int64_t fileBytes_ = 0;
     GDALRasterBandH read_ = nullptr;
     int32_t readX_ = 0, readY_ = 0;

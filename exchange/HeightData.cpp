@@ -732,6 +732,8 @@ Status ImportHeightData(HeightSource& source, const HeightImportOptions& options
     // own samples.
     report.Window.SamplesX *= static_cast<double>(report.SourceWidth) / source.Width;
     report.Window.SamplesY *= static_cast<double>(report.SourceHeight) / source.Height;
+    report.Window.MetresX *= static_cast<double>(source.Width) / report.SourceWidth;
+    report.Window.MetresY *= static_cast<double>(source.Height) / report.SourceHeight;
     report.Resampled = X != report.Window.SamplesX || Z != report.Window.SamplesY;
     report.Resample = how;
     report.Filled = filled;
