@@ -545,6 +545,10 @@ TEST(FileLock, OneHolderAtATimeUntilItsProcessEnds) {
             const char seen = r == FileLock::Result::Busy ? 'b' : r == FileLock::Result::Locked ? 'l' : 'x';
             if (::write(tell[1], &seen, 1) != 1) ::_exit(1);
         }
+        // Holds the lock until told to end, so the test sees it held by
+        // another process rather than racing the exit.
+        char end = 0;
+        if (::read(ask[0], &end, 1) != 1) ::_exit(1);
         ::_exit(0);  // ends holding it: the kernel lets go
     }
     auto look = [&] {
@@ -567,6 +571,8 @@ TEST(FileLock, OneHolderAtATimeUntilItsProcessEnds) {
     first.Release();
     EXPECT_EQ(look(), 'l');
     EXPECT_EQ(second.TryLock(path), FileLock::Result::Busy);  // the other process has it now
+    const char end = 'e';
+    EXPECT_EQ(::write(ask[1], &end, 1), 1);
     ::waitpid(child, nullptr, 0);
     for (int fd : {ask[0], ask[1], tell[0], tell[1]}) ::close(fd);
     EXPECT_EQ(second.TryLock(path), FileLock::Result::Locked);
