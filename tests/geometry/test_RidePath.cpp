@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "geometry/RidePath.h"
 #include "geometry/TrackTrace.h"
+#include "scene/TrackFile.h"
 
 namespace zq {
 namespace {
@@ -182,6 +185,35 @@ TEST(RidePath, NonFinitePointsAreLeftOut) {
     const RidePath ride(trace);
     EXPECT_NEAR(ride.Length(), 10.0, 1e-4);
     for (double at = 0.0; at <= 10.0; at += 0.5) EXPECT_TRUE(std::isfinite(ride.PoseAt(at).Eye.x));
+}
+
+TEST(RidePath, TheDemoRideKeepsItsEnergyAndItsRider) {
+    // The demo track: a lift, a 40 m drop, hills and banked turns.
+    TrackData demo;
+    FileBuffer buffer;
+    ASSERT_TRUE(LoadTrack(std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack", demo, buffer));
+    TrackTrace trace;
+    ASSERT_TRUE(TraceTrack(demo, trace));
+    const RidePath ride(trace);
+    ASSERT_GT(ride.Length(), 800.0);
+    double lowest = 1e30, highest = -1e30, fastest = 0.0;
+    for (double s = 0.0; s <= ride.Length(); s += 0.25) {
+        const RidePose p = ride.PoseAt(s);
+        lowest = std::min(lowest, p.Height);
+        highest = std::max(highest, p.Height);
+        fastest = std::max(fastest, p.Speed);
+        EXPECT_GE(p.Speed, 3.0 - 1e-9) << s;
+        // The eye 1.2 m from the rails' centre line, along the rider's up.
+        const double up = (p.Eye.y - p.Height) / 1.2;
+        EXPECT_NEAR(up, p.Up.y, 1e-3) << s;
+        EXPECT_TRUE(std::isfinite(p.Roll) && std::isfinite(p.Pitch) && std::isfinite(p.Yaw)) << s;
+    }
+    // No more speed than the whole drop gives, from the lift's 3 m/s.
+    EXPECT_LE(fastest, std::sqrt(9.0 + 2.0 * kG * (highest - lowest)) + 1e-6);
+    EXPECT_GT(fastest, 0.8 * std::sqrt(2.0 * kG * (highest - lowest)));
+    // Frames at 30 per second cover the ride's time.
+    EXPECT_EQ(ride.FrameCount(30.0), static_cast<int32_t>(std::floor(ride.Duration() * 30.0 + 1e-9)) + 1);
+    EXPECT_GT(ride.Duration(), ride.Length() / fastest);
 }
 
 }  // namespace
