@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "CountingObserver.h"
@@ -118,14 +119,17 @@ TEST(frmImportHeights, ARasterInMetresIsResampledAndItsReportShown) {
     ASSERT_EQ(e.terrain.PointsZ, 437);
     EXPECT_FLOAT_EQ(e.terrain.Heights(0, 0), 2.5f);
     EXPECT_NEAR(e.terrain.Heights(0, 511), 2.5 + 0.05 * 1029, 1e-3);  // the far edge, not cropped
-    EXPECT_FLOAT_EQ(e.terrain.Heights(436, 511), 2.5f);               // no data: the lowest height
+    // No data in the corner: filled from the points beside and above it.
+    const float left = e.terrain.Heights(436, 510), up = e.terrain.Heights(435, 511);
+    EXPECT_GE(e.terrain.Heights(436, 511), std::min(left, up));
+    EXPECT_LE(e.terrain.Heights(436, 511), std::max(left, up));
     ASSERT_EQ(e.platform.messages.size(), 1u);
     const fixture::MessageShown& m = e.platform.messages[0];
     EXPECT_EQ(m.title, "Import Height Data...");
     EXPECT_EQ(m.icon, MessageIcon::Information);
     EXPECT_EQ(m.text,
               "1030 x 880 resampled to 512 x 437 points (bilinear).\n"
-              "1 nodata point set to the lowest height, 2.5 m.");
+              "1 nodata point filled from the points around them.");
     EXPECT_EQ(e.closes, 1);
 }
 
