@@ -85,6 +85,14 @@ void EditHeights(const DocumentDoor& door, const std::string& name, const Change
     Tell(door, ChangeHeights | kStepMade, region);
 }
 
+void EditHeights(const DocumentDoor& door, const std::string& name, const ChangeRegion& region,
+                 const std::function<void(Terrain&)>& edit) {
+    EditHeights(door, name, region, [&](Terrain& terrain, TerrainMesh& mesh) {
+        edit(terrain);
+        FollowHeights(terrain, mesh, region);
+    });
+}
+
 bool EditHeightsUnlessStopped(const DocumentDoor& door, const std::string& name,
                               const std::function<bool(Terrain&)>& work) {
     if (!door.doc.TerrainPresent) return false;

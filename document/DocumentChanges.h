@@ -79,6 +79,11 @@ inline void EditHeights(const DocumentDoor& door, const std::string& name,
     EditHeights(door, name, ChangeRegion::All(), edit);
 }
 
+// The same for an edit of the terrain alone, which writes inside `region`
+// only: the door then brings the mesh in step there.
+void EditHeights(const DocumentDoor& door, const std::string& name, const ChangeRegion& region,
+                 const std::function<void(Terrain&)>& edit);
+
 // The control points an effect-area tool of radius `radius` around the
 // cursor may write (either clamp of the cursor's point, one point more).
 ChangeRegion EffectRegion(const Terrain& terrain, const Vector3D& cursor, int32_t radius);

@@ -49,6 +49,16 @@ void FlattenEffectArea(Terrain& terrain, TerrainMesh& mesh, const DocumentState&
 void SetEffectAreaHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const Vector3D& cursor,
                          int32_t sculptSize, float level);
 
+// The same five on the terrain alone: the document door brings the mesh in
+// step where they wrote (their effect area).
+void FlipEffectArea(Terrain& terrain, const DocumentState& doc, const Vector3D& cursor, int32_t sculptSize);
+void MirrorEffectArea(Terrain& terrain, const DocumentState& doc, const Vector3D& cursor, int32_t sculptSize);
+void InvertEffectArea(Terrain& terrain, const DocumentState& doc, const Vector3D& cursor, int32_t sculptSize);
+void FlattenEffectArea(Terrain& terrain, const DocumentState& doc, const Vector3D& cursor,
+                       const SculptSettings& settings);
+void SetEffectAreaHeight(Terrain& terrain, const DocumentState& doc, const Vector3D& cursor, int32_t sculptSize,
+                         float level);
+
 // Every control point raised by, lowered by or set to `amount` (AdjustModes),
 // then limited to -10..150 with and without water; rebuilds the mesh.
 void AdjustTerrainHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, float amount, int32_t mode);

@@ -1102,7 +1102,7 @@ void RunEffectTool(frmMain& w, QAction* item, bool testItem, const char* name, T
     if (testItem && !item->isEnabled()) return;
     Editor& e = w.editor();
     EditHeights(e.Door(), name, EffectRegion(e.scene.terrain, e.CursorPos, e.sculpt.SculptSize),
-                [&](Terrain&, TerrainMesh&) { tool(e); });
+                [&](Terrain&) { tool(e); });
     w.RenderScene();
     w.RefreshUI();
 }
@@ -1111,39 +1111,39 @@ void RunEffectTool(frmMain& w, QAction* item, bool testItem, const char* name, T
 
 void frmMain::mnuFlip_Click() {
     RunEffectTool(*this, mnuFlip, true, "Flip", [](Editor& e) {
-        FlipEffectArea(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt.SculptSize);
+        FlipEffectArea(e.scene.terrain, e.scene.doc, e.CursorPos, e.sculpt.SculptSize);
     });
 }
 
 void frmMain::mnuMirror_Click() {
     RunEffectTool(*this, mnuMirror, true, "Mirror", [](Editor& e) {
-        MirrorEffectArea(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt.SculptSize);
+        MirrorEffectArea(e.scene.terrain, e.scene.doc, e.CursorPos, e.sculpt.SculptSize);
     });
 }
 
 void frmMain::mnuInvert_Click() {
     RunEffectTool(*this, mnuInvert, true, "Invert", [](Editor& e) {
-        InvertEffectArea(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt.SculptSize);
+        InvertEffectArea(e.scene.terrain, e.scene.doc, e.CursorPos, e.sculpt.SculptSize);
     });
 }
 
 void frmMain::mnuFlattenToGround_Click() {
     RunEffectTool(*this, mnuFlattenToGround, true, "Flatten to Ground", [](Editor& e) {
-        SetEffectAreaHeight(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt.SculptSize,
+        SetEffectAreaHeight(e.scene.terrain, e.scene.doc, e.CursorPos, e.sculpt.SculptSize,
                             GroundLevel(e.scene.terrain));
     });
 }
 
 void frmMain::mnuFlattenToWater_Click() {
     RunEffectTool(*this, mnuFlattenToWater, true, "Flatten to Water", [](Editor& e) {
-        SetEffectAreaHeight(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt.SculptSize,
+        SetEffectAreaHeight(e.scene.terrain, e.scene.doc, e.CursorPos, e.sculpt.SculptSize,
                             WaterLevel(e.scene.terrain));
     });
 }
 
 void frmMain::mnuFlatten_Click() {
     RunEffectTool(*this, mnuFlatten, false, "Flatten",
-                  [](Editor& e) { FlattenEffectArea(e.scene.terrain, e.mesh, e.scene.doc, e.CursorPos, e.sculpt); });
+                  [](Editor& e) { FlattenEffectArea(e.scene.terrain, e.scene.doc, e.CursorPos, e.sculpt); });
 }
 
 // The terrain dialogs change the terrain around the cursor; after each change
