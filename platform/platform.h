@@ -6,6 +6,7 @@
 // Qt; tests use a fake that answers from a script.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,14 @@ public:
 
     // Opens a document with the desktop's default handler.
     virtual bool OpenDocument(const std::string& path) = 0;
+
+    // The same, telling `done` (once, perhaps later, on this thread) whether
+    // the handler really opened it: where the desktop's opener is a program
+    // that may start and then find no browser, its exit status says so.
+    virtual void OpenDocumentThen(const std::string& path, std::function<void(bool opened)> done) {
+        const bool opened = OpenDocument(path);
+        if (done) done(opened);
+    }
 
     // The window the boxes and dialogs above belong to while a dialog of the
     // editor's asks from inside itself: a handle only the platform reads (a

@@ -1307,14 +1307,18 @@ void frmMain::mnuSetOptions_Click() {
 void frmMain::mnuHelpIndex_Click() {
     std::string path = editor_.scene.doc.AppFolder + "help\\quarrex\\index.htm";
     std::replace(path.begin(), path.end(), '\\', '/');
-    if (editor_.platform.OpenDocument(path)) return;
-    // No browser could be started: the manual in a window of our own.
-    if (!help_) {
-        help_ = new frmHelp(path, this);
-        help_->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    help_->show();
-    help_->raise();
+    // Unless a browser really opened it (an opener may start and find none),
+    // the manual in a window of our own.
+    QPointer<frmMain> self(this);
+    editor_.platform.OpenDocumentThen(path, [self, path](bool opened) {
+        if (!self || opened) return;
+        if (!self->help_) {
+            self->help_ = new frmHelp(path, self->editor_.platform, self);
+            self->help_->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        self->help_->show();
+        self->help_->raise();
+    });
 }
 
 void frmMain::mnuHelpShortcuts_Click() {

@@ -7,9 +7,12 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 
 #include "platform/qt/QtPictures.h"
 #include "workflow/FileDialogs.h"
@@ -248,6 +251,49 @@ bool QtPlatform::StartProcess(const std::string& program, const std::vector<std:
 
 bool QtPlatform::OpenDocument(const std::string& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+}
+
+std::string QtPlatform::DefaultDocumentOpener() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Qt starts xdg-open detached and reports success whether or not it
+    // finds a browser; run it ourselves to hear how it ended.
+    return QStandardPaths::findExecutable("xdg-open").toStdString();
+#else
+    return {};
+#endif
+}
+
+void QtPlatform::OpenDocumentThen(const std::string& path, std::function<void(bool opened)> done) {
+    if (opener_.empty()) {
+        const bool opened = OpenDocument(path);
+        if (done) done(opened);
+        return;
+    }
+    // The process outlives this call; it deletes itself when it ends. The
+    // answer is given once: by the exit, a failure to start, or the grace
+    // time running out (a browser that keeps its opener waiting).
+    auto* process = new QProcess(qApp);
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [answered, done](bool opened) {
+        if (*answered) return;
+        *answered = true;
+        if (done) done(opened);
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
+        answer(status == QProcess::NormalExit && code == 0);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        answer(false);
+        process->deleteLater();
+    });
+    QTimer::singleShot(openerGraceMs_, process, [answer] { answer(true); });
+    // What it says about browsers it could not find is no business of ours.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    // The path goes as one argument, never through a shell.
+    process->start(Q(opener_), {QUrl::fromLocalFile(Q(path)).toString()});
 }
 
 }  // namespace zq

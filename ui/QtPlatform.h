@@ -35,6 +35,16 @@ public:
     bool DecodePicture(const std::vector<uint8_t>& bytes, DecodedPicture& out) override;
     bool StartProcess(const std::string& program, const std::vector<std::string>& arguments) override;
     bool OpenDocument(const std::string& path) override;
+    // On X11 and Wayland desktops through the opener program (xdg-open),
+    // whose exit status is the answer; one still running after the grace
+    // time has started a browser that keeps it waiting, and counts as opened.
+    void OpenDocumentThen(const std::string& path, std::function<void(bool opened)> done) override;
+    // The opener program and its grace time (tests put stand-ins here); an
+    // empty program uses Qt's own opener, whose answer is all there is.
+    void SetDocumentOpener(const std::string& program, int graceMs) {
+        opener_ = program;
+        openerGraceMs_ = graceMs;
+    }
     // The handle is a QWidget*.
     void* DialogOwner() const override { return dialogOwner_.data(); }
     void SetDialogOwner(void* window) override { dialogOwner_ = static_cast<QWidget*>(window); }
@@ -43,6 +53,9 @@ private:
     QWidget* Owner() const;
     QPointer<QWidget> owner_;
     QPointer<QWidget> dialogOwner_;  // set while a dialog asks from inside itself
+    std::string opener_ = DefaultDocumentOpener();
+    int openerGraceMs_ = 8000;
+    static std::string DefaultDocumentOpener();
 };
 
 }  // namespace zq

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -374,6 +375,18 @@ TEST_F(MainWindowTest, HelpIndexWithoutABrowserShowsTheManualInAWindowOfItsOwn) 
     EXPECT_EQ(text->toPlainText(), "Manual");
     window->mnuHelpIndex->trigger();  // the same window again
     EXPECT_EQ(window->findChildren<QDialog*>("frmHelp").size(), 1);
+    // "Open in Browser" tries again and says so when no browser opens.
+    auto* browser = help->findChild<QPushButton*>("btnBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->text(), "Open in &Browser");
+    const std::size_t asked = platform.documents.size();
+    browser->click();
+    EXPECT_EQ(platform.documents.size(), asked + 1);
+    EXPECT_EQ(help->findChild<QLabel*>("lblBrowser")->text(), "No browser could be opened; the manual stays here.");
+    platform.documentsOpen = true;
+    browser->click();
+    EXPECT_EQ(help->findChild<QLabel*>("lblBrowser")->text(), "");
+    platform.documentsOpen = false;
     help->close();
 
     // A browser that starts: no window of ours.

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <filesystem>
 
 #include "shell/MainWindowFixture.h"
 #include "Fixture.h"
@@ -114,6 +116,40 @@ TEST(QtPlatformSaveDialog, ABareNameTakesTheChosenFiltersExtension) {
         const int expected = choose < 0 ? 0 : choose;
         EXPECT_EQ(chosen, expected) << choose << " " << path;
         EXPECT_EQ(path, dir + (expected == 1 ? "/bare.bmp" : "/bare.tga")) << choose;
+    }
+}
+
+// Opening a document through the desktop's opener program: its exit status
+// is the answer (xdg-open starts and exits 3 when it finds no browser, where
+// Qt's own opener would report success); one still running after the grace
+// time has a browser keeping it waiting. The answer comes once.
+TEST(QtPlatformOpenDocument, TheOpenersExitStatusIsTheAnswer) {
+    const std::string dir = fixture::TempDir("opener");
+    const std::string noBrowser = dir + "/no-browser";
+    fixture::WriteFile(noBrowser, fixture::Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 'e', 'x', 'i', 't',
+                                                 ' ', '3', '\n'});
+    const std::string waits = dir + "/waits";
+    fixture::WriteFile(waits, fixture::Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 's', 'l', 'e', 'e', 'p',
+                                             ' ', '2', '\n'});
+    std::filesystem::permissions(noBrowser, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(waits, std::filesystem::perms::owner_all);
+    const struct {
+        std::string opener;
+        bool opened;
+    } cases[] = {{"/bin/true", true}, {noBrowser, false}, {dir + "/missing", false}, {waits, true}};
+    for (const auto& c : cases) {
+        QtPlatform platform;
+        platform.SetDocumentOpener(c.opener, 300);
+        int answers = 0;
+        bool opened = !c.opened;
+        platform.OpenDocumentThen(dir + "/index.htm", [&](bool o) {
+            ++answers;
+            opened = o;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 5000)) << c.opener;
+        QTest::qWait(c.opener == waits ? 2500 : 100);  // the opener's end, after the grace time, says nothing more
+        EXPECT_EQ(answers, 1) << c.opener;
+        EXPECT_EQ(opened, c.opened) << c.opener;
     }
 }
 
