@@ -179,7 +179,6 @@ bool Show(const std::string& list, ViewOptions& v) {
 
 bool ReadMetres(const std::string& s, float& out) { return ReadFiniteSingle(s, out); }
 
-// The editor's application folder as the editor finds it from beside this
 // "12.345": metres as the ride's lines show them, three decimals, in the C locale.
 std::string FormatMetres(double v) {
     char text[64];
@@ -187,6 +186,7 @@ std::string FormatMetres(double v) {
     return ec == std::errc() ? std::string(text, end) : std::string("?");
 }
 
+// The editor's application folder as the editor finds it from beside this
 // program: where it keeps its textures.
 std::string ExecutableFolder() { return FindAppFolder(zq::ExecutableFolder()); }
 
@@ -223,11 +223,11 @@ void DeclarePictureOptions(CommandLine& args, Picture& p, PictureFlags& f) {
         .NotBoth("--ride-at", "--overview");
 }
 
-// A line's --camera or --overview replaces the command line's choice; the
-// flags only add.
+// A line's --camera, --overview or --ride-at replaces the command line's
+// choice; the flags only add.
 void ApplyFlags(Picture& p, const PictureFlags& f) {
-    if (f.camera) {
     if (f.camera || f.overview || f.rideAt) p.rideAt = false;
+    if (f.camera) {
         p.camera = true;
         p.overview = false;
     }

@@ -363,6 +363,18 @@ TEST_F(RenderCommand, RideWritesAFrameEveryTickOfItsTimeAndEachIsTheRideAtItsDis
     const std::string views = fixture::WriteFile(dir + "/views.txt", Text(dir + "/v.png --ride-at 9\n"));
     ASSERT_EQ(RunQuarrex({"render", level, "--views", views, "--size", "64x48", "--app-folder", dir}).exitCode, 0);
     EXPECT_EQ(fixture::ReadFile(dir + "/v.png"), fixture::ReadFile(dir + "/ride/f_0015.png"));
+    // A line's own camera replaces the command line's --ride-at, and the
+    // command line's --ride-at serves the lines without one.
+    const std::string mixed =
+        fixture::WriteFile(dir + "/mixed.txt", Text(dir + "/m1.png --overview\n" + dir + "/m2.png\n"));
+    ASSERT_EQ(RunQuarrex({"render", level, "--views", mixed, "--ride-at", "9", "--size", "64x48", "--app-folder", dir})
+                  .exitCode,
+              0);
+    ASSERT_EQ(
+        RunQuarrex({"render", level, dir + "/over.png", "--overview", "--size", "64x48", "--app-folder", dir}).exitCode,
+        0);
+    EXPECT_EQ(fixture::ReadFile(dir + "/m1.png"), fixture::ReadFile(dir + "/over.png"));
+    EXPECT_EQ(fixture::ReadFile(dir + "/m2.png"), fixture::ReadFile(dir + "/ride/f_0015.png"));
     // A different distance is a different picture.
     ASSERT_EQ(RunQuarrex({"render", level, dir + "/at2.png", "--ride-at", "30", "--size", "64x48", "--app-folder", dir})
                   .exitCode,
