@@ -354,7 +354,6 @@ CameraState OverviewCamera(int32_t width, int32_t height) {
     return c;
 }
 
-}  // namespace
 // The ride's frames (--ride) or the ride camera of each --ride-at picture,
 // on the one ride path the editor's ride camera follows too.
 int PlaceRideCameras(CommandContext& ctx, const RenderOptions& o, const TrackTrace* trace,
@@ -389,6 +388,7 @@ int PlaceRideCameras(CommandContext& ctx, const RenderOptions& o, const TrackTra
     return kExitOk;
 }
 
+}  // namespace
 
 int RunRender(CommandContext& ctx) {
     RenderOptions o;
