@@ -10,6 +10,7 @@
 // values become heights. No Qt here.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,8 +145,14 @@ public:
 
     // The bands of a raster holding several, and the one read (from 1).
     int32_t Bands = 1, Band = 1;
-    // Reads band `band` from now on. A Usage failure when the source has no such band.
+    // Reads band `band` from now on. A Usage failure when the source has no
+    // such band.
     virtual Status ChooseBand(int32_t band);
+
+    // Asked before each row a source reads from its file (a GIS raster):
+    // false stops the reading with a failure (the user cancelled). Unset:
+    // every row is read.
+    std::function<bool()> KeepReading;
 
     // One row of raw values; valid[c] is 0 where the source holds no data
     // (its nodata value, or a value that is not a finite number). A failure
