@@ -1178,12 +1178,14 @@ void frmMain::mnuExactTerrain_Click() {
 
 void frmMain::mnuFitTerrain_Click() {
     if (!mnuFitTerrain->isEnabled()) return;
+    DialogMemory& last = editor_.settings.dialogs;
     frmFitTerrain dialog(MakeEditTarget(), editor_.trace, editor_.settings.view.ClearanceThreshold, editor_.platform,
-                         this);
+                         this, &last.Fit, &last.FitEffectArea);
     dialog.RememberEnvelope(editor_.settings.view.EnvelopeWidth, editor_.settings.view.EnvelopeHeight);
     if (dialog.exec() == QDialog::Accepted) {
         RefreshTrackProfile();  // the threshold and the envelope may have changed
         RenderScene();
+        ShowStatus(dialog.Summary());
     }
 }
 
@@ -1242,8 +1244,8 @@ void frmMain::mnuFilter_Click() {
 
 void frmMain::mnuErode_Click() {
     if (!mnuErode->isEnabled()) return;
-    frmErode dialog(MakeEditTarget(), this);
-    dialog.exec();
+    frmErode dialog(MakeEditTarget(), this, &editor_.settings.dialogs.Erode);
+    if (dialog.exec() == QDialog::Accepted) ShowStatus(dialog.Summary());
 }
 
 // ------------------------------------------------------------ Terrain
@@ -1257,8 +1259,12 @@ bool frmMain::Confirm(const char* warning) {
 void frmMain::mnuTeraSettings_Click() { OpenTerrainSettings(); }
 
 void frmMain::mnuAutoGenerate_Click() {
-    frmGenerate dialog(MakeGeneratorTarget(), this);
-    dialog.exec();
+    frmGenerate dialog(MakeGeneratorTarget(), this, &editor_.settings.dialogs.Generate);
+    if (dialog.exec() == QDialog::Accepted)
+        ShowStatus(QString("Generated a terrain of %1 \u00d7 %2 points (seed %3)")
+                       .arg(editor_.scene.terrain.PointsX)
+                       .arg(editor_.scene.terrain.PointsZ)
+                       .arg(dialog.Seed()));
 }
 
 void frmMain::mnuPlaceTrees_Click() {

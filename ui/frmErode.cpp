@@ -6,16 +6,18 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
-#include "ui/FormButtons.h"
 #include "document/DocumentChanges.h"
+#include "ui/FormButtons.h"
 
 namespace zq {
 namespace {
@@ -45,11 +47,12 @@ constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
-frmErode::frmErode(TerrainEditTarget target, QWidget* owner) : QDialog(owner), target_(std::move(target)) {
+frmErode::frmErode(TerrainEditTarget target, QWidget* owner, ErosionRequest* remembered)
+    : QDialog(owner), target_(std::move(target)), remembered_(remembered) {
     setObjectName("frmErode");
     setWindowTitle("Erode...");
     setModal(true);
-    const ErosionRequest defaults;
+    const ErosionRequest defaults = remembered ? *remembered : ErosionRequest{};
     droplets_ = defaults.Hydraulic.Droplets;
     iterations_ = defaults.Thermal.Iterations;
 
@@ -128,6 +131,7 @@ frmErode::frmErode(TerrainEditTarget target, QWidget* owner) : QDialog(owner), t
 
     chkEffectArea = new QCheckBox("Erode Only Inside Cursor &Effect Area", this);
     chkEffectArea->setObjectName("chkEffectArea");
+    chkEffectArea->setChecked(defaults.EffectAreaOnly);
 
     auto* buttons = OkCancelRow(this, btnMain, [this](int i) { btnMain_Click(i); });
     buttons->insertWidget(0, btnMore);
@@ -143,7 +147,7 @@ frmErode::frmErode(TerrainEditTarget target, QWidget* owner) : QDialog(owner), t
     connect(btnNewSeed, &QPushButton::clicked, this, &frmErode::btnNewSeed_Click);
     connect(btnMore, &QPushButton::clicked, this, &frmErode::btnMore_Click);
 
-    optProcess[1]->setChecked(true);
+    optProcess[defaults.Process == ErosionProcess::Thermal ? 0 : 1]->setChecked(true);
     optProcess_Click();
 }
 
@@ -216,15 +220,42 @@ void frmErode::btnMain_Click(int index) {
     progress.setMinimumDuration(kProgressDelayMs);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    int64_t changed = 0;
+    double deepest = 0.0, highest = 0.0;
     const bool done = EditHeightsUnlessStopped(target_, "Erode", [&](Terrain& terrain) {
-        return RunErosion(terrain, request, target_.cursor, target_.sculptSize, [&](double share) {
+        const bool finished = RunErosion(terrain, request, target_.cursor, target_.sculptSize, [&](double share) {
             progress.setValue(static_cast<int>(share * kProgressSteps));
             return !progress.wasCanceled();
         });
+        // The copy against the heights still in place: what the run did.
+        if (finished) {
+            const Terrain& before = target_.terrain;
+            for (int32_t z = 0; z < terrain.PointsZ; ++z)
+                for (int32_t x = 0; x < terrain.PointsX; ++x) {
+                    const double d = static_cast<double>(terrain.Heights(z, x)) - before.Heights(z, x);
+                    if (d == 0.0) continue;
+                    ++changed;
+                    deepest = std::min(deepest, d);
+                    highest = std::max(highest, d);
+                }
+        }
+        return finished;
     });
     progress.close();
     // Cancelled: the terrain is as it was, and the dialog stays for another try.
-    if (done) accept();
+    if (!done) return;
+    if (remembered_) {
+        *remembered_ = request;
+        remembered_->Threads = 0;
+    }
+    const QLocale locale;
+    const bool thermal = request.Process == ErosionProcess::Thermal;
+    const QString strength = thermal ? locale.toString(request.Thermal.Iterations) + " iterations"
+                                     : locale.toString(request.Hydraulic.Droplets) + " droplets";
+    summary_ = QString("Eroded the terrain (%1): %2 points changed").arg(strength, locale.toString(changed));
+    if (changed > 0)
+        summary_ += QString(", worn up to %1 m, raised up to %2 m").arg(-deepest, 0, 'f', 2).arg(highest, 0, 'f', 2);
+    accept();
 }
 
 }  // namespace zq

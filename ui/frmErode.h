@@ -6,6 +6,7 @@
 // progress, and Cancel there leaves the terrain as it was.
 
 #include <QDialog>
+#include <QString>
 
 #include "editing/Erosion.h"
 #include "ui/frmTarget.h"
@@ -23,7 +24,12 @@ namespace zq {
 class frmErode : public QDialog {
     Q_OBJECT
 public:
-    frmErode(TerrainEditTarget target, QWidget* owner);
+    // `remembered` (when given) holds the last run's choices: the dialog
+    // opens with them and a finished run keeps its own there.
+    frmErode(TerrainEditTarget target, QWidget* owner, ErosionRequest* remembered = nullptr);
+
+    // What the last finished run did, for the status bar ("" before one).
+    QString Summary() const { return summary_; }
 
     QRadioButton* optProcess[2] = {};  // 0 Thermal, 1 Hydraulic
     QLabel* lblStrength = nullptr;
@@ -56,6 +62,8 @@ public slots:
 
 private:
     TerrainEditTarget target_;
+    ErosionRequest* remembered_ = nullptr;
+    QString summary_;
     int32_t droplets_;  // the strength of each process, kept while the other is shown
     int32_t iterations_;
 };

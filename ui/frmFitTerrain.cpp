@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -42,8 +43,14 @@ bool Metres(const QLineEdit* box, float& out) {
 }  // namespace
 
 frmFitTerrain::frmFitTerrain(TerrainEditTarget target, const TrackTrace& trace, float& threshold, Platform& platform,
-                             QWidget* owner)
-    : QDialog(owner), target_(std::move(target)), trace_(trace), threshold_(threshold), platform_(platform) {
+                             QWidget* owner, FitSettings* remembered, bool* effectArea)
+    : QDialog(owner),
+      target_(std::move(target)),
+      trace_(trace),
+      threshold_(threshold),
+      platform_(platform),
+      remembered_(remembered),
+      effectArea_(effectArea) {
     setObjectName("frmFitTerrain");
     setWindowTitle("Fit Terrain to Track");
     setModal(true);
@@ -52,7 +59,9 @@ frmFitTerrain::frmFitTerrain(TerrainEditTarget target, const TrackTrace& trace, 
                              "&Embank (raise the ground up to the track)");
     QGroupBox* area = Choice(this, "Effect", "fmeArea", optArea, "optArea", "&Whole track", "Current effect &area");
 
-    const FitSettings defaults;
+    const FitSettings defaults = remembered ? *remembered : FitSettings{};
+    optMode[defaults.Mode == FitMode::Embank ? 1 : 0]->setChecked(true);
+    optArea[effectArea && *effectArea ? 1 : 0]->setChecked(true);
     auto* grid = new QGridLayout;
     const auto field = [&](int row, const char* caption, const char* name, double value) {
         auto* label = new QLabel(caption, this);
@@ -137,10 +146,17 @@ void frmFitTerrain::btnOkay_Click() {
         return portalsOn ? FitTerrainWithPortals(terrain, mesh, trace_, s, portals, limit)
                          : FitTerrainToTrack(terrain, mesh, trace_, s, limit);
     };
+    if (remembered_) *remembered_ = s;
+    if (effectArea_) *effectArea_ = effectArea;
+    int32_t changed = 0;
     EditHeights(target_, "Fit Terrain to Track", [&](Terrain& terrain, TerrainMesh& mesh) {
         const EffectWindow window = EffectAreaWindow(terrain, target_.cursor.x, target_.cursor.z, target_.sculptSize);
-        fitWith(terrain, mesh, effectArea ? &window : nullptr);
+        changed = fitWith(terrain, mesh, effectArea ? &window : nullptr);
     });
+    const bool embank = s.Mode == FitMode::Embank;
+    summary_ = QString("%1 the track: %2 points %3")
+                   .arg(embank ? "Embanked" : "Carved", QLocale().toString(changed), embank ? "raised" : "lowered");
+    if (effectArea) summary_ += " in the effect area";
     accept();
 }
 

@@ -4,10 +4,12 @@
 // embankment up to it, over the whole track or the current effect area.
 
 #include <QDialog>
+#include <QString>
 
-#include "ui/frmTarget.h"
+#include "editing/FitTerrain.h"
 #include "geometry/TrackTrace.h"
 #include "platform/platform.h"
+#include "ui/frmTarget.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -20,9 +22,13 @@ class frmFitTerrain : public QDialog {
     Q_OBJECT
 public:
     // `threshold` is the remembered clearance: the dialog opens with it and
-    // OK stores the one used.
+    // OK stores the one used; `remembered` and `effectArea` (when given) the
+    // rest of the last choices, likewise.
     frmFitTerrain(TerrainEditTarget target, const TrackTrace& trace, float& threshold, Platform& platform,
-                  QWidget* owner);
+                  QWidget* owner, FitSettings* remembered = nullptr, bool* effectArea = nullptr);
+
+    // What OK did, for the status bar ("" before it).
+    QString Summary() const { return summary_; }
 
     QRadioButton* optMode[2] = {};  // Carve, Embank
     QRadioButton* optArea[2] = {};  // whole track, current effect area
@@ -55,6 +61,9 @@ private:
     Platform& platform_;
     float* envelopeWidth_ = nullptr;
     float* envelopeHeight_ = nullptr;
+    FitSettings* remembered_ = nullptr;
+    bool* effectArea_ = nullptr;
+    QString summary_;
 };
 
 }  // namespace zq

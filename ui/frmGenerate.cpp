@@ -1,6 +1,7 @@
 #include "ui/frmGenerate.h"
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -26,7 +27,9 @@ QScrollBar* Slider(QWidget* parent, const char* name, int lo, int hi, int value)
 
 }  // namespace
 
-frmGenerate::frmGenerate(GeneratorTarget target, QWidget* owner) : QDialog(owner), target_(std::move(target)) {
+frmGenerate::frmGenerate(GeneratorTarget target, QWidget* owner, GeneratorMemory* remembered)
+    : QDialog(owner), target_(std::move(target)), remembered_(remembered) {
+    const GeneratorMemory last = remembered ? *remembered : GeneratorMemory{};
     setObjectName("frmGenerate");
     setWindowTitle("Terrain Generator...");
     setModal(true);
@@ -49,6 +52,20 @@ frmGenerate::frmGenerate(GeneratorTarget target, QWidget* owner) : QDialog(owner
     chkErode = new QCheckBox("Erode after generating", generator);
     chkErode->setObjectName("chkErode");
     chkErode->setToolTip("Rain wears gullies into the new landscape and lays sediment in its valleys");
+    txtSeed = new QDoubleSpinBox(generator);
+    txtSeed->setObjectName("txtSeed");
+    txtSeed->setDecimals(0);
+    txtSeed->setRange(0.0, 4294967295.0);
+    txtSeed->setToolTip("The same seed and settings make the same landscape");
+    btnNewSeed = new QPushButton("&New Seed", generator);
+    btnNewSeed->setObjectName("btnNewSeed");
+    auto* seedRow = new QHBoxLayout;
+    auto* lblSeed = new QLabel("&Seed:", generator);
+    lblSeed->setObjectName("lblSeed");
+    lblSeed->setBuddy(txtSeed);
+    seedRow->addWidget(lblSeed);
+    seedRow->addWidget(txtSeed, 1);
+    seedRow->addWidget(btnNewSeed);
     btnGenerate = new QPushButton("Generate", generator);
     btnGenerate->setObjectName("btnGenerate");
     auto* maxRow = new QHBoxLayout;
@@ -63,6 +80,7 @@ frmGenerate::frmGenerate(GeneratorTarget target, QWidget* owner) : QDialog(owner
     gLayout->addWidget(chkSoften);
     gLayout->addWidget(chkCutTrack);
     gLayout->addWidget(chkErode);
+    gLayout->addLayout(seedRow);
     gLayout->addWidget(btnGenerate);
 
     auto* modifiers = new QGroupBox("Modifiers", this);
@@ -112,13 +130,32 @@ frmGenerate::frmGenerate(GeneratorTarget target, QWidget* owner) : QDialog(owner
     layout->addLayout(buttons);
 
     connect(btnGenerate, &QPushButton::clicked, this, &frmGenerate::btnGenerate_Click);
+    connect(btnNewSeed, &QPushButton::clicked, this, &frmGenerate::btnNewSeed_Click);
     connect(chkWater, &QCheckBox::clicked, this, &frmGenerate::chkWater_Click);
     connect(hsMaxHeight, &QScrollBar::valueChanged, this, &frmGenerate::hsMaxHeight_Change);
     connect(hsWater, &QScrollBar::valueChanged, this, &frmGenerate::hsWater_Change);
     connect(btnOkay, &QPushButton::clicked, this, &frmGenerate::btnOkay_Click);
     connect(btnCancel, &QPushButton::clicked, this, &frmGenerate::btnCancel_Click);
 
+    hsMaxHeight->setValue(last.MaxHeight);
+    chkSoften->setChecked(last.Soften);
+    chkCutTrack->setChecked(last.CutTrack);
+    chkErode->setChecked(last.Erode);
+    chkWater->setChecked(last.Water);
+    hsWater->setValue(last.WaterShift);
+    hsWater->setEnabled(last.Water);
+    if (last.Seed >= 0)
+        txtSeed->setValue(static_cast<double>(last.Seed));
+    else
+        btnNewSeed_Click();
+
     Form_Load();
+}
+
+uint32_t frmGenerate::Seed() const { return static_cast<uint32_t>(txtSeed->value()); }
+
+void frmGenerate::btnNewSeed_Click() {
+    txtSeed->setValue(static_cast<double>(seedSource ? seedSource() : SecondsSinceMidnight()));
 }
 
 void frmGenerate::Form_Load() {
@@ -130,7 +167,7 @@ void frmGenerate::Form_Load() {
 void frmGenerate::btnGenerate_Click() {
     pbMain->clear();
     GenerateRequest request;
-    request.seed = seedSource ? seedSource() : SecondsSinceMidnight();
+    request.seed = Seed();
     request.waterSlider = hsWater->value();
     request.maxLandSlider = hsMaxHeight->value();
     request.soften = chkSoften->isChecked();
@@ -168,6 +205,16 @@ void frmGenerate::hsMaxHeight_Change() { lblMaxHeight->setText(QString::number(h
 void frmGenerate::hsWater_Change() { lblWater->setText(QString::number(hsWater->value())); }
 
 void frmGenerate::btnOkay_Click() {
+    if (remembered_) {
+        GeneratorMemory& m = *remembered_;
+        m.MaxHeight = hsMaxHeight->value();
+        m.Soften = chkSoften->isChecked();
+        m.CutTrack = chkCutTrack->isChecked();
+        m.Erode = chkErode->isChecked();
+        m.Water = chkWater->isChecked();
+        m.WaterShift = hsWater->value();
+        m.Seed = Seed();
+    }
     ApplyGeneratedTerrain(state, chkWater->isChecked(), hsWater->value(), hsMaxHeight->value(), target_);
     accept();
 }

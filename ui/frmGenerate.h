@@ -11,8 +11,10 @@
 #include "generators/RandomSource.h"
 #include "generators/TerrainGenerator.h"
 #include "ui/frmGeneratorTarget.h"
+#include "workflow/Settings.h"
 
 class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -22,7 +24,9 @@ namespace zq {
 class frmGenerate : public QDialog {
     Q_OBJECT
 public:
-    frmGenerate(GeneratorTarget target, QWidget* owner);
+    // `remembered` (when given) holds the last choices: the dialog opens
+    // with them and OK keeps its own there (the seed of its last Generate).
+    frmGenerate(GeneratorTarget target, QWidget* owner, GeneratorMemory* remembered = nullptr);
 
     QLabel* pbMain = nullptr;
     QScrollBar* hsMaxHeight = nullptr;
@@ -31,6 +35,8 @@ public:
     QCheckBox* chkSoften = nullptr;
     QCheckBox* chkCutTrack = nullptr;
     QCheckBox* chkErode = nullptr;
+    QDoubleSpinBox* txtSeed = nullptr;  // 0..4294967295, the command line's --seed
+    QPushButton* btnNewSeed = nullptr;
     QPushButton* btnGenerate = nullptr;
     QCheckBox* chkWater = nullptr;
     QScrollBar* hsWater = nullptr;
@@ -41,12 +47,17 @@ public:
     QPushButton* btnCancel = nullptr;
 
     GeneratorState state;
-    // The seed of each Generate; the time of day unless a test sets another.
+    // Where "New Seed" (and a dialog opened without a remembered seed) takes
+    // its seed: the time of day unless a test sets another. Generate uses
+    // the seed in the box, so the same seed makes the same landscape, as
+    // `quarrex generate --seed` does.
     std::function<uint32_t()> seedSource = SecondsSinceMidnight;
+    uint32_t Seed() const;
 
 public slots:
     void Form_Load();
     void btnGenerate_Click();
+    void btnNewSeed_Click();
     void btnMods_Click(int index);
     void chkWater_Click();
     void hsMaxHeight_Change();
@@ -58,6 +69,7 @@ private:
     void DrawPreview();
 
     GeneratorTarget target_;
+    GeneratorMemory* remembered_ = nullptr;
     SeededRandom random_;
     RgbImage preview_;
 };

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "editing/Erosion.h"
+#include "editing/FitTerrain.h"
 #include "picture/EditorColors.h"
 #include "render/RenderTypes.h"
 
@@ -23,6 +25,26 @@ constexpr int32_t kMaxRecoverySeconds = 3600;
 // (twenty are always kept, whatever it holds); 0 keeps just those.
 constexpr int32_t kDefaultUndoMemoryMB = 256;
 constexpr int32_t kMaxUndoMemoryMB = 65536;
+
+// The generator dialog's choices, as its controls hold them.
+struct GeneratorMemory {
+    int32_t MaxHeight = 150;  // hsMaxHeight, 10..150
+    bool Soften = true;
+    bool CutTrack = true;
+    bool Erode = false;
+    bool Water = true;
+    int32_t WaterShift = 100;  // hsWater, 10..200
+    int64_t Seed = -1;         // the last Generate's; -1: none yet (a new one when the dialog opens)
+};
+
+// The last choices of the terrain dialogs, so that each opens as it was
+// left; kept with the sculpt settings (the Tools section).
+struct DialogMemory {
+    ErosionRequest Erode;  // Threads is not kept
+    FitSettings Fit;       // Clearance is not kept here: the view's ClearanceThreshold is the dialog's
+    bool FitEffectArea = false;
+    GeneratorMemory Generate;
+};
 
 struct Settings {
     // View menu check marks and the drawing options (guide lines start off).
@@ -47,6 +69,8 @@ struct Settings {
     int32_t RecoverySeconds = kDefaultRecoverySeconds;
 
     int32_t UndoMemoryMB = kDefaultUndoMemoryMB;
+
+    DialogMemory dialogs;
 
     static ViewOptions DefaultViewOptions() {
         ViewOptions v;

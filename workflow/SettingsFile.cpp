@@ -1,7 +1,9 @@
 #include "workflow/SettingsFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +118,97 @@ constexpr float kClearanceLimit = kMaxFitClearance;
 // than 10 cm is a typing mistake.
 constexpr float kLeastEnvelope = 0.1f;
 
+// The dialogs' keys, each read only when the file has it (files from before
+// them open the dialogs with their defaults) and only within what the
+// dialog's control takes.
+void ReadWhole(const std::string& text, const char* key, int32_t lowest, int32_t highest, int32_t& value) {
+    if (IniHasKey(text, key) && LeadsWithNumber(IniGetValue(text, key)))
+        value = WholeInRange(IniGetValue(text, key), lowest, highest, value);
+}
+
+void ReadReal(const std::string& text, const char* key, float lowest, float highest, float& value) {
+    if (IniHasKey(text, key) && LeadsWithNumber(IniGetValue(text, key)))
+        value = RealInRange(IniGetValue(text, key), lowest, highest, value);
+}
+
+void ReadFlag(const std::string& text, const char* key, bool& value) {
+    if (IniHasKey(text, key)) ReadBoolean(text, key, value);
+}
+
+// A seed of 0..4294967295 (the command line's range), or -1 for none.
+void ReadSeed(const std::string& text, const char* key, int64_t lowest, int64_t& value) {
+    if (!IniHasKey(text, key)) return;
+    const std::string v = IniGetValue(text, key);
+    if (!LeadsWithNumber(v)) return;
+    const double number = IniNumber(v);
+    if (number >= static_cast<double>(lowest) && number <= 4294967295.0 && number == std::floor(number))
+        value = static_cast<int64_t>(number);
+}
+
+void ReadDialogMemory(const std::string& text, DialogMemory& m) {
+    int32_t process = static_cast<int32_t>(m.Erode.Process);
+    ReadWhole(text, "ErodeProcess", 0, 1, process);
+    m.Erode.Process = static_cast<ErosionProcess>(process);
+    ReadWhole(text, "ErodeDroplets", 1, kMaxErosionDroplets, m.Erode.Hydraulic.Droplets);
+    ReadWhole(text, "ErodeIterations", 1, kMaxErosionIterations, m.Erode.Thermal.Iterations);
+    ReadReal(text, "ErodeTalus", 1.0f, 89.0f, m.Erode.Thermal.TalusDegrees);
+    int64_t seed = m.Erode.Hydraulic.Seed;
+    ReadSeed(text, "ErodeSeed", 0, seed);
+    m.Erode.Hydraulic.Seed = static_cast<uint32_t>(std::min<int64_t>(seed, INT32_MAX));  // the dialog's box
+    ReadReal(text, "ErodeInertia", 0.0f, 1.0f, m.Erode.Hydraulic.Inertia);
+    ReadReal(text, "ErodeCapacity", 0.0f, 100.0f, m.Erode.Hydraulic.Capacity);
+    ReadReal(text, "ErodeErosionRate", 0.0f, 1.0f, m.Erode.Hydraulic.ErosionRate);
+    ReadReal(text, "ErodeDepositionRate", 0.0f, 1.0f, m.Erode.Hydraulic.DepositionRate);
+    ReadReal(text, "ErodeEvaporation", 0.0f, 1.0f, m.Erode.Hydraulic.Evaporation);
+    ReadWhole(text, "ErodeRadius", 1, kMaxErosionRadius, m.Erode.Hydraulic.Radius);
+    ReadWhole(text, "ErodeLifetime", 1, kMaxDropletLifetime, m.Erode.Hydraulic.Lifetime);
+    ReadFlag(text, "ErodeEffectArea", m.Erode.EffectAreaOnly);
+
+    int32_t mode = static_cast<int32_t>(m.Fit.Mode);
+    ReadWhole(text, "FitMode", 0, 1, mode);
+    m.Fit.Mode = static_cast<FitMode>(mode);
+    ReadReal(text, "FitHalfWidth", 0.0f, kMaxFitWidth, m.Fit.HalfWidth);
+    ReadReal(text, "FitBankWidth", 0.0f, kMaxFitWidth, m.Fit.BankWidth);
+    ReadFlag(text, "FitEffectArea", m.FitEffectArea);
+
+    GeneratorMemory& g = m.Generate;
+    ReadWhole(text, "GenMaxHeight", 10, 150, g.MaxHeight);
+    ReadFlag(text, "GenSoften", g.Soften);
+    ReadFlag(text, "GenCutTrack", g.CutTrack);
+    ReadFlag(text, "GenErode", g.Erode);
+    ReadFlag(text, "GenWater", g.Water);
+    ReadWhole(text, "GenWaterShift", 10, 200, g.WaterShift);
+    ReadSeed(text, "GenSeed", -1, g.Seed);
+}
+
+void AddDialogMemory(std::string& text, const DialogMemory& m) {
+    IniAddValue(text, "ErodeProcess", static_cast<int32_t>(m.Erode.Process));
+    IniAddValue(text, "ErodeDroplets", m.Erode.Hydraulic.Droplets);
+    IniAddValue(text, "ErodeIterations", m.Erode.Thermal.Iterations);
+    IniAddValue(text, "ErodeTalus", static_cast<double>(m.Erode.Thermal.TalusDegrees));
+    IniAddValue(text, "ErodeSeed", std::to_string(m.Erode.Hydraulic.Seed));
+    IniAddValue(text, "ErodeInertia", static_cast<double>(m.Erode.Hydraulic.Inertia));
+    IniAddValue(text, "ErodeCapacity", static_cast<double>(m.Erode.Hydraulic.Capacity));
+    IniAddValue(text, "ErodeErosionRate", static_cast<double>(m.Erode.Hydraulic.ErosionRate));
+    IniAddValue(text, "ErodeDepositionRate", static_cast<double>(m.Erode.Hydraulic.DepositionRate));
+    IniAddValue(text, "ErodeEvaporation", static_cast<double>(m.Erode.Hydraulic.Evaporation));
+    IniAddValue(text, "ErodeRadius", m.Erode.Hydraulic.Radius);
+    IniAddValue(text, "ErodeLifetime", m.Erode.Hydraulic.Lifetime);
+    IniAddValue(text, "ErodeEffectArea", m.Erode.EffectAreaOnly);
+    IniAddValue(text, "FitMode", static_cast<int32_t>(m.Fit.Mode));
+    IniAddValue(text, "FitHalfWidth", static_cast<double>(m.Fit.HalfWidth));
+    IniAddValue(text, "FitBankWidth", static_cast<double>(m.Fit.BankWidth));
+    IniAddValue(text, "FitEffectArea", m.FitEffectArea);
+    const GeneratorMemory& g = m.Generate;
+    IniAddValue(text, "GenMaxHeight", g.MaxHeight);
+    IniAddValue(text, "GenSoften", g.Soften);
+    IniAddValue(text, "GenCutTrack", g.CutTrack);
+    IniAddValue(text, "GenErode", g.Erode);
+    IniAddValue(text, "GenWater", g.Water);
+    IniAddValue(text, "GenWaterShift", g.WaterShift);
+    IniAddValue(text, "GenSeed", std::to_string(g.Seed));
+}
+
 std::string ColourKey(std::size_t index, const char* component) { return std::to_string(index) + component; }
 
 }  // namespace
@@ -229,6 +322,7 @@ void ApplySettingsText(const std::string& text, SettingsParts parts) {
         // Sculpt menu offers, so it has to survive a restart.
         parts.sculpt.SculptSize =
             ChoiceInRange(IniGetValue(text, "SculptSize"), 0, kMaxSculptSize, sculptDefaults.SculptSize);
+        ReadDialogMemory(text, s.dialogs);
     }
 
     // A missing key still reads as 0; only what no colour can be is refused.
@@ -298,6 +392,7 @@ std::string SettingsText(const Settings& s, const SculptSettings& sculpt, const 
         IniAddValue(text, "SculptTool", int32_t{sculpt.SculptTool});
         IniAddValue(text, "SculptMode", int32_t{sculpt.SculptMode});
         IniAddValue(text, "SculptSize", int32_t{sculpt.SculptSize});
+        AddDialogMemory(text, s.dialogs);
     }
 
     IniAddSection(text, "Colors");

@@ -150,5 +150,45 @@ TEST_F(ErodeFormTest, ALongRunShowsItsProgressAndCancelLeavesTheTerrainAsItWas) 
     EXPECT_TRUE(f.isVisible());  // the dialog stays for another try
 }
 
+// The dialog opens with the last finished run's choices and keeps a new
+// run's; Cancel keeps nothing. The status text says what the run did.
+TEST_F(ErodeFormTest, RemembersTheLastRunAndSaysWhatItDid) {
+    ErosionRequest last;
+    last.Process = ErosionProcess::Thermal;
+    last.Thermal.Iterations = 7;
+    last.Thermal.TalusDegrees = 20.0f;
+    last.Hydraulic.Droplets = 1234;
+    last.Hydraulic.Seed = 99;
+    last.Hydraulic.Radius = 5;
+    last.EffectAreaOnly = true;
+    {
+        frmErode f(Target(), nullptr, &last);
+        EXPECT_TRUE(f.optProcess[0]->isChecked());
+        EXPECT_EQ(f.txtStrength->value(), 7);
+        EXPECT_DOUBLE_EQ(f.txtTalus->value(), 20.0);
+        EXPECT_EQ(f.txtSeed->value(), 99);
+        EXPECT_EQ(f.txtRadius->value(), 5);
+        EXPECT_TRUE(f.chkEffectArea->isChecked());
+        f.optProcess[1]->setChecked(true);
+        EXPECT_EQ(f.txtStrength->value(), 1234);  // the other process's own strength
+        f.txtStrength->setValue(4321);
+        QTest::mouseClick(f.btnMain[1], Qt::LeftButton);  // Cancel
+    }
+    EXPECT_EQ(last.Hydraulic.Droplets, 1234);
+    EXPECT_EQ(last.Process, ErosionProcess::Thermal);
+
+    frmErode f(Target(), nullptr, &last);
+    f.chkEffectArea->setChecked(false);
+    f.txtStrength->setValue(30);
+    QTest::mouseClick(f.btnMain[0], Qt::LeftButton);
+    ASSERT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(last.Thermal.Iterations, 30);
+    EXPECT_FALSE(last.EffectAreaOnly);
+    EXPECT_EQ(last.Hydraulic.Droplets, 1234);
+    // The ridge's flanks are steeper than 20 degrees: material slid.
+    EXPECT_TRUE(f.Summary().startsWith("Eroded the terrain (30 iterations): ")) << f.Summary().toStdString();
+    EXPECT_TRUE(f.Summary().contains("points changed, worn up to ")) << f.Summary().toStdString();
+}
+
 }  // namespace
 }  // namespace zq

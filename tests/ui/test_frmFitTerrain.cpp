@@ -122,6 +122,37 @@ TEST(FitTerrainForm, RefusesTextThatIsNoNumberAndCancelChangesNothing) {
     EXPECT_FALSE(s.doc.TerrainModified);
 }
 
+// The dialog opens with the last OK's mode, widths and area and keeps a new
+// OK's; its status text counts the control points it moved.
+TEST(FitTerrainForm, RemembersTheLastChoicesAndCountsWhatItChanged) {
+    FitScene s;
+    FitSettings last;
+    last.Mode = FitMode::Embank;
+    last.HalfWidth = 2.5f;
+    last.BankWidth = 3.0f;
+    bool effectArea = true;
+    {
+        frmFitTerrain f(s.Target(), s.trace, s.threshold, s.platform, nullptr, &last, &effectArea);
+        EXPECT_TRUE(f.optMode[1]->isChecked());
+        EXPECT_TRUE(f.optArea[1]->isChecked());
+        EXPECT_EQ(f.txtHalfWidth->text(), "2.5");
+        EXPECT_EQ(f.txtBankWidth->text(), "3");
+        f.optMode[0]->setChecked(true);
+        f.optArea[0]->setChecked(true);
+        f.txtHalfWidth->setText("1");
+        f.txtBankWidth->setText("0");
+        f.btnOkay->click();
+        ASSERT_EQ(f.result(), QDialog::Accepted);
+        // The ground at 9 m under a track at 5 m: every point within 1 m of
+        // the line (three rows of 21) is carved down to 3 m.
+        EXPECT_EQ(f.Summary().toStdString(), "Carved the track: 63 points lowered");
+    }
+    EXPECT_EQ(last.Mode, FitMode::Carve);
+    EXPECT_FLOAT_EQ(last.HalfWidth, 1.0f);
+    EXPECT_FLOAT_EQ(last.BankWidth, 0.0f);
+    EXPECT_FALSE(effectArea);
+}
+
 TEST(FitTerrainForm, FitsToTheBankedEnvelopeAndRemembersIt) {
     for (const bool envelope : {false, true}) {
         FitScene s;

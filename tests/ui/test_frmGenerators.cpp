@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,7 +79,7 @@ TEST(frmPlaceTrees, CaptionsAreSpelledRight) {
 TEST(frmGenerate, GenerateThenOkReplacesTheTerrain) {
     GeneratorEditor e;
     frmGenerate form(e.Target(), nullptr);
-    form.seedSource = [] { return 17u; };
+    form.txtSeed->setValue(17);  // as typed into its Seed box
     form.hsWater->setValue(60);
     EXPECT_EQ(form.lblWater->text(), "60");
     QTest::mouseClick(form.btnGenerate, Qt::LeftButton);
@@ -102,7 +103,7 @@ TEST(frmGenerate, GenerateThenOkReplacesTheTerrain) {
 TEST(frmGenerate, ErodeAfterGeneratingChangesWhatGenerateMakes) {
     GeneratorEditor e;
     frmGenerate form(e.Target(), nullptr);
-    form.seedSource = [] { return 17u; };
+    form.txtSeed->setValue(17);  // as typed into its Seed box
     QTest::mouseClick(form.btnGenerate, Qt::LeftButton);
     const std::vector<float> plain = form.state.GeneratorMap;
     form.chkErode->setChecked(true);
@@ -120,7 +121,7 @@ TEST(frmGenerate, ErodeAfterGeneratingChangesWhatGenerateMakes) {
 TEST(frmGenerate, WaterBoxRecoloursWithoutChangingTheMap) {
     GeneratorEditor e;
     frmGenerate form(e.Target(), nullptr);
-    form.seedSource = [] { return 5u; };
+    form.txtSeed->setValue(5);
     QTest::mouseClick(form.btnGenerate, Qt::LeftButton);
     const std::vector<float> map = form.state.GeneratorMap;
     const QImage before = form.pbMain->pixmap().toImage();
@@ -140,6 +141,69 @@ TEST(frmGenerate, CancelLeavesTheTerrainAlone) {
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(e.terrain.PointsX, 0);
     EXPECT_EQ(e.observer.changes, 0);
+}
+
+// The Seed box: "New Seed" takes a new one, Generate the one in the box,
+// the whole range the command line's --seed takes, with the same result.
+TEST(frmGenerate, GenerateUsesTheSeedInItsBox) {
+    GeneratorEditor e;
+    frmGenerate form(e.Target(), nullptr);
+    EXPECT_EQ(form.findChild<QLabel*>("lblSeed")->text(), "&Seed:");
+    EXPECT_EQ(form.btnNewSeed->text(), "&New Seed");
+    form.seedSource = [] { return 42u; };
+    QTest::mouseClick(form.btnNewSeed, Qt::LeftButton);
+    EXPECT_EQ(form.Seed(), 42u);
+    form.txtSeed->setValue(4000000000.0);
+    QTest::mouseClick(form.btnGenerate, Qt::LeftButton);
+    GeneratorState expected;
+    SeededRandom random;
+    GenerateRequest request;
+    request.seed = 4000000000u;
+    RunGenerate(expected, random, request, TrackTrace{}, false);
+    EXPECT_EQ(form.state.GeneratorMap, expected.GeneratorMap);
+    // The same seed again: the same landscape.
+    QTest::mouseClick(form.btnGenerate, Qt::LeftButton);
+    EXPECT_EQ(form.state.GeneratorMap, expected.GeneratorMap);
+}
+
+// Opened again, the dialog shows the last OK's choices and seed; without a
+// remembered seed it starts with a new one.
+TEST(frmGenerate, RemembersTheLastChoicesAndSeed) {
+    GeneratorEditor e;
+    GeneratorMemory last;
+    {
+        frmGenerate form(e.Target(), nullptr, &last);
+        form.seedSource = [] { return 7u; };
+        EXPECT_NE(form.txtSeed->text(), "");
+        form.hsMaxHeight->setValue(80);
+        form.chkSoften->setChecked(false);
+        form.chkErode->setChecked(true);
+        form.hsWater->setValue(50);
+        QTest::mouseClick(form.chkWater, Qt::LeftButton);
+        QTest::mouseClick(form.btnNewSeed, Qt::LeftButton);
+        QTest::mouseClick(form.btnGenerate, Qt::LeftButton);
+        QTest::mouseClick(form.btnOkay, Qt::LeftButton);
+    }
+    EXPECT_EQ(last.MaxHeight, 80);
+    EXPECT_FALSE(last.Soften);
+    EXPECT_TRUE(last.Erode);
+    EXPECT_FALSE(last.Water);
+    EXPECT_EQ(last.WaterShift, 50);
+    EXPECT_EQ(last.Seed, 7);
+
+    frmGenerate again(e.Target(), nullptr, &last);
+    EXPECT_EQ(again.hsMaxHeight->value(), 80);
+    EXPECT_EQ(again.lblMaxHeight->text(), "80");
+    EXPECT_FALSE(again.chkSoften->isChecked());
+    EXPECT_TRUE(again.chkErode->isChecked());
+    EXPECT_FALSE(again.chkWater->isChecked());
+    EXPECT_FALSE(again.hsWater->isEnabled());
+    EXPECT_EQ(again.hsWater->value(), 50);
+    EXPECT_EQ(again.Seed(), 7u);
+    // Cancel keeps nothing.
+    again.hsMaxHeight->setValue(20);
+    QTest::mouseClick(again.btnCancel, Qt::LeftButton);
+    EXPECT_EQ(last.MaxHeight, 80);
 }
 
 TEST(frmPlaceTrees, PerKindSlidersPlaceKindsInTurn) {

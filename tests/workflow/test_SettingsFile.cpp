@@ -41,6 +41,12 @@ const char* const kDefaultText =
     "ViewClearance=False\r\nClearanceThreshold=2.\r\nExactTerrain=False\r\nPointer=False\r\n"
     "\r\n[Tools]\r\n"
     "SculptTool=0\r\nSculptMode=0\r\nSculptSize=1\r\n"
+    "ErodeProcess=1\r\nErodeDroplets=50000\r\nErodeIterations=50\r\nErodeTalus=35.\r\nErodeSeed=1\r\n"
+    "ErodeInertia=0.1\r\nErodeCapacity=4.\r\nErodeErosionRate=0.1\r\nErodeDepositionRate=0.1\r\n"
+    "ErodeEvaporation=0.02\r\nErodeRadius=3\r\nErodeLifetime=30\r\nErodeEffectArea=False\r\n"
+    "FitMode=0\r\nFitHalfWidth=4.\r\nFitBankWidth=6.\r\nFitEffectArea=False\r\n"
+    "GenMaxHeight=150\r\nGenSoften=True\r\nGenCutTrack=True\r\nGenErode=False\r\nGenWater=True\r\n"
+    "GenWaterShift=100\r\nGenSeed=-1\r\n"
     "\r\n[Colors]\r\n"
     "0CR=0.\r\n0CG=0.\r\n0CB=1.\r\n"
     "1CR=1.\r\n1CG=0.5\r\n1CB=0.\r\n"
@@ -102,6 +108,97 @@ TEST(SettingsFile, AFileFromBeforeTheClearanceOverlayKeepsItsDefaults) {
     wild.replace(wild.find("ClearanceThreshold=2."), 21, "ClearanceThreshold=1e9");
     ApplySettingsText(wild, p.Ref());
     EXPECT_EQ(p.settings.view.ClearanceThreshold, 2.0f);
+}
+
+// The terrain dialogs' last choices come at the end of the Tools section:
+// written and read back whole; a file from before them, or with values no
+// dialog control could hold, opens the dialogs with their defaults.
+TEST(SettingsFile, TheDialogsLastChoicesReadBackAndOldFilesKeepTheDefaults) {
+    Parts written;
+    DialogMemory& m = written.settings.dialogs;
+    m.Erode.Process = ErosionProcess::Thermal;
+    m.Erode.Hydraulic.Droplets = 2000000;
+    m.Erode.Thermal.Iterations = 12;
+    m.Erode.Thermal.TalusDegrees = 22.5f;
+    m.Erode.Hydraulic.Seed = 123456;
+    m.Erode.Hydraulic.Inertia = 0.25f;
+    m.Erode.Hydraulic.Capacity = 8.0f;
+    m.Erode.Hydraulic.ErosionRate = 0.3f;
+    m.Erode.Hydraulic.DepositionRate = 0.2f;
+    m.Erode.Hydraulic.Evaporation = 0.05f;
+    m.Erode.Hydraulic.Radius = 5;
+    m.Erode.Hydraulic.Lifetime = 80;
+    m.Erode.EffectAreaOnly = true;
+    m.Fit.Mode = FitMode::Embank;
+    m.Fit.HalfWidth = 2.5f;
+    m.Fit.BankWidth = 12.0f;
+    m.FitEffectArea = true;
+    m.Generate = {60, false, false, true, false, 35, 4000000000};
+    const std::string text = SettingsText(written.settings, written.sculpt, written.recents);
+    const std::size_t tools = text.find("[Tools]");
+    EXPECT_LT(text.find("SculptSize="), text.find("ErodeProcess="));
+    EXPECT_LT(text.find("GenSeed=4000000000\r\n\r\n[Colors]"), text.find("[Colors]") + 1);
+    EXPECT_GT(text.find("ErodeProcess="), tools);
+
+    Parts read;
+    ApplySettingsText(text, read.Ref());
+    const DialogMemory& r = read.settings.dialogs;
+    EXPECT_EQ(r.Erode.Process, ErosionProcess::Thermal);
+    EXPECT_EQ(r.Erode.Hydraulic.Droplets, 2000000);
+    EXPECT_EQ(r.Erode.Thermal.Iterations, 12);
+    EXPECT_EQ(r.Erode.Thermal.TalusDegrees, 22.5f);
+    EXPECT_EQ(r.Erode.Hydraulic.Seed, 123456u);
+    EXPECT_EQ(r.Erode.Hydraulic.Inertia, 0.25f);
+    EXPECT_EQ(r.Erode.Hydraulic.Capacity, 8.0f);
+    EXPECT_EQ(r.Erode.Hydraulic.ErosionRate, 0.3f);
+    EXPECT_EQ(r.Erode.Hydraulic.DepositionRate, 0.2f);
+    EXPECT_EQ(r.Erode.Hydraulic.Evaporation, 0.05f);
+    EXPECT_EQ(r.Erode.Hydraulic.Radius, 5);
+    EXPECT_EQ(r.Erode.Hydraulic.Lifetime, 80);
+    EXPECT_TRUE(r.Erode.EffectAreaOnly);
+    EXPECT_EQ(r.Fit.Mode, FitMode::Embank);
+    EXPECT_EQ(r.Fit.HalfWidth, 2.5f);
+    EXPECT_EQ(r.Fit.BankWidth, 12.0f);
+    EXPECT_TRUE(r.FitEffectArea);
+    EXPECT_EQ(r.Generate.MaxHeight, 60);
+    EXPECT_FALSE(r.Generate.Soften);
+    EXPECT_FALSE(r.Generate.CutTrack);
+    EXPECT_TRUE(r.Generate.Erode);
+    EXPECT_FALSE(r.Generate.Water);
+    EXPECT_EQ(r.Generate.WaterShift, 35);
+    EXPECT_EQ(r.Generate.Seed, 4000000000);
+
+    // Without the keys (a file from before them): the defaults.
+    std::string old = text;
+    old.erase(old.find("ErodeProcess="), old.find("\r\n\r\n[Colors]") + 2 - old.find("ErodeProcess="));
+    Parts before;
+    ApplySettingsText(old, before.Ref());
+    const DialogMemory defaults;
+    EXPECT_EQ(before.settings.dialogs.Erode.Hydraulic.Droplets, defaults.Erode.Hydraulic.Droplets);
+    EXPECT_EQ(before.settings.dialogs.Fit.Mode, defaults.Fit.Mode);
+    EXPECT_EQ(before.settings.dialogs.Generate.Seed, -1);
+    EXPECT_EQ(before.sculpt.SculptSize, written.sculpt.SculptSize) << "the rest of the file was read";
+
+    // Values no control could hold are refused, each on its own.
+    for (const auto& [key, wild] :
+         std::vector<std::pair<std::string, std::string>>{{"ErodeDroplets=2000000", "ErodeDroplets=0"},
+                                                          {"ErodeTalus=22.5", "ErodeTalus=95"},
+                                                          {"ErodeRadius=5", "ErodeRadius=x"},
+                                                          {"FitHalfWidth=2.5", "FitHalfWidth=1e9"},
+                                                          {"GenMaxHeight=60", "GenMaxHeight=5"},
+                                                          {"GenSeed=4000000000", "GenSeed=4294967296"}}) {
+        std::string bad = text;
+        bad.replace(bad.find(key), key.size(), wild);
+        Parts p;
+        ApplySettingsText(bad, p.Ref());
+        const DialogMemory& d = p.settings.dialogs;
+        EXPECT_EQ(d.Erode.Hydraulic.Droplets, wild == "ErodeDroplets=0" ? defaults.Erode.Hydraulic.Droplets : 2000000);
+        EXPECT_EQ(d.Erode.Thermal.TalusDegrees, wild == "ErodeTalus=95" ? defaults.Erode.Thermal.TalusDegrees : 22.5f);
+        EXPECT_EQ(d.Erode.Hydraulic.Radius, wild == "ErodeRadius=x" ? defaults.Erode.Hydraulic.Radius : 5);
+        EXPECT_EQ(d.Fit.HalfWidth, wild == "FitHalfWidth=1e9" ? defaults.Fit.HalfWidth : 2.5f);
+        EXPECT_EQ(d.Generate.MaxHeight, wild == "GenMaxHeight=5" ? defaults.Generate.MaxHeight : 60);
+        EXPECT_EQ(d.Generate.Seed, wild == "GenSeed=4294967296" ? -1 : 4000000000);
+    }
 }
 
 // Every value away from its default.
