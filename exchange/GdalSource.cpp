@@ -257,26 +257,21 @@ public:
         return PlanReading();
     }
 
-    Status ReadRow(int32_t row, double *values, uint8_t *valid) override {
-      if (KeepReading && !KeepReading())
-        return Status::FileFailure("the reading was cancelled");
-      QuietErrors quiet;
-      // Row 0 is the northern edge and column 0 the western one, however
-      // the raster stores them.
-      const int32_t stored = southUp_ ? Height - 1 - row : row;
-      if (ReadLine(stored, values) != CE_None)
-        return Status::FileFailure("GDAL cannot read row " +
-                                   std::to_string(row) + " (" +
-                                   quiet.Last("read error") + ")");
-      if (eastFirst_)
-        std::reverse(values, values + Width);
-      if (hasNoData_) {
-        for (int32_t c = 0; c < Width; ++c)
-          if (values[c] == noData_ ||
-              (std::isnan(noData_) && std::isnan(values[c])))
-            valid[c] = 0;
-      }
-      return {};
+    Status ReadRow(int32_t row, double* values, uint8_t* valid) override {
+        if (KeepReading && !KeepReading()) return Status::FileFailure("the reading was cancelled");
+        QuietErrors quiet;
+        // Row 0 is the northern edge and column 0 the western one, however
+        // the raster stores them.
+        const int32_t stored = southUp_ ? Height - 1 - row : row;
+        if (ReadLine(stored, values) != CE_None)
+            return Status::FileFailure("GDAL cannot read row " + std::to_string(row) + " (" + quiet.Last("read error") +
+                                       ")");
+        if (eastFirst_) std::reverse(values, values + Width);
+        if (hasNoData_) {
+            for (int32_t c = 0; c < Width; ++c)
+                if (values[c] == noData_ || (std::isnan(noData_) && std::isnan(values[c]))) valid[c] = 0;
+        }
+        return {};
     }
 
 private:

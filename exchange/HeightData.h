@@ -145,8 +145,7 @@ public:
 
     // The bands of a raster holding several, and the one read (from 1).
     int32_t Bands = 1, Band = 1;
-    // Reads band `band` from now on. A Usage failure when the source has no
-    // such band.
+    // Reads band `band` from now on. A Usage failure when the source has no such band.
     virtual Status ChooseBand(int32_t band);
 
     // Asked before each row a source reads from its file (a GIS raster):

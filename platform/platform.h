@@ -105,8 +105,8 @@ public:
     // The window the boxes and dialogs above belong to while a dialog of the
     // editor's asks from inside itself: a handle only the platform reads (a
     // QWidget* on Qt); null leaves them with the main window.
-    virtual void *DialogOwner() const { return nullptr; }
-    virtual void SetDialogOwner(void *window) { (void)window; }
+    virtual void* DialogOwner() const { return nullptr; }
+    virtual void SetDialogOwner(void* window) { (void)window; }
 
     // Work that may take long (reading a large file): run off the window's
     // thread while a progress box with "Cancel" shows `label`. The work is
@@ -114,12 +114,11 @@ public:
     // below 0 when unknown) that answers false once the user has cancelled;
     // it should then stop soon. Returns when the work has ended: false when
     // cancelled. Without windows the work runs here, to its end.
-    using LongWork =
-        std::function<void(const std::function<bool(double share)> &keepGoing)>;
-    virtual bool RunLongWork(const std::string &label, const LongWork &work) {
-      (void)label;
-      work([](double) { return true; });
-      return true;
+    using LongWork = std::function<void(const std::function<bool(double share)>& keepGoing)>;
+    virtual bool RunLongWork(const std::string& label, const LongWork& work) {
+        (void)label;
+        work([](double) { return true; });
+        return true;
     }
 };
 

@@ -300,53 +300,48 @@ void QtPlatform::OpenDocumentThen(const std::string& path, std::function<void(bo
     process->start(Q(opener_), {QUrl::fromLocalFile(Q(path)).toString()});
 }
 
-bool QtPlatform::RunLongWork(const std::string &label, const LongWork &work) {
-  std::atomic<bool> cancelled{false}, finished{false};
-  std::atomic<int> permille{-1};
-  QProgressDialog progress(Q(label), "Cancel", 0, 0, Owner());
-  progress.setObjectName("dlgLongWork");
-  progress.setWindowTitle(QApplication::applicationDisplayName());
-  progress.setWindowModality(Qt::ApplicationModal);
-  progress.setMinimumDuration(400);
-  progress.setAutoClose(false);
-  progress.setAutoReset(false);
-  progress.setValue(0);
-  QObject::connect(&progress, &QProgressDialog::canceled,
-                   [&] { cancelled = true; });
-  std::thread worker([&] {
-    try {
-      work([&](double share) {
-        if (share >= 0.0)
-          permille = static_cast<int>(std::clamp(share, 0.0, 1.0) * 1000.0);
-        return !cancelled.load();
-      });
-    } catch (...) {
-      // The work says its failures with a Status; nothing more can go back from
-      // here.
-    }
-    finished = true;
-  });
-  QEventLoop loop;
-  QTimer poll;
-  poll.setInterval(20);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (progress.wasCanceled())
-      cancelled = true;
-    if (const int share = permille; share >= 0) {
-      progress.setMaximum(1000);
-      progress.setValue(share);
-    }
-    if (finished)
-      loop.quit();
-  });
-  poll.start();
-  loop.exec();
-  worker.join();
-  poll.stop();
-  const bool done = !cancelled;
-  progress.disconnect(); // closing the box would say it was cancelled
-  progress.close();
-  return done;
+bool QtPlatform::RunLongWork(const std::string& label, const LongWork& work) {
+    std::atomic<bool> cancelled{false}, finished{false};
+    std::atomic<int> permille{-1};
+    QProgressDialog progress(Q(label), "Cancel", 0, 0, Owner());
+    progress.setObjectName("dlgLongWork");
+    progress.setWindowTitle(QApplication::applicationDisplayName());
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    QObject::connect(&progress, &QProgressDialog::canceled, [&] { cancelled = true; });
+    std::thread worker([&] {
+        try {
+            work([&](double share) {
+                if (share >= 0.0) permille = static_cast<int>(std::clamp(share, 0.0, 1.0) * 1000.0);
+                return !cancelled.load();
+            });
+        } catch (...) {
+            // The work says its failures with a Status; nothing more can go back from here.
+        }
+        finished = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (progress.wasCanceled()) cancelled = true;
+        if (const int share = permille; share >= 0) {
+            progress.setMaximum(1000);
+            progress.setValue(share);
+        }
+        if (finished) loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    worker.join();
+    poll.stop();
+    const bool done = !cancelled;
+    progress.disconnect();  // closing the box would say it was cancelled
+    progress.close();
+    return done;
 }
 
-} // namespace zq
+}  // namespace zq

@@ -46,16 +46,14 @@ public:
         openerGraceMs_ = graceMs;
     }
     // The handle is a QWidget*.
-    void *DialogOwner() const override { return dialogOwner_.data(); }
-    void SetDialogOwner(void *window) override {
-      dialogOwner_ = static_cast<QWidget *>(window);
-    }
+    void* DialogOwner() const override { return dialogOwner_.data(); }
+    void SetDialogOwner(void* window) override { dialogOwner_ = static_cast<QWidget*>(window); }
     // The work on a thread of its own; a modal progress box (after a short
     // while, busy until the work tells its share) whose Cancel asks it to stop.
-    bool RunLongWork(const std::string &label, const LongWork &work) override;
+    bool RunLongWork(const std::string& label, const LongWork& work) override;
 
-  private:
-    QWidget *Owner() const;
+private:
+    QWidget* Owner() const;
     QPointer<QWidget> owner_;
     QPointer<QWidget> dialogOwner_;  // set while a dialog asks from inside itself
     std::string opener_ = DefaultDocumentOpener();

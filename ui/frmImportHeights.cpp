@@ -45,9 +45,7 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
     setWindowTitle(kHeightDataTitle);
     setModal(true);
     // The range and the ground first: the default rule is chosen by them.
-    if (Result<SourceSurvey> surveyed =
-            SurveyWithProgress(*source_, path_, platform_))
-      survey_ = *surveyed;
+    if (Result<SourceSurvey> surveyed = SurveyWithProgress(*source_, path_, platform_)) survey_ = *surveyed;
     const HeightDialogInput start = InitialHeightDialog(*source_, survey_);
 
     lblSource = new QLabel(this);
@@ -218,9 +216,7 @@ void frmImportHeights::cboBand_Change(int index) {
         return;
     }
     survey_ = {};
-    if (Result<SourceSurvey> surveyed =
-            SurveyWithProgress(*source_, path_, platform_))
-      survey_ = *surveyed;
+    if (Result<SourceSurvey> surveyed = SurveyWithProgress(*source_, path_, platform_)) survey_ = *surveyed;
     ShowSurvey();
     // The new band's own default rule.
     const HeightDialogInput start = InitialHeightDialog(*source_, survey_);

@@ -37,65 +37,52 @@ bool Points(const std::string& text, int32_t& out) {
 }
 
 // The file's name alone, for a progress box.
-std::string NameOf(const std::string &path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // `work` off the window's thread with a progress box; the source's reading
 // stops when the user cancels. False when cancelled.
 template <class Work>
-bool ReadWithProgress(Platform &platform, const std::string &label,
-                      HeightSource *source, Work work) {
-  return platform.RunLongWork(
-      label, [&](const std::function<bool(double)> &keepGoing) {
-        if (source)
-          source->KeepReading = [&keepGoing] { return keepGoing(-1.0); };
+bool ReadWithProgress(Platform& platform, const std::string& label, HeightSource* source, Work work) {
+    return platform.RunLongWork(label, [&](const std::function<bool(double)>& keepGoing) {
+        if (source) source->KeepReading = [&keepGoing] { return keepGoing(-1.0); };
         work();
-        if (source)
-          source->KeepReading = nullptr;
-      });
+        if (source) source->KeepReading = nullptr;
+    });
 }
 
-} // namespace
+}  // namespace
 
-Result<SourceSurvey> SurveyWithProgress(HeightSource &source,
-                                        const std::string &path,
-                                        Platform &platform) {
-  Result<SourceSurvey> survey =
-      Status::FileFailure("the reading was cancelled");
-  ReadWithProgress(platform, "Reading the heights of " + NameOf(path) + "...",
-                   &source, [&] { survey = SurveyHeightSource(source); });
-  return survey;
+Result<SourceSurvey> SurveyWithProgress(HeightSource& source, const std::string& path, Platform& platform) {
+    Result<SourceSurvey> survey = Status::FileFailure("the reading was cancelled");
+    ReadWithProgress(platform, "Reading the heights of " + NameOf(path) + "...", &source,
+                     [&] { survey = SurveyHeightSource(source); });
+    return survey;
 }
 
-bool AskHeightDataSource(Platform &platform,
-                         std::unique_ptr<HeightSource> &source,
-                         std::string &path) {
-  FileDialogOptions o;
-  o.title = kHeightDataTitle;
-  o.filter = HeightDataFilter();
-  o.fileMustExist = true;
-  path = platform.ShowOpenDialog(o);
-  if (path.empty())
+bool AskHeightDataSource(Platform& platform, std::unique_ptr<HeightSource>& source, std::string& path) {
+    FileDialogOptions o;
+    o.title = kHeightDataTitle;
+    o.filter = HeightDataFilter();
+    o.fileMustExist = true;
+    path = platform.ShowOpenDialog(o);
+    if (path.empty()) return false;
+    SourceRequest request;
+    request.Pictures = &platform;
+    // A large file is read while a progress box shows; a cancelled reading
+    // opens nothing and says nothing more.
+    Result<std::unique_ptr<HeightSource>> opened = Status::FileFailure("the reading was cancelled");
+    if (!ReadWithProgress(platform, "Reading " + NameOf(path) + "...", nullptr,
+                          [&] { opened = OpenHeightSource(path, request); }))
+        return false;
+    if (opened) {
+        source = std::move(opened).Value();
+        return true;
+    }
+    ShowExchangeError(platform, ReadFailureText(kHeightDataError, Status(opened.Error()).About(path)));
     return false;
-  SourceRequest request;
-  request.Pictures = &platform;
-  // A large file is read while a progress box shows; a cancelled reading
-  // opens nothing and says nothing more.
-  Result<std::unique_ptr<HeightSource>> opened =
-      Status::FileFailure("the reading was cancelled");
-  if (!ReadWithProgress(platform, "Reading " + NameOf(path) + "...", nullptr,
-                        [&] { opened = OpenHeightSource(path, request); }))
-    return false;
-  if (opened) {
-    source = std::move(opened).Value();
-    return true;
-  }
-  ShowExchangeError(
-      platform,
-      ReadFailureText(kHeightDataError, Status(opened.Error()).About(path)));
-  return false;
 }
 
 HeightDialogInput InitialHeightDialog(const HeightSource& source, const SourceSurvey& survey) {
@@ -147,44 +134,38 @@ Result<HeightImportOptions> HeightOptionsFromDialog(const HeightDialogInput& inp
     return o;
 }
 
-bool ImportHeightDataIntoTerrain(const DocumentDoor &door, HeightSource &source,
-                                 const HeightImportOptions &options,
-                                 const std::string &path, Platform &platform) {
-  HeightImportReport report;
-  // The source is read into a grid of our own off the window's thread;
-  // only a whole import replaces the terrain, and a cancelled one changes
-  // nothing and says nothing.
-  Terrain grid;
-  Status imported = Status::FileFailure("the reading was cancelled");
-  if (!ReadWithProgress(
-          platform, "Importing " + NameOf(path) + "...", &source,
-          [&] { imported = ImportHeightData(source, options, grid, report); }))
-    return false;
-  const bool done = imported && ReplaceTerrain(
-                                    door,
-                                    [&](Terrain &terrain) {
-                                      terrain.PointsX = grid.PointsX;
-                                      terrain.PointsZ = grid.PointsZ;
-                                      terrain.SpacingX = grid.SpacingX;
-                                      terrain.SpacingZ = grid.SpacingZ;
-                                      terrain.Heights = std::move(grid.Heights);
-                                      terrain.WaterEnabled = grid.WaterEnabled;
-                                      ApplyDefaultTextures(terrain);
-                                      return true;
-                                    },
-                                    ReplaceKind::Edit, "Import Height Data");
-  if (!done) {
-    ShowExchangeError(platform,
-                      ReadFailureText(kHeightDataError, imported.About(path)));
-    return false;
-  }
-  std::string text;
-  for (const std::string &line : report.Lines())
-    text += (text.empty() ? "" : "\n") + line + ".";
-  if (!text.empty())
-    platform.ShowMessage(text, kHeightDataTitle, MessageIcon::Information,
-                         MessageButtons::Ok);
-  return true;
+bool ImportHeightDataIntoTerrain(const DocumentDoor& door, HeightSource& source, const HeightImportOptions& options,
+                                 const std::string& path, Platform& platform) {
+    HeightImportReport report;
+    // The source is read into a grid of our own off the window's thread;
+    // only a whole import replaces the terrain, and a cancelled one changes
+    // nothing and says nothing.
+    Terrain grid;
+    Status imported = Status::FileFailure("the reading was cancelled");
+    if (!ReadWithProgress(platform, "Importing " + NameOf(path) + "...", &source,
+                          [&] { imported = ImportHeightData(source, options, grid, report); }))
+        return false;
+    const bool done = imported && ReplaceTerrain(
+                                      door,
+                                      [&](Terrain& terrain) {
+                                          terrain.PointsX = grid.PointsX;
+                                          terrain.PointsZ = grid.PointsZ;
+                                          terrain.SpacingX = grid.SpacingX;
+                                          terrain.SpacingZ = grid.SpacingZ;
+                                          terrain.Heights = std::move(grid.Heights);
+                                          terrain.WaterEnabled = grid.WaterEnabled;
+                                          ApplyDefaultTextures(terrain);
+                                          return true;
+                                      },
+                                      ReplaceKind::Edit, "Import Height Data");
+    if (!done) {
+        ShowExchangeError(platform, ReadFailureText(kHeightDataError, imported.About(path)));
+        return false;
+    }
+    std::string text;
+    for (const std::string& line : report.Lines()) text += (text.empty() ? "" : "\n") + line + ".";
+    if (!text.empty()) platform.ShowMessage(text, kHeightDataTitle, MessageIcon::Information, MessageButtons::Ok);
+    return true;
 }
 
 }  // namespace zq

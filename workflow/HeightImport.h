@@ -19,24 +19,20 @@ inline constexpr const char* kHeightDataError = "Error Loading Height Data.";
 // Asks for the file (the caller has confirmed the overwrite) and opens it;
 // an error box names the file and why when it cannot be read. False when
 // cancelled or refused.
-bool AskHeightDataSource(Platform &platform,
-                         std::unique_ptr<HeightSource> &source,
-                         std::string &path);
+bool AskHeightDataSource(Platform& platform, std::unique_ptr<HeightSource>& source, std::string& path);
 
 // The source's survey (SurveyHeightSource) with a progress box while it
 // reads; a failure when it cannot be read or the user cancelled.
-Result<SourceSurvey> SurveyWithProgress(HeightSource &source,
-                                        const std::string &path,
-                                        Platform &platform);
+Result<SourceSurvey> SurveyWithProgress(HeightSource& source, const std::string& path, Platform& platform);
 
 // The dialog's texts as typed, and its choices.
 struct HeightDialogInput {
-  HeightsMode Mode = HeightsMode::Range;
-  std::string Min = "-10", Max = "150", Base = "0";
-  bool Absolute = false; // metres as they were written, not shifted to the base
-  ExtentMode Extent = ExtentMode::Square;
-  std::string PointsX, PointsZ;
-  bool Nearest = false;
+    HeightsMode Mode = HeightsMode::Range;
+    std::string Min = "-10", Max = "150", Base = "0";
+    bool Absolute = false;  // metres as they were written, not shifted to the base
+    ExtentMode Extent = ExtentMode::Square;
+    std::string PointsX, PointsZ;
+    bool Nearest = false;
 };
 
 // The dialog's starting values for a source as surveyed: the rule and the
