@@ -95,6 +95,8 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
     chkAsWritten->setChecked(start.Absolute);
     lblMapping = new QLabel(Frame1);
     lblMapping->setObjectName("lblMapping");
+    Label7 = Caption(Frame1, "Label7", "Vertical Scale:");
+    txtVScale = Field(Frame1, "txtVScale", start.VScale);
     heights->addWidget(Label1, 3, 0);
     heights->addWidget(txtMin, 3, 1);
     heights->addWidget(Label2, 4, 0);
@@ -102,21 +104,30 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
     heights->addWidget(Label3, 5, 0);
     heights->addWidget(txtBase, 5, 1);
     heights->addWidget(chkAsWritten, 6, 0, 1, 2);
-    heights->addWidget(lblMapping, 7, 0, 1, 2);
-    for (QLineEdit* edit : {txtMin, txtMax, txtBase})
+    heights->addWidget(Label7, 7, 0);
+    heights->addWidget(txtVScale, 7, 1);
+    heights->addWidget(lblMapping, 8, 0, 1, 2);
+    for (QLineEdit* edit : {txtMin, txtMax, txtBase, txtVScale})
         connect(edit, &QLineEdit::textChanged, this, [this] { ShowMapping(); });
     connect(chkAsWritten, &QCheckBox::toggled, this, [this] { optHeights_Click(); });
 
     Frame3 = new QGroupBox("Extent", this);
     Frame3->setObjectName("Frame3");
     auto* extent = new QVBoxLayout(Frame3);
-    static const char* const kExtents[3] = {"Largest Centred Square", "Pad to a Square", "Stretch to Fill"};
-    for (int i = 0; i < 3; ++i) {
+    static const char* const kExtents[4] = {"Largest Centred Square", "Pad to a Square", "Stretch to Fill",
+                                            "True Scale (1024 m Square)"};
+    for (int i = 0; i < 4; ++i) {
         optExtent[i] = new QRadioButton(kExtents[i], Frame3);
         optExtent[i]->setObjectName(QString("optExtent%1").arg(i));
         extent->addWidget(optExtent[i]);
     }
-    optExtent[start.Extent == ExtentMode::Pad ? 1 : start.Extent == ExtentMode::Stretch ? 2 : 0]->setChecked(true);
+    // True scale needs the ground a sample covers.
+    optExtent[3]->setEnabled(source_->PixelSizeX > 0.0);
+    optExtent[start.Extent == ExtentMode::Pad       ? 1
+              : start.Extent == ExtentMode::Stretch ? 2
+              : start.Extent == ExtentMode::True    ? 3
+                                                    : 0]
+        ->setChecked(true);
     for (QRadioButton* option : optExtent)
         connect(option, &QRadioButton::toggled, this, [this](bool on) {
             if (on) optExtent_Click();
@@ -133,13 +144,13 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
     size->addWidget(txtPointsX, 0, 1);
     size->addWidget(Label5, 1, 0);
     size->addWidget(txtPointsZ, 1, 1);
-    static const char* const kResample[2] = {"Bilinear", "Nearest"};
-    for (int i = 0; i < 2; ++i) {
+    static const char* const kResample[3] = {"Bilinear", "Nearest", "Average"};
+    for (int i = 0; i < 3; ++i) {
         optResample[i] = new QRadioButton(kResample[i], Frame2);
         optResample[i]->setObjectName(QString("optResample%1").arg(i));
         size->addWidget(optResample[i], 2 + i, 0, 1, 2);
     }
-    optResample[start.Nearest ? 1 : 0]->setChecked(true);
+    optResample[start.Nearest ? 1 : start.Average ? 2 : 0]->setChecked(true);
 
     auto* buttons = OkCancelRow(this, btnMain, [this](int i) { btnMain_Click(i); });
     auto* layout = new QVBoxLayout(this);
@@ -182,10 +193,13 @@ HeightDialogInput frmImportHeights::Input() const {
     input.Absolute = chkAsWritten->isChecked();
     input.Extent = optExtent[1]->isChecked()   ? ExtentMode::Pad
                    : optExtent[2]->isChecked() ? ExtentMode::Stretch
+                   : optExtent[3]->isChecked() ? ExtentMode::True
                                                : ExtentMode::Square;
     input.PointsX = txtPointsX->text().toStdString();
     input.PointsZ = txtPointsZ->text().toStdString();
     input.Nearest = optResample[1]->isChecked();
+    input.Average = optResample[2]->isChecked();
+    input.VScale = txtVScale->text().toStdString();
     return input;
 }
 
@@ -199,6 +213,7 @@ void frmImportHeights::optHeights_Click() {
     txtMax->setEnabled(!metres);
     chkAsWritten->setEnabled(metres);
     txtBase->setEnabled(metres && !chkAsWritten->isChecked());
+    txtVScale->setEnabled(metres);
     ShowMapping();
 }
 
@@ -207,6 +222,7 @@ void frmImportHeights::optExtent_Click() {
     DialogPoints(*source_, input.Extent, input);
     txtPointsX->setText(QString::fromStdString(input.PointsX));
     txtPointsZ->setText(QString::fromStdString(input.PointsZ));
+    optResample[input.Average ? 2 : input.Nearest ? 1 : 0]->setChecked(true);
 }
 
 void frmImportHeights::cboBand_Change(int index) {

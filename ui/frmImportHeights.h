@@ -46,14 +46,18 @@ public:
     QLineEdit* txtBase = nullptr;
     QCheckBox* chkAsWritten = nullptr;  // metres as they were written, not shifted to the base
     QLabel* lblMapping = nullptr;       // what the chosen rule does: "heights scaled by 0.125 to fit 0–150 m"
+    QLabel* Label7 = nullptr;
+    QLineEdit* txtVScale = nullptr;  // metres: the heights above the base times this
     QGroupBox* Frame3 = nullptr;
-    QRadioButton* optExtent[3] = {};  // largest centred square, padded to a square, stretched
+    // Largest centred square, padded to a square, stretched, a 1024 m square
+    // at true scale around the source's centre (a source that says its pixel size).
+    QRadioButton* optExtent[4] = {};
     QGroupBox* Frame2 = nullptr;
     QLabel* Label4 = nullptr;
     QLineEdit* txtPointsX = nullptr;
     QLabel* Label5 = nullptr;
     QLineEdit* txtPointsZ = nullptr;
-    QRadioButton* optResample[2] = {};  // bilinear, nearest
+    QRadioButton* optResample[3] = {};  // bilinear, nearest, average
     QPushButton* btnMain[2] = {};
 
 public slots:

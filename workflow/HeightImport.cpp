@@ -108,6 +108,10 @@ void DialogPoints(const HeightSource& source, ExtentMode extent, HeightDialogInp
     input.Extent = w.Extent;
     input.PointsX = std::to_string(w.PointsX);
     input.PointsZ = std::to_string(w.PointsZ);
+    // What the command line would take: the mean for a source twice as fine.
+    const double stepX = w.PointsX > 1 ? w.SpanX / (w.PointsX - 1) : 1.0;
+    const double stepZ = w.PointsZ > 1 ? w.SpanY / (w.PointsZ - 1) : 1.0;
+    input.Average = !input.Nearest && stepX >= 2.0 && stepZ >= 2.0;
 }
 
 std::string DialogMapping(const HeightSource& source, const SourceSurvey& survey, const HeightDialogInput& input) {
@@ -130,7 +134,9 @@ Result<HeightImportOptions> HeightOptionsFromDialog(const HeightDialogInput& inp
     }
     if (!Points(input.PointsX, o.PointsX) || !Points(input.PointsZ, o.PointsZ))
         return Status::UsageMistake("The terrain's points must be whole numbers from 2 to 512.");
-    o.Resample = input.Nearest ? Resampling::Nearest : Resampling::Bilinear;
+    o.Resample = input.Nearest ? Resampling::Nearest : input.Average ? Resampling::Average : Resampling::Bilinear;
+    if (input.Mode == HeightsMode::Metres && (!Number(input.VScale, o.Heights.VScale) || !(o.Heights.VScale > 0.0)))
+        return Status::UsageMistake("The vertical scale must be a number above 0.");
     return o;
 }
 

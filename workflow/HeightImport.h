@@ -33,6 +33,8 @@ struct HeightDialogInput {
     ExtentMode Extent = ExtentMode::Square;
     std::string PointsX, PointsZ;
     bool Nearest = false;
+    bool Average = false;      // the area mean (the start for a source twice as fine as the terrain)
+    std::string VScale = "1";  // metres: the heights above the base times this
 };
 
 // The dialog's starting values for a source as surveyed: the rule and the

@@ -103,6 +103,35 @@ TEST(frmImportHeights, AUnitlessSourceOffersItsRangeAndFillsTheTerrainByIt) {
     EXPECT_TRUE(e.platform.messages.empty());  // nothing to report
 }
 
+// A source that says its pixel size is offered a 1024 m square at true
+// scale: 512 x 512 points 2 m apart, around the source's centre, its
+// heights times the vertical scale.
+TEST(frmImportHeights, TrueScaleTakesA1024MetreSquareAtTheSourcesOwnScale) {
+    Editorish e;
+    auto source = Metres(300, 200);
+    EXPECT_FALSE(frmImportHeights(Metres(3, 3), "a.tif", e.Target(), e.platform, nullptr).optExtent[3]->isEnabled());
+    source->PixelSizeX = source->PixelSizeY = 10.0;
+    frmImportHeights f(std::move(source), "dem.tif", e.Target(), e.platform, nullptr);
+    ASSERT_TRUE(f.optExtent[3]->isEnabled());
+    QTest::mouseClick(f.optExtent[3], Qt::LeftButton);
+    EXPECT_EQ(f.txtPointsX->text(), "512");
+    EXPECT_EQ(f.txtPointsZ->text(), "512");
+    EXPECT_TRUE(f.optResample[0]->isChecked());  // 10 m samples to 2 m points: bilinear
+    f.txtVScale->setText("0");
+    QTest::mouseClick(f.btnMain[0], Qt::LeftButton);
+    ASSERT_EQ(e.platform.messages.size(), 1u);
+    EXPECT_EQ(e.platform.messages[0].text, "The vertical scale must be a number above 0.");
+    EXPECT_FALSE(e.doc.TerrainPresent);
+    f.txtVScale->setText("2");
+    QTest::mouseClick(f.btnMain[0], Qt::LeftButton);
+    ASSERT_EQ(e.terrain.PointsX, 512);
+    EXPECT_FLOAT_EQ(e.terrain.SpacingX, 2.0f);
+    // 100 points are 200 m, 20 samples: 1 m of rise eastwards and 2 m
+    // southwards in the source, twice that in the terrain.
+    EXPECT_NEAR(e.terrain.Heights(256, 300) - e.terrain.Heights(256, 200), 2.0, 1e-3);
+    EXPECT_NEAR(e.terrain.Heights(300, 256) - e.terrain.Heights(200, 256), 4.0, 1e-3);
+}
+
 TEST(frmImportHeights, ARasterInMetresIsResampledAndItsReportShown) {
     Editorish e;
     frmImportHeights f(Metres(1030, 880), "dem.tif", e.Target(), e.platform, nullptr);
@@ -113,6 +142,9 @@ TEST(frmImportHeights, ARasterInMetresIsResampledAndItsReportShown) {
     EXPECT_EQ(Control<QLineEdit>(f, "txtPointsZ")->text(), "512");  // the centred 880 x 880
     QTest::mouseClick(Control<QRadioButton>(f, "optExtent2"), Qt::LeftButton);
     EXPECT_EQ(Control<QLineEdit>(f, "txtPointsZ")->text(), "437");
+    // Twice as fine as the terrain: the mean is offered first; bilinear here.
+    EXPECT_TRUE(Control<QRadioButton>(f, "optResample2")->isChecked());
+    QTest::mouseClick(Control<QRadioButton>(f, "optResample0"), Qt::LeftButton);
     Control<QLineEdit>(f, "txtBase")->setText("2.5");
     QTest::mouseClick(Control<QPushButton>(f, "btnMain0"), Qt::LeftButton);
     ASSERT_EQ(e.terrain.PointsX, 512);
