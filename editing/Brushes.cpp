@@ -522,16 +522,22 @@ EffectWindow StripStep(Terrain& t, TerrainMesh& mesh, int16_t tool, int32_t stre
     const double ax = s.From.x, az = s.From.z;
     const double ex = s.To.x - ax, ez = s.To.z - az;
     const double len2 = ex * ex + ez * ez;
+    const double inverse = len2 > 0.0 ? 1.0 / len2 : 0.0;
     const double floor = SculptFloor(t);
+    // Only the fade beside the strip needs its distance; the rest is in or out.
+    const double reach = half + (tool == SculptSquare ? 0.0 : StripFade(half, spacing));
+    const double half2 = half * half, reach2 = reach * reach;
     for (int32_t z = w.Top; z <= w.Bottom; ++z)
         for (int32_t x = w.Left; x <= w.Right; ++x) {
             const double h = At(t, x, z);
             if (!std::isfinite(h)) continue;
             const double px = PointWorldX(t, x) - ax, pz = PointWorldZ(t, z) - az;
             // Along the strip 0 at A and 1 at B; across it, the distance from the centre line.
-            const double along = len2 > 0.0 ? std::clamp((px * ex + pz * ez) / len2, 0.0, 1.0) : 0.0;
+            const double along = std::clamp((px * ex + pz * ez) * inverse, 0.0, 1.0);
             const double dx = px - along * ex, dz = pz - along * ez;
-            const double weight = StripWeight(tool, std::sqrt(dx * dx + dz * dz), half, spacing) * share;
+            const double d2 = dx * dx + dz * dz;
+            if (!(d2 < reach2) && !(d2 <= half2)) continue;
+            const double weight = (d2 <= half2 ? 1.0 : StripWeight(tool, std::sqrt(d2), half, spacing)) * share;
             if (weight <= 0.0) continue;
             const double goal = std::clamp(s.FromHeight + (s.ToHeight - s.FromHeight) * along, floor,
                                            static_cast<double>(kHeightCeiling));
