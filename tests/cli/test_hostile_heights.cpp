@@ -18,10 +18,26 @@
 #include "Fixture.h"
 #include "RunProcess.h"
 
+// The sanitizers reserve address space of their own and add to every
+// allocation: no address-space cap and no memory bound is checked under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZQ_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZQ_UNDER_SANITIZER 1
+#endif
+#endif
+
 namespace zq {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef ZQ_UNDER_SANITIZER
+constexpr long kPeakBoundKb = 1L << 40;
+#else
+constexpr long kPeakBoundKb = 256 * 1024;
+#endif
 
 constexpr const char* kPython = "/usr/bin/python3";
 
@@ -48,7 +64,7 @@ std::string Slurp(const std::string& path) {
 
 // quarrex with `args`, run in `dir` with its standard input a pipe nobody
 // writes (a read of it would wait for ever), its address space capped at
-// 1 GB, its processor time at a minute and its whole run at two, so that a
+// 1 GB (outside the sanitizers), its processor time at a minute and its whole run at two, so that a
 // regression fails instead of swapping or hanging the suite.
 Finished Quarrex(const std::string& dir, const std::vector<std::string>& args) {
     const std::string outPath = dir + "/.quarrex-out", errPath = dir + "/.quarrex-err";
@@ -64,8 +80,10 @@ Finished Quarrex(const std::string& dir, const std::vector<std::string>& args) {
         if (!out || !err) ::_exit(126);
         ::dup2(fileno(out), 1);
         ::dup2(fileno(err), 2);
+#ifndef ZQ_UNDER_SANITIZER
         rlimit memory{rlim_t{1} << 30, rlim_t{1} << 30};
         ::setrlimit(RLIMIT_AS, &memory);
+#endif
         rlimit cpu{60, 60};
         ::setrlimit(RLIMIT_CPU, &cpu);
         ::alarm(120);  // kept across exec: a run waiting on a pipe ends too
@@ -196,7 +214,7 @@ for name, side, tile in [('sparse4096.tif', 1048576, 4096), ('sparse256.tif', 65
         if (run.exitCode == 2) {
             EXPECT_NE(run.err.find("would decode"), std::string::npos) << name << ": " << run.err;
         }
-        EXPECT_LT(run.peakKb, 256 * 1024) << name;
+        EXPECT_LT(run.peakKb, kPeakBoundKb) << name;
         fs::remove(dir + "/out.zytera");
     }
 }
@@ -217,7 +235,7 @@ d = None
     const Finished run = Quarrex(dir, {"convert", "ramp.tif", "ramp.zytera", "--heights", "metres:0"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("6000 x 6000 resampled to 512 x 512"), std::string::npos) << run.out;
-    EXPECT_LT(run.peakKb, 256 * 1024);
+    EXPECT_LT(run.peakKb, kPeakBoundKb);
     const auto heights = fixture::RunQuarrex({"heights", dir + "/ramp.zytera"});
     ASSERT_EQ(heights.exitCode, 0) << heights.err;
     std::istringstream lines(heights.out);
