@@ -176,6 +176,18 @@ TEST_F(PointerTest, ARightDragLooksAroundAndARightClickStillCaptures) {
     EXPECT_EQ(mouse.MouseState, MouseTerrain);
 }
 
+TEST(PointerKeys, ThePointerAndBrushKeysActOncePerPressAndAreAllDifferent) {
+    EXPECT_TRUE(IsOneShotKey(kPointerKey));
+    for (std::size_t i = 0; i < kBrushKeys.size(); ++i) {
+        EXPECT_TRUE(IsOneShotKey(kBrushKeys[i])) << kBrushKeys[i];
+        EXPECT_NE(kBrushKeys[i], kPointerKey);
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(kBrushKeys[i], kBrushKeys[j]);
+        // None is a key that moves the camera or already does something else.
+        for (int32_t taken : {KeyW, KeyS, KeyA, KeyD, KeyB, KeyZ, KeyX, KeyC, KeyV, KeyF, KeyM, KeyI, KeyR, KeyP})
+            EXPECT_NE(kBrushKeys[i], taken);
+    }
+}
+
 TEST_F(PointerTest, WithThePointerOffTheFreeMouseDoesNothing) {
     editor.settings.Pointer = false;
     const Vector3D cursor = editor.CursorPos;
