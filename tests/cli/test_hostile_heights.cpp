@@ -1,7 +1,8 @@
 // Hostile height-data files through quarrex convert, each made here by GDAL's
 // own Python bindings: a raster that names other files to read (an ERDAS
 // Imagine image's external data file), a tiny GeoTIFF claiming a raster of
-// terabytes, and band scales that overflow. Each must give a clear error or a
+// terabytes, a run-length grey Targa of too many pixels, and band scales
+// that overflow. Each must give a clear error or a
 // bounded run, and leave every other file as it was.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -217,6 +218,19 @@ for name, side, tile in [('sparse4096.tif', 1048576, 4096), ('sparse256.tif', 65
         EXPECT_LT(run.peakKb, kPeakBoundKb) << name;
         fs::remove(dir + "/out.zytera");
     }
+}
+
+// Four megabytes of run-length grey Targa describe a quarter of a billion
+// pixels: refused for their number at once, and no terrain file is written.
+TEST_F(HostileHeights, ARunLengthGreyTargaOfTooManyPixelsIsRefused) {
+    std::string tga = {0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x40, 8, 0x20};  // 16384 x 16384
+    for (int i = 0; i < 16384 * 16384 / 128; ++i) tga += "\xff\x40";
+    std::ofstream(dir + "/grey.tga", std::ios::binary) << tga;
+    const Finished run = Quarrex(dir, {"convert", "grey.tga", "out.zytera", "--heights", "fit:0,100"});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("16384 x 16384 is more than this import holds in memory"), std::string::npos) << run.err;
+    EXPECT_LT(run.peakKb, kPeakBoundKb);
+    EXPECT_FALSE(fs::exists(dir + "/out.zytera"));
 }
 
 // A large raster with overviews is read from the overview that fits: the
