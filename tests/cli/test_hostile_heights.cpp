@@ -1,9 +1,9 @@
-// Hostile height-data files through quarrex convert, each made here by GDAL's
-// own Python bindings: a raster that names other files to read (an ERDAS
-// Imagine image's external data file), a tiny GeoTIFF claiming a raster of
-// terabytes, a run-length grey Targa of too many pixels, and band scales
-// that overflow. Each must give a clear error or a
-// bounded run, and leave every other file as it was.
+// Hostile height-data files through quarrex convert, made here (the rasters
+// by GDAL's own Python bindings): a raster that names other files to read (an
+// ERDAS Imagine image's external data file), a tiny GeoTIFF claiming a raster
+// of terabytes, a run-length grey Targa of too many pixels, and band scales
+// that overflow. Each must give a clear error or a bounded run, and leave
+// every other file as it was.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
