@@ -143,10 +143,10 @@ Result<HeightImportOptions> HeightOptionsFromDialog(const HeightDialogInput& inp
 bool ImportHeightDataIntoTerrain(const DocumentDoor& door, HeightSource& source, const HeightImportOptions& options,
                                  const std::string& path, Platform& platform) {
     HeightImportReport report;
-    // The source is read into a grid of our own off the window's thread;
+    // The source is read into a copy of the terrain off the window's thread;
     // only a whole import replaces the terrain, and a cancelled one changes
     // nothing and says nothing.
-    Terrain grid;
+    Terrain grid = door.terrain;
     Status imported = Status::FileFailure("the reading was cancelled");
     if (!ReadWithProgress(platform, "Importing " + NameOf(path) + "...", &source,
                           [&] { imported = ImportHeightData(source, options, grid, report); }))
@@ -154,12 +154,7 @@ bool ImportHeightDataIntoTerrain(const DocumentDoor& door, HeightSource& source,
     const bool done = imported && ReplaceTerrain(
                                       door,
                                       [&](Terrain& terrain) {
-                                          terrain.PointsX = grid.PointsX;
-                                          terrain.PointsZ = grid.PointsZ;
-                                          terrain.SpacingX = grid.SpacingX;
-                                          terrain.SpacingZ = grid.SpacingZ;
-                                          terrain.Heights = std::move(grid.Heights);
-                                          terrain.WaterEnabled = grid.WaterEnabled;
+                                          terrain = std::move(grid);
                                           ApplyDefaultTextures(terrain);
                                           return true;
                                       },
