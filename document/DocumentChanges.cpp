@@ -95,12 +95,17 @@ void EditHeights(const DocumentDoor& door, const std::string& name, const Change
 
 bool EditHeightsUnlessStopped(const DocumentDoor& door, const std::string& name,
                               const std::function<bool(Terrain&)>& work) {
+    return EditHeightsUnlessStopped(door, name, ChangeRegion::All(), work);
+}
+
+bool EditHeightsUnlessStopped(const DocumentDoor& door, const std::string& name, const ChangeRegion& region,
+                              const std::function<bool(Terrain&)>& work) {
     if (!door.doc.TerrainPresent) return false;
     Terrain copy = door.terrain;
     if (!work(copy)) return false;
-    EditHeights(door, name, [&](Terrain& terrain, TerrainMesh& mesh) {
+    EditHeights(door, name, region, [&](Terrain& terrain, TerrainMesh& mesh) {
         terrain.Heights = std::move(copy.Heights);
-        BuildTerrainMesh(terrain, mesh);
+        FollowHeights(terrain, mesh, region);
     });
     return true;
 }

@@ -84,6 +84,11 @@ inline void EditHeights(const DocumentDoor& door, const std::string& name,
 void EditHeights(const DocumentDoor& door, const std::string& name, const ChangeRegion& region,
                  const std::function<void(Terrain&)>& edit);
 
+// The control points of a window an edit writes, exactly.
+inline ChangeRegion WindowRegion(const EffectWindow& w) {
+    return ChangeRegion::Points(w.Left, w.Right, w.Top, w.Bottom);
+}
+
 // The control points an effect-area tool of radius `radius` around the
 // cursor may write (either clamp of the cursor's point, one point more).
 ChangeRegion EffectRegion(const Terrain& terrain, const Vector3D& cursor, int32_t radius);
@@ -94,6 +99,10 @@ ChangeRegion EffectRegion(const Terrain& terrain, const Vector3D& cursor, int32_
 // leaves everything as it was and records nothing. False when stopped or no
 // terrain is present.
 bool EditHeightsUnlessStopped(const DocumentDoor& door, const std::string& name,
+                              const std::function<bool(Terrain&)>& work);
+// The same for work that writes inside `region` only (erosion of the effect
+// area): the step keeps the old heights there, and the mesh follows there.
+bool EditHeightsUnlessStopped(const DocumentDoor& door, const std::string& name, const ChangeRegion& region,
                               const std::function<bool(Terrain&)>& work);
 
 // A sculpt stroke is one step from press to release: the press opens it

@@ -323,7 +323,7 @@ void HoldUnderTrack(const Terrain& terrain, const Box& box, const std::vector<Ve
 // Every change lands in the grid and the mesh together; each row keeps the
 // span it changed so only the cells around it get new normals. Returns how
 // many control points changed.
-int32_t WriteBack(Terrain& terrain, TerrainMesh& mesh, const Box& box, const std::vector<double>& next, bool carve) {
+int32_t WriteBack(Terrain& terrain, TerrainMesh* mesh, const Box& box, const std::vector<double>& next, bool carve) {
     std::vector<int32_t> spanLo(static_cast<std::size_t>(terrain.PointsZ), terrain.PointsX);
     std::vector<int32_t> spanHi(static_cast<std::size_t>(terrain.PointsZ), -1);
     int32_t changed = 0;
@@ -337,17 +337,21 @@ int32_t WriteBack(Terrain& terrain, TerrainMesh& mesh, const Box& box, const std
             // the embankment's bound under the track is met exactly.
             if (!carve && v != h && (v > want) == (v > h)) v = std::nextafter(v, h);
             if (v == h) continue;
-            StoreHeight(terrain, mesh, col, row, v);
+            if (mesh)
+                StoreHeight(terrain, *mesh, col, row, v);
+            else
+                terrain.Heights(static_cast<std::size_t>(row), static_cast<std::size_t>(col)) = v;
             spanLo[static_cast<std::size_t>(row)] = std::min(spanLo[static_cast<std::size_t>(row)], col);
             spanHi[static_cast<std::size_t>(row)] = std::max(spanHi[static_cast<std::size_t>(row)], col);
             ++changed;
         }
     }
     // Cell (x, z) has the corners x-1..x of rows z..z+1.
+    if (!mesh) return changed;
     for (int32_t z = std::max(box.Top - 1, 0); z <= std::min(box.Bottom, terrain.PointsZ - 2); ++z) {
         const int32_t lo = std::min(spanLo[static_cast<std::size_t>(z)], spanLo[static_cast<std::size_t>(z) + 1]);
         const int32_t hi = std::max(spanHi[static_cast<std::size_t>(z)], spanHi[static_cast<std::size_t>(z) + 1]);
-        if (lo <= hi) UpdateTerrainNormalCells(mesh, lo, hi + 1, z, z);
+        if (lo <= hi) UpdateTerrainNormalCells(*mesh, lo, hi + 1, z, z);
     }
     return changed;
 }
@@ -361,8 +365,12 @@ bool FitSettingsValid(const FitSettings& s) {
            (!s.FitEnvelope || EnvelopeValid(s.Train));
 }
 
-int32_t FitTerrainToTrack(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const FitSettings& settings,
-                          const EffectWindow* limit) {
+static int32_t CutPortalsOn(Terrain& terrain, TerrainMesh* mesh, const TrackTrace& trace,
+                            const PortalSettings& settings, const EffectWindow* limit);
+
+// The fit on the grid, and on the mesh with it where one is given.
+static int32_t FitOn(Terrain& terrain, TerrainMesh* mesh, const TrackTrace& trace, const FitSettings& settings,
+                     const EffectWindow* limit) {
     if (!FitSettingsValid(settings) || !GridCoversCounts(terrain) || terrain.PointsX < 1 || terrain.PointsZ < 1 ||
         !(terrain.SpacingX > 0.0f) || !(terrain.SpacingZ > 0.0f))
         return 0;
@@ -489,15 +497,15 @@ std::vector<TunnelStretch> Tunnels(const std::vector<RiderPoint>& points, const 
 
 }  // namespace
 
-int32_t FitTerrainWithPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const FitSettings& fit,
-                              PortalSettings portals, const EffectWindow* limit) {
+static int32_t FitWithPortalsOn(Terrain& terrain, TerrainMesh* mesh, const TrackTrace& trace, const FitSettings& fit,
+                                PortalSettings portals, const EffectWindow* limit) {
     portals.Clearance = fit.Clearance;
     portals.HalfWidth = fit.HalfWidth;
     if (fit.FitEnvelope) portals.Train = fit.Train;
     if (!FitSettingsValid(fit) || !PortalSettingsValid(portals)) return 0;
     // Which points the portals take, found before the cut changes the ground.
     const std::vector<TunnelStretch> tunnels = Tunnels(TrackOrder(terrain, trace), portals);
-    const int32_t cut = CutPortals(terrain, mesh, trace, portals, limit);
+    const int32_t cut = CutPortalsOn(terrain, mesh, trace, portals, limit);
     std::vector<uint8_t> taken;
     for (const TunnelStretch& t : tunnels) {
         const int32_t from = std::min(t.First, t.CutBeforeFirst), to = std::max(t.Last, t.CutAfterLast);
@@ -525,7 +533,7 @@ int32_t FitTerrainWithPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTr
         }
         flush();
     }
-    return cut + FitTerrainToTrack(terrain, mesh, rest, fit, limit);
+    return cut + FitOn(terrain, mesh, rest, fit, limit);
 }
 
 bool PortalSettingsValid(const PortalSettings& s) {
@@ -540,8 +548,8 @@ std::vector<TunnelStretch> FindTunnels(const Terrain& terrain, const TrackTrace&
     return Tunnels(TrackOrder(terrain, trace), s);
 }
 
-int32_t CutPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const PortalSettings& settings,
-                   const EffectWindow* limit) {
+static int32_t CutPortalsOn(Terrain& terrain, TerrainMesh* mesh, const TrackTrace& trace,
+                            const PortalSettings& settings, const EffectWindow* limit) {
     if (!PortalSettingsValid(settings) || !GridCoversCounts(terrain) || terrain.PointsX < 1 || terrain.PointsZ < 1 ||
         !(terrain.SpacingX > 0.0f) || !(terrain.SpacingZ > 0.0f))
         return 0;
@@ -643,6 +651,33 @@ int32_t CutPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace,
         }
     }
     return WriteBack(terrain, mesh, box, next, true);
+}
+
+int32_t FitTerrainToTrack(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const FitSettings& settings,
+                          const EffectWindow* limit) {
+    return FitOn(terrain, &mesh, trace, settings, limit);
+}
+int32_t FitTerrainToTrack(Terrain& terrain, const TrackTrace& trace, const FitSettings& settings,
+                          const EffectWindow* limit) {
+    return FitOn(terrain, nullptr, trace, settings, limit);
+}
+
+int32_t CutPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const PortalSettings& settings,
+                   const EffectWindow* limit) {
+    return CutPortalsOn(terrain, &mesh, trace, settings, limit);
+}
+int32_t CutPortals(Terrain& terrain, const TrackTrace& trace, const PortalSettings& settings,
+                   const EffectWindow* limit) {
+    return CutPortalsOn(terrain, nullptr, trace, settings, limit);
+}
+
+int32_t FitTerrainWithPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const FitSettings& fit,
+                              PortalSettings portals, const EffectWindow* limit) {
+    return FitWithPortalsOn(terrain, &mesh, trace, fit, portals, limit);
+}
+int32_t FitTerrainWithPortals(Terrain& terrain, const TrackTrace& trace, const FitSettings& fit, PortalSettings portals,
+                              const EffectWindow* limit) {
+    return FitWithPortalsOn(terrain, nullptr, trace, fit, portals, limit);
 }
 
 }  // namespace zq

@@ -68,6 +68,11 @@ bool FitSettingsValid(const FitSettings& settings);
 // Returns how many control points changed.
 int32_t FitTerrainToTrack(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const FitSettings& settings,
                           const EffectWindow* limit = nullptr);
+// The same on the grid alone, for the document door, which brings the mesh
+// in step with what changed (within `limit`, or everywhere); the same for
+// CutPortals and FitTerrainWithPortals below.
+int32_t FitTerrainToTrack(Terrain& terrain, const TrackTrace& trace, const FitSettings& settings,
+                          const EffectWindow* limit = nullptr);
 
 // Tunnel portals: where the ground stands more than the envelope's height
 // plus Cover above the track, the track runs in a tunnel and the hill over it
@@ -110,6 +115,8 @@ std::vector<TunnelStretch> FindTunnels(const Terrain& terrain, const TrackTrace&
 // undo level. Returns how many control points changed.
 int32_t CutPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const PortalSettings& settings,
                    const EffectWindow* limit = nullptr);
+int32_t CutPortals(Terrain& terrain, const TrackTrace& trace, const PortalSettings& settings,
+                   const EffectWindow* limit = nullptr);
 
 // Fit Terrain to Track with portals: the tunnels' approaches cut as portals,
 // then the rest of the track (its tunnels and their approaches left out)
@@ -118,5 +125,7 @@ int32_t CutPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace,
 // control points changed (counted once per step).
 int32_t FitTerrainWithPortals(Terrain& terrain, TerrainMesh& mesh, const TrackTrace& trace, const FitSettings& fit,
                               PortalSettings portals, const EffectWindow* limit = nullptr);
+int32_t FitTerrainWithPortals(Terrain& terrain, const TrackTrace& trace, const FitSettings& fit, PortalSettings portals,
+                              const EffectWindow* limit = nullptr);
 
 }  // namespace zq

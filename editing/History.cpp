@@ -20,17 +20,29 @@ void CopyEffectArea(EffectClipboard& clipboard, const Terrain& terrain, const Do
     clipboard.valid = true;
 }
 
+EffectWindow PasteWindow(const EffectClipboard& clipboard, const Terrain& terrain, const Vector3D& cursor) {
+    if (!clipboard.valid) return EffectWindow{};
+    EffectWindow w = EffectAreaWindow(terrain, cursor.x, cursor.z, clipboard.HalfSizeX, CentreClamp::PointCount);
+    // The half sizes are always equal; the rows follow HalfSizeZ all the same.
+    w.Top = std::max(w.Cz - clipboard.HalfSizeZ, 0);
+    w.Bottom = std::min(w.Cz + clipboard.HalfSizeZ, terrain.PointsZ - 1);
+    return w;
+}
+
+void PasteEffectArea(const EffectClipboard& clipboard, Terrain& terrain, const DocumentState& doc,
+                     const Vector3D& cursor) {
+    if (!doc.TerrainPresent || !clipboard.valid) return;
+    const EffectWindow w = PasteWindow(clipboard, terrain, cursor);
+    for (int32_t j = 0; j <= w.Bottom - w.Top; ++j)
+        for (int32_t i = 0; i <= w.Right - w.Left; ++i)
+            terrain.Heights(static_cast<std::size_t>(w.Top + j), static_cast<std::size_t>(w.Left + i)) =
+                clipboard.At(i, j);
+}
+
 void PasteEffectArea(const EffectClipboard& clipboard, Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc,
                      const Vector3D& cursor) {
     if (!doc.TerrainPresent || !clipboard.valid) return;
-    const EffectWindow w = EffectAreaWindow(terrain, cursor.x, cursor.z, clipboard.HalfSizeX, CentreClamp::PointCount);
-    // The half sizes are always equal; the rows follow HalfSizeZ all the same.
-    const int32_t top = std::max(w.Cz - clipboard.HalfSizeZ, 0);
-    const int32_t bottom = std::min(w.Cz + clipboard.HalfSizeZ, terrain.PointsZ - 1);
-    for (int32_t j = 0; j <= bottom - top; ++j)
-        for (int32_t i = 0; i <= w.Right - w.Left; ++i)
-            terrain.Heights(static_cast<std::size_t>(top + j), static_cast<std::size_t>(w.Left + i)) =
-                clipboard.At(i, j);
+    PasteEffectArea(clipboard, terrain, doc, cursor);
     BuildTerrainMesh(terrain, mesh);
 }
 

@@ -39,5 +39,11 @@ void CopyEffectArea(EffectClipboard& clipboard, const Terrain& terrain, const Do
 // the undo level (PushUndo) first.
 void PasteEffectArea(const EffectClipboard& clipboard, Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc,
                      const Vector3D& cursor);
+// The same on the terrain alone, writing inside PasteWindow only: the
+// document door brings the mesh in step there.
+void PasteEffectArea(const EffectClipboard& clipboard, Terrain& terrain, const DocumentState& doc,
+                     const Vector3D& cursor);
+// The points a paste around the cursor writes (none without a valid block).
+EffectWindow PasteWindow(const EffectClipboard& clipboard, const Terrain& terrain, const Vector3D& cursor);
 
 }  // namespace zq

@@ -54,16 +54,27 @@ FilterPreset FilterPresetAt(int32_t index) {
     return kPresets[static_cast<std::size_t>(index)];
 }
 
-void ApplyMatrixFilter(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const FilterMatrix& m,
-                       float factor, bool effectAreaOnly, const Vector3D& cursor, int32_t sculptSize) {
+EffectWindow MatrixFilterWindow(const Terrain& terrain, bool effectAreaOnly, const Vector3D& cursor,
+                                int32_t sculptSize) {
+    if (effectAreaOnly) return EffectAreaWindow(terrain, cursor.x, cursor.z, sculptSize, CentreClamp::PointCount);
+    return EffectWindow{0, 0, 0, terrain.PointsX - 1, 0, terrain.PointsZ - 1};
+}
+
+void ApplyMatrixFilter(Terrain& terrain, const DocumentState& doc, const FilterMatrix& m, float factor,
+                       bool effectAreaOnly, const Vector3D& cursor, int32_t sculptSize) {
     if (!doc.TerrainPresent) return;
-    EffectWindow w{0, 0, 0, terrain.PointsX - 1, 0, terrain.PointsZ - 1};
-    if (effectAreaOnly) w = EffectAreaWindow(terrain, cursor.x, cursor.z, sculptSize, CentreClamp::PointCount);
+    const EffectWindow w = MatrixFilterWindow(terrain, effectAreaOnly, cursor, sculptSize);
     // In place on purpose: points already filtered feed the ones after them.
     for (int32_t z = w.Top; z <= w.Bottom; ++z)
         for (int32_t x = w.Left; x <= w.Right; ++x)
             terrain.Heights(static_cast<std::size_t>(z), static_cast<std::size_t>(x)) =
                 FilteredValue(terrain, m, factor, x, z);
+}
+
+void ApplyMatrixFilter(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const FilterMatrix& m,
+                       float factor, bool effectAreaOnly, const Vector3D& cursor, int32_t sculptSize) {
+    if (!doc.TerrainPresent) return;
+    ApplyMatrixFilter(terrain, doc, m, factor, effectAreaOnly, cursor, sculptSize);
     BuildTerrainMesh(terrain, mesh);
 }
 
@@ -86,8 +97,10 @@ double LeadingNumber(std::string_view text) {
         std::size_t e = end + 1;
         if (e < text.size() && (text[e] == '-' || text[e] == '+')) negativeExponent = text[e++] == '-';
         const std::size_t exponentEnd = SkipDigits(text, e);
-        if (exponentEnd > e) end = exponentEnd;
-        else negativeExponent = false;
+        if (exponentEnd > e)
+            end = exponentEnd;
+        else
+            negativeExponent = false;
     }
     double value = 0.0;
     const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + end, value);
@@ -105,8 +118,8 @@ int16_t AutoFactor(const std::array<std::string, 9>& boxes) {
     int32_t sum = 0;
     for (const std::string& box : boxes) {
         const double next = RoundHalfEven(static_cast<double>(sum) + LeadingNumber(box));
-        sum = static_cast<int32_t>(std::clamp<double>(next, std::numeric_limits<int16_t>::min(),
-                                                      std::numeric_limits<int16_t>::max()));
+        sum = static_cast<int32_t>(
+            std::clamp<double>(next, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
     }
     return static_cast<int16_t>(sum);
 }

@@ -41,6 +41,13 @@ FilterPreset FilterPresetAt(int32_t index);
 // No-op unless doc.TerrainPresent. The caller takes the undo level.
 void ApplyMatrixFilter(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, const FilterMatrix& m,
                        float factor, bool effectAreaOnly, const Vector3D& cursor, int32_t sculptSize);
+// The same on the terrain alone, writing inside MatrixFilterWindow only: the
+// document door brings the mesh in step there.
+void ApplyMatrixFilter(Terrain& terrain, const DocumentState& doc, const FilterMatrix& m, float factor,
+                       bool effectAreaOnly, const Vector3D& cursor, int32_t sculptSize);
+// The points a filter writes: the effect area, or every point.
+EffectWindow MatrixFilterWindow(const Terrain& terrain, bool effectAreaOnly, const Vector3D& cursor,
+                                int32_t sculptSize);
 
 // The leading decimal number of a text ("." as the separator; leading blanks
 // skipped; optional sign, fraction and exponent), 0 when the text does not

@@ -134,6 +134,12 @@ void SetEffectAreaHeight(Terrain& terrain, const DocumentState& doc, const Vecto
 
 void AdjustTerrainHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, float amount, int32_t mode) {
     if (!doc.TerrainPresent) return;
+    AdjustTerrainHeight(terrain, doc, amount, mode);
+    BuildTerrainMesh(terrain, mesh);
+}
+
+void AdjustTerrainHeight(Terrain& terrain, const DocumentState& doc, float amount, int32_t mode) {
+    if (!doc.TerrainPresent) return;
     for (int32_t z = 0; z < terrain.PointsZ; ++z)
         for (int32_t x = 0; x < terrain.PointsX; ++x) {
             float& h = At(terrain, x, z);
@@ -146,16 +152,20 @@ void AdjustTerrainHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentStat
                 v = kHeightCeiling;
             h = static_cast<float>(v);
         }
-    BuildTerrainMesh(terrain, mesh);
 }
 
 float AdjustAmountFromText(std::string_view text) { return static_cast<float>(LeadingNumber(text)); }
 
-void ResetTerrain(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc) {
+void ResetTerrain(Terrain& terrain, const DocumentState& doc) {
     if (!doc.TerrainPresent) return;
     const float level = GroundLevel(terrain);
     for (int32_t z = 0; z < terrain.PointsZ; ++z)
         for (int32_t x = 0; x < terrain.PointsX; ++x) At(terrain, x, z) = level;
+}
+
+void ResetTerrain(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc) {
+    if (!doc.TerrainPresent) return;
+    ResetTerrain(terrain, doc);
     BuildTerrainMesh(terrain, mesh);
 }
 

@@ -62,6 +62,9 @@ void SetEffectAreaHeight(Terrain& terrain, const DocumentState& doc, const Vecto
 // Every control point raised by, lowered by or set to `amount` (AdjustModes),
 // then limited to -10..150 with and without water; rebuilds the mesh.
 void AdjustTerrainHeight(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc, float amount, int32_t mode);
+// The same on the terrain alone; it writes every point, so the document
+// door rebuilds the mesh.
+void AdjustTerrainHeight(Terrain& terrain, const DocumentState& doc, float amount, int32_t mode);
 
 // frmAdjustHeight's OK: the amount typed into txtHeight (its leading number,
 // 0 when there is none) as a single float.
@@ -72,5 +75,6 @@ float AdjustAmountFromText(std::string_view text);
 // door (one step), RenderScene (no RefreshUI). Delete Terrain and Delete
 // Track Data are steps of the door too (document/DocumentChanges.h).
 void ResetTerrain(Terrain& terrain, TerrainMesh& mesh, const DocumentState& doc);
+void ResetTerrain(Terrain& terrain, const DocumentState& doc);
 
 }  // namespace zq

@@ -60,9 +60,8 @@ void frmAdjustHeight::btnOkay_Click() {
         mode = AdjustLower;
     }
     const float amount = AdjustAmountFromText(txtHeight->text().toStdString());
-    EditHeights(target_, "Adjust Height", [&](Terrain& terrain, TerrainMesh& mesh) {
-        AdjustTerrainHeight(terrain, mesh, target_.doc, amount, mode);
-    });
+    EditHeights(target_, "Adjust Height", ChangeRegion::All(),
+                [&](Terrain& terrain) { AdjustTerrainHeight(terrain, target_.doc, amount, mode); });
     accept();
 }
 

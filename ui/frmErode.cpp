@@ -222,7 +222,10 @@ void frmErode::btnMain_Click(int index) {
     progress.setAutoReset(false);
     int64_t changed = 0;
     double deepest = 0.0, highest = 0.0;
-    const bool done = EditHeightsUnlessStopped(target_, "Erode", [&](Terrain& terrain) {
+    const ChangeRegion region =
+        request.EffectAreaOnly ? WindowRegion(ErosionArea(target_.terrain, request, target_.cursor, target_.sculptSize))
+                               : ChangeRegion::All();
+    const bool done = EditHeightsUnlessStopped(target_, "Erode", region, [&](Terrain& terrain) {
         const bool finished = RunErosion(terrain, request, target_.cursor, target_.sculptSize, [&](double share) {
             progress.setValue(static_cast<int>(share * kProgressSteps));
             return !progress.wasCanceled();

@@ -169,8 +169,11 @@ void frmFilter::btnMain_Click(int index) {
     for (int i = 0; i < 9; ++i) m[static_cast<std::size_t>(i)] = FilterEntryValue(txtMatrix[i]->text().toStdString());
     const float factor = static_cast<float>(FilterEntryValue(txtFactor->text().toStdString()));
     const bool effectArea = chkEffectArea->isChecked();
-    EditHeights(target_, "Filter", [&](Terrain& terrain, TerrainMesh& mesh) {
-        ApplyMatrixFilter(terrain, mesh, target_.doc, m, factor, effectArea, target_.cursor, target_.sculptSize);
+    const ChangeRegion region =
+        effectArea ? WindowRegion(MatrixFilterWindow(target_.terrain, true, target_.cursor, target_.sculptSize))
+                   : ChangeRegion::All();
+    EditHeights(target_, "Filter", region, [&](Terrain& terrain) {
+        ApplyMatrixFilter(terrain, target_.doc, m, factor, effectArea, target_.cursor, target_.sculptSize);
     });
     accept();
 }

@@ -142,17 +142,17 @@ void frmFitTerrain::btnOkay_Click() {
         *envelopeHeight_ = s.Train.Height;
     }
     // With portals the tunnels' approaches are cut and the hills over them kept.
-    const auto fitWith = [&](Terrain& terrain, TerrainMesh& mesh, const EffectWindow* limit) {
-        return portalsOn ? FitTerrainWithPortals(terrain, mesh, trace_, s, portals, limit)
-                         : FitTerrainToTrack(terrain, mesh, trace_, s, limit);
+    const auto fitWith = [&](Terrain& terrain, const EffectWindow* limit) {
+        return portalsOn ? FitTerrainWithPortals(terrain, trace_, s, portals, limit)
+                         : FitTerrainToTrack(terrain, trace_, s, limit);
     };
     if (remembered_) *remembered_ = s;
     if (effectArea_) *effectArea_ = effectArea;
     int32_t changed = 0;
-    EditHeights(target_, "Fit Terrain to Track", [&](Terrain& terrain, TerrainMesh& mesh) {
-        const EffectWindow window = EffectAreaWindow(terrain, target_.cursor.x, target_.cursor.z, target_.sculptSize);
-        changed = fitWith(terrain, mesh, effectArea ? &window : nullptr);
-    });
+    const EffectWindow window =
+        EffectAreaWindow(target_.terrain, target_.cursor.x, target_.cursor.z, target_.sculptSize);
+    EditHeights(target_, "Fit Terrain to Track", effectArea ? WindowRegion(window) : ChangeRegion::All(),
+                [&](Terrain& terrain) { changed = fitWith(terrain, effectArea ? &window : nullptr); });
     const bool embank = s.Mode == FitMode::Embank;
     summary_ = QString("%1 the track: %2 points %3")
                    .arg(embank ? "Embanked" : "Carved", QLocale().toString(changed), embank ? "raised" : "lowered");
