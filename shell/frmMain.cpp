@@ -1061,11 +1061,11 @@ void frmMain::mnuCopy_Click() {
 
 void frmMain::mnuPaste_Click() {
     if (!mnuPaste->isEnabled()) return;
-    const int32_t half = editor_.clipboard.HalfSizeX;
-    EditHeights(editor_.Door(), "Paste", EffectRegion(editor_.scene.terrain, editor_.CursorPos, half),
-                [this](Terrain& terrain, TerrainMesh& mesh) {
-        PasteEffectArea(editor_.clipboard, terrain, mesh, editor_.scene.doc, editor_.CursorPos);
-    });
+    EditHeights(editor_.Door(), "Paste",
+                WindowRegion(PasteWindow(editor_.clipboard, editor_.scene.terrain, editor_.CursorPos)),
+                [this](Terrain& terrain) {
+                    PasteEffectArea(editor_.clipboard, terrain, editor_.scene.doc, editor_.CursorPos);
+                });
     RenderScene();
     RefreshUI();
 }
@@ -1281,8 +1281,8 @@ void frmMain::mnuCustomTexture_Click() {
 
 void frmMain::mnuReset_Click() {
     if (!Confirm("Warning!  This will flatten all the terrain.")) return;
-    EditHeights(editor_.Door(), "Reset",
-                [this](Terrain& terrain, TerrainMesh& mesh) { ResetTerrain(terrain, mesh, editor_.scene.doc); });
+    EditHeights(editor_.Door(), "Reset", ChangeRegion::All(),
+                [this](Terrain& terrain) { ResetTerrain(terrain, editor_.scene.doc); });
     RenderScene();
 }
 
