@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -79,12 +81,15 @@ bool Within(const std::string& real, const std::string& folder) {
     return real.size() > folder.size() && real.compare(0, folder.size(), folder) == 0 && real[folder.size()] == '/';
 }
 
-// Ok when the source itself may be handed to GDAL: a regular file (a FIFO or
-// a device named like a raster would make the open wait or read forever).
+// Ok when the source itself may be handed to GDAL: a regular file on disk (a
+// FIFO or a device named like a raster would make the open wait or read for
+// ever, and a name that is no file, such as /vsicurl/..., GDAL would take as
+// one of its virtual paths, which fetch from the network or inside archives).
 Status CheckSourceFile(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return Status::FileFailure("it is not a regular file", path);
+    if (::stat(path.c_str(), &st) != 0)
+        return Status::FileFailure(std::string("cannot open: ") + std::strerror(errno), path);
+    if (!S_ISREG(st.st_mode)) return Status::FileFailure("it is not a regular file", path);
     return {};
 }
 

@@ -620,7 +620,9 @@ TEST(HeightReaders, GreyTargaPlainAndRunLengthBothWays) {
 TEST(HeightReaders, AGisSourceThatIsNoRegularFileIsRefused) {
     const std::string pipe = fixture::TempDir("height-pipe") + "/dem.tif";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    for (const std::string& path : {pipe, std::string("/dev/null.tif")}) {
+    // A name that is no file is not one of GDAL's virtual paths either.
+    for (const std::string& path : {pipe, std::string("/dev/null.tif"), std::string("/vsimem/dem.tif"),
+                                    std::string("/vsicurl/http://localhost:9/dem.tif")}) {
         const Result<std::unique_ptr<HeightSource>> opened = OpenHeightSource(path, {});
         EXPECT_EQ(opened.Error().Code(), StatusCode::File) << path;
         if (path == pipe) {
