@@ -52,10 +52,10 @@ void RemoveEditorTerrain(EditorDocument& document) {
 
 // The track read ahead at start-up, when it is this file and the file is
 // still as it was read; it is used once either way.
-bool TakeTrackReadAhead(Editor& editor, const std::string& path, TrackData& track) {
-    if (!editor.trackReadAhead) return false;
-    TrackReadAhead ahead = std::move(*editor.trackReadAhead);
-    editor.trackReadAhead.reset();
+bool TakeTrackReadAhead(EditorApplication& application, const std::string& path, TrackData& track) {
+    if (!application.trackReadAhead) return false;
+    TrackReadAhead ahead = std::move(*application.trackReadAhead);
+    application.trackReadAhead.reset();
     FileStamp now;
     if (ahead.Path != path || !StampOfFile(path, now) || !(now == ahead.Stamp)) return false;
     track = std::move(ahead.Track);

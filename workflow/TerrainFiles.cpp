@@ -44,11 +44,11 @@ std::string AboutFile(const char* text, const std::string& path, const std::stri
     return std::string(text) + "\n" + path + (detail.empty() ? std::string() : "\n" + detail);
 }
 
-void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk, const std::string& stepName) {
-    Scene& scene = editor.scene;
+void ReplaceTerrainWithChunk(EditorDocument& document, TerrainChunk&& chunk, const std::string& stepName) {
+    Scene& scene = document.scene;
     scene.track.Terra = std::move(chunk);
     ReplaceTerrain(
-        editor.Door(),
+        document.Door(),
         [&](Terrain& terrain) {
             CopyChunkFieldsToTerrain(scene.track.Terra, terrain);
             return true;
@@ -83,7 +83,8 @@ void ImportTerrainFile(Editor& editor, DocumentWindow& window, std::string* chos
 void ImportTerrainFromTrack(Editor& editor, DocumentWindow& window, std::string* chosen) {
     if (!MayReplaceTerrain(editor, window)) return;
     std::string path;
-    if (!ChooseFileToImport(editor, "Import Terrain from Track File...", DialogFilter({".zytrack"}), "zytrack", path)) return;
+    if (!ChooseFileToImport(editor, "Import Terrain from Track File...", DialogFilter({".zytrack"}), "zytrack", path))
+        return;
     if (chosen) *chosen = path;
     if (!FileExists(path)) {
         Tell(editor.platform, AboutFile(kTrackNotFound, path), "Error", MessageIcon::Stop);

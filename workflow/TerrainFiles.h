@@ -20,7 +20,7 @@ std::string AboutFile(const char* text, const std::string& path, const std::stri
 // A chunk read from a file becomes the editor's terrain (and the track's
 // chunk), whatever TrackLoaded says, through the document door: its
 // observer loads the textures, redraws and resets the camera.
-void ReplaceTerrainWithChunk(Editor& editor, TerrainChunk&& chunk, const std::string& stepName);
+void ReplaceTerrainWithChunk(EditorDocument& document, TerrainChunk&& chunk, const std::string& stepName);
 
 // "Import > From Terrain File..."; `path`, when given, names the file
 // chosen (empty when none was).
