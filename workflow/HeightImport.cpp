@@ -6,6 +6,7 @@
 
 #include "exchange/ExchangeMessages.h"
 #include "exchange/FileFormats.h"
+#include "exchange/HeightPlace.h"
 #include "generators/TerrainSettings.h"
 #include "scene/World.h"
 
@@ -59,6 +60,14 @@ Result<SourceSurvey> SurveyWithProgress(HeightSource& source, const std::string&
     Result<SourceSurvey> survey = Status::FileFailure("the reading was cancelled");
     ReadWithProgress(platform, "Reading the heights of " + NameOf(path) + "...", &source,
                      [&] { survey = SurveyHeightSource(source); });
+    return survey;
+}
+
+Result<SourceSurvey> SurveyWithProgress(HeightSource& source, const std::string& path, Platform& platform,
+                                        int32_t overviewSide, SourceOverview& overview) {
+    Result<SourceSurvey> survey = Status::FileFailure("the reading was cancelled");
+    ReadWithProgress(platform, "Reading the heights of " + NameOf(path) + "...", &source,
+                     [&] { survey = SurveyWithOverview(source, overviewSide, overview); });
     return survey;
 }
 

@@ -24,6 +24,10 @@ bool AskHeightDataSource(Platform& platform, std::unique_ptr<HeightSource>& sour
 // The source's survey (SurveyHeightSource) with a progress box while it
 // reads; a failure when it cannot be read or the user cancelled.
 Result<SourceSurvey> SurveyWithProgress(HeightSource& source, const std::string& path, Platform& platform);
+// The same with the overview the dialog draws, gathered in the same reading.
+struct SourceOverview;
+Result<SourceSurvey> SurveyWithProgress(HeightSource& source, const std::string& path, Platform& platform,
+                                        int32_t overviewSide, SourceOverview& overview);
 
 // The dialog's texts as typed, and its choices.
 struct HeightDialogInput {
