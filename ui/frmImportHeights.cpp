@@ -6,11 +6,18 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "ui/FormButtons.h"
 #include "ui/frmPreview.h"
@@ -32,6 +39,84 @@ QLabel* Caption(QWidget* parent, const char* name, const char* text) {
     return label;
 }
 
+// The overview's cells the picture draws (the larger a source, the more
+// samples a cell), and the preview's points a side.
+constexpr int32_t kOverviewSide = 256;
+constexpr int32_t kPreviewPoints = 128;
+
+QImage GreyImage(const std::vector<uint8_t>& bytes, int32_t width, int32_t height) {
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_Grayscale8);
+    image.fill(0);
+    for (int32_t y = 0; y < height; ++y)
+        std::copy_n(bytes.data() + static_cast<std::size_t>(y) * width, width, image.scanLine(y));
+    return image;
+}
+
+QString Level(double v) { return QString::number(v, 'f', 1); }
+
+// The shaded relief with the square over it; pressing inside the square
+// drags it, pressing beside it brings it there first.
+class PlacePicture final : public QWidget {
+public:
+    explicit PlacePicture(QWidget* parent) : QWidget(parent) { setObjectName("picPlace"); }
+
+    // Source samples a picture pixel covers, to the right and down.
+    void SetRelief(const QImage& relief, double samplesPerColumn, double samplesPerRow) {
+        zoom_ = std::max(1, kOverviewSide / std::max({relief.width(), relief.height(), 1}));
+        relief_ = relief;
+        perPixelX_ = samplesPerColumn / zoom_;
+        perPixelY_ = samplesPerRow / zoom_;
+        setFixedSize(relief.width() * zoom_, relief.height() * zoom_);
+        update();
+    }
+    // The square in source sample edges (sample i covers i .. i + 1).
+    void SetSquare(bool shown, double left, double top, double width, double height) {
+        shown_ = shown;
+        square_ = QRectF(left / perPixelX_, top / perPixelY_, width / perPixelX_, height / perPixelY_);
+        if (!shown) dragging_ = false;
+        update();
+    }
+    std::function<void(double, double)> Moved;  // the square's centre, in sample edges
+    std::function<void()> Dropped;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawImage(rect(), relief_);
+        if (!shown_) return;
+        p.setPen(QPen(QColor(255, 40, 40), 2));
+        p.drawRect(square_);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!shown_ || e->button() != Qt::LeftButton) return;
+        const QPointF at = e->position();
+        offset_ = square_.contains(at) ? square_.center() - at : QPointF();
+        dragging_ = true;
+        Move(at);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (dragging_) Move(e->position());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!dragging_ || e->button() != Qt::LeftButton) return;
+        Move(e->position());
+        dragging_ = false;
+        if (Dropped) Dropped();
+    }
+
+private:
+    void Move(QPointF at) {
+        const QPointF centre = at + offset_;
+        if (Moved) Moved(centre.x() * perPixelX_, centre.y() * perPixelY_);
+    }
+    QImage relief_;
+    int zoom_ = 1;
+    double perPixelX_ = 1.0, perPixelY_ = 1.0;
+    bool shown_ = false, dragging_ = false;
+    QRectF square_;
+    QPointF offset_;
+};
+
 }  // namespace
 
 frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::string path, ImportTarget target,
@@ -45,7 +130,8 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
     setWindowTitle(kHeightDataTitle);
     setModal(true);
     // The range and the ground first: the default rule is chosen by them.
-    if (Result<SourceSurvey> surveyed = SurveyWithProgress(*source_, path_, platform_)) survey_ = *surveyed;
+    if (Result<SourceSurvey> surveyed = SurveyWithProgress(*source_, path_, platform_, kOverviewSide, overview_))
+        survey_ = *surveyed;
     const HeightDialogInput start = InitialHeightDialog(*source_, survey_);
 
     lblSource = new QLabel(this);
@@ -60,6 +146,27 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
     lblWarning = new QLabel(this);
     lblWarning->setObjectName("lblWarning");
     lblWarning->setWordWrap(true);
+    lblGround = new QLabel(this);
+    lblGround->setObjectName("lblGround");
+    auto* picture = new PlacePicture(this);
+    picPlace = picture;
+    picture->Moved = [this](double x, double y) { PlaceSquare(x, y); };
+    picture->Dropped = [this] { ShowPreview(); };
+    lblWindow = new QLabel(this);
+    lblWindow->setObjectName("lblWindow");
+    picPreview = new QLabel(this);
+    picPreview->setObjectName("picPreview");
+    picPreview->setFixedSize(kPreviewPoints, kPreviewPoints);
+    lblPreview = new QLabel(this);
+    lblPreview->setObjectName("lblPreview");
+    lblPreview->setWordWrap(true);
+    lblPreview->setMaximumWidth(2 * kPreviewPoints);
+    auto* place = new QGridLayout();
+    place->addWidget(picPlace, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    place->addWidget(picPreview, 0, 1, Qt::AlignLeft | Qt::AlignTop);
+    place->addWidget(lblWindow, 1, 0);
+    place->addWidget(lblPreview, 1, 1);
+    place->setColumnStretch(2, 1);
     Label6 = Caption(this, "Label6", "Band:");
     cboBand = new QComboBox(this);
     cboBand->setObjectName("cboBand");
@@ -151,12 +258,23 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
         size->addWidget(optResample[i], 2 + i, 0, 1, 2);
     }
     optResample[start.Nearest ? 1 : start.Average ? 2 : 0]->setChecked(true);
+    for (QRadioButton* option : optResample)
+        connect(option, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) ShowPreview();
+        });
+    for (QLineEdit* edit : {txtPointsX, txtPointsZ})
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            ShowSquare();
+            ShowPreview();
+        });
 
     auto* buttons = OkCancelRow(this, btnMain, [this](int i) { btnMain_Click(i); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblSource);
     layout->addWidget(lblSurvey);
     layout->addWidget(lblWarning);
+    layout->addWidget(lblGround);
+    layout->addLayout(place);
     layout->addLayout(band);
     layout->addWidget(Frame1);
     layout->addWidget(Frame3);
@@ -172,7 +290,103 @@ frmImportHeights::frmImportHeights(std::unique_ptr<HeightSource> source, std::st
 
 frmImportHeights::~frmImportHeights() = default;
 
+bool frmImportHeights::ChosenCentre(double& x, double& y) const {
+    x = centreX_;
+    y = centreY_;
+    return hasCentre_;
+}
+
+void frmImportHeights::ShowPlace() {
+    lblGround->setText(QString::fromStdString(DescribeGround(*source_)));
+    // Heights in metres where the source has units; values without units
+    // shaded as if their whole range were the world's height.
+    const double toMetres = source_->HasUnits ? source_->MetresScale
+                            : source_->HasRange && source_->RangeMax > source_->RangeMin
+                                ? 150.0 / (source_->RangeMax - source_->RangeMin)
+                                : 1.0;
+    const double px = source_->PixelSizeX > 0.0 ? source_->PixelSizeX : 1.0;
+    const double py = source_->PixelSizeY > 0.0 ? source_->PixelSizeY : px;
+    const std::vector<uint8_t> shade =
+        Hillshade(overview_, px * overview_.SamplesPerColumn(), py * overview_.SamplesPerRow(), toMetres);
+    static_cast<PlacePicture*>(picPlace)->SetRelief(GreyImage(shade, overview_.Columns, overview_.Rows),
+                                                    overview_.SamplesPerColumn(), overview_.SamplesPerRow());
+}
+
+HeightImportOptions frmImportHeights::PlannedOptions() const {
+    const HeightDialogInput input = Input();
+    const Result<HeightImportOptions> read = HeightOptionsFromDialog(input);
+    HeightImportOptions options = read ? *read : HeightImportOptions{};
+    if (!read) options.Extent = input.Extent;
+    if (hasCentre_ && options.Extent == ExtentMode::True) {
+        options.HasCentre = true;
+        options.CentreX = centreX_;
+        options.CentreY = centreY_;
+    }
+    return options;
+}
+
+void frmImportHeights::PlaceSquare(double edgeX, double edgeY) {
+    // The centre stays on the source; the square may run past its edge.
+    edgeX = std::clamp(edgeX, 0.0, static_cast<double>(source_->Width));
+    edgeY = std::clamp(edgeY, 0.0, static_cast<double>(source_->Height));
+    const bool geo = source_->HasGeo && source_->GeoDX != 0.0 && source_->GeoDY != 0.0;
+    centreX_ = geo ? source_->GeoX0 + edgeX * source_->GeoDX : edgeX;
+    centreY_ = geo ? source_->GeoY0 + edgeY * source_->GeoDY : edgeY;
+    hasCentre_ = true;
+    ShowSquare();
+}
+
+void frmImportHeights::ShowSquare() {
+    auto* picture = static_cast<PlacePicture*>(picPlace);
+    if (!optExtent[3]->isChecked()) {
+        picture->SetSquare(false, 0, 0, 0, 0);
+        lblWindow->clear();
+        return;
+    }
+    const HeightWindow window = PlanHeightWindow(*source_, PlannedOptions());
+    const double cx = window.X0 + window.SpanX / 2.0 + 0.5, cy = window.Y0 + window.SpanY / 2.0 + 0.5;
+    picture->SetSquare(true, cx - window.SamplesX / 2.0, cy - window.SamplesY / 2.0, window.SamplesX, window.SamplesY);
+    const SourceSurvey range = WindowRange(overview_, window);
+    if (!range.Any) {
+        lblWindow->setText("Square: no heights");
+    } else if (source_->HasUnits) {
+        const double a = range.Lowest * source_->MetresScale + source_->MetresOffset;
+        const double b = range.Highest * source_->MetresScale + source_->MetresOffset;
+        lblWindow->setText(QString("Square: heights %1–%2 m").arg(Level(std::min(a, b)), Level(std::max(a, b))));
+    } else {
+        lblWindow->setText(QString("Square: values %1–%2").arg(Level(range.Lowest), Level(range.Highest)));
+    }
+}
+
+void frmImportHeights::ShowPreview() {
+    const Result<HeightImportOptions> read = HeightOptionsFromDialog(Input());
+    Terrain terrain;
+    Status made = read ? Status{} : Status(read.Error());
+    if (made) {
+        HeightImportOptions options = PlannedOptions();
+        made = PreviewHeightImport(*source_, overview_, options, kPreviewPoints, terrain);
+    }
+    if (!made) {
+        picPreview->clear();
+        lblPreview->setText(QString::fromStdString("No preview: " + made.Message()));
+        return;
+    }
+    const std::vector<uint8_t> grey = GreyHeights(terrain);
+    const QImage image = GreyImage(grey, terrain.PointsX, terrain.PointsZ);
+    // The terrain fills the world's square whatever its points.
+    picPreview->setPixmap(QPixmap::fromImage(
+        image.scaled(kPreviewPoints, kPreviewPoints, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    float lo = terrain.Heights(0, 0), hi = lo;
+    for (int32_t z = 0; z < terrain.PointsZ; ++z)
+        for (int32_t x = 0; x < terrain.PointsX; ++x) {
+            lo = std::min(lo, terrain.Heights(z, x));
+            hi = std::max(hi, terrain.Heights(z, x));
+        }
+    lblPreview->setText(QString("Preview: heights %1–%2 m").arg(Level(lo), Level(hi)));
+}
+
 void frmImportHeights::ShowSurvey() {
+    ShowPlace();
     lblSurvey->setText(QString::fromStdString(DescribeSource(*source_, survey_)));
     const std::string warning =
         survey_.Any ? NarrowRangeWarning(*source_, survey_.Lowest, survey_.Highest) : std::string();
@@ -205,6 +419,7 @@ HeightDialogInput frmImportHeights::Input() const {
 
 void frmImportHeights::ShowMapping() {
     lblMapping->setText(QString::fromStdString(DialogMapping(*source_, survey_, Input())));
+    ShowPreview();
 }
 
 void frmImportHeights::optHeights_Click() {
@@ -223,6 +438,8 @@ void frmImportHeights::optExtent_Click() {
     txtPointsX->setText(QString::fromStdString(input.PointsX));
     txtPointsZ->setText(QString::fromStdString(input.PointsZ));
     optResample[input.Average ? 2 : input.Nearest ? 1 : 0]->setChecked(true);
+    ShowSquare();
+    ShowPreview();
 }
 
 void frmImportHeights::cboBand_Change(int index) {
@@ -232,7 +449,9 @@ void frmImportHeights::cboBand_Change(int index) {
         return;
     }
     survey_ = {};
-    if (Result<SourceSurvey> surveyed = SurveyWithProgress(*source_, path_, platform_)) survey_ = *surveyed;
+    overview_ = {};
+    if (Result<SourceSurvey> surveyed = SurveyWithProgress(*source_, path_, platform_, kOverviewSide, overview_))
+        survey_ = *surveyed;
     ShowSurvey();
     // The new band's own default rule.
     const HeightDialogInput start = InitialHeightDialog(*source_, survey_);
@@ -241,15 +460,22 @@ void frmImportHeights::cboBand_Change(int index) {
     chkAsWritten->setChecked(start.Absolute);
     optHeights[start.Mode == HeightsMode::Metres ? 2 : start.Mode == HeightsMode::Fit ? 1 : 0]->setChecked(true);
     optHeights_Click();
+    ShowSquare();
 }
 
 void frmImportHeights::btnMain_Click(int index) {
     if (index == 0) {
-        const Result<HeightImportOptions> options = HeightOptionsFromDialog(Input());
+        Result<HeightImportOptions> options = HeightOptionsFromDialog(Input());
         if (!options) {
             platform_.ShowMessage(options.Error().Message(), kHeightDataTitle, MessageIcon::Exclamation,
                                   MessageButtons::Ok);
             return;  // the dialog stays open with what was typed
+        }
+        // The dragged square's centre, as --centre gives it.
+        if (hasCentre_ && options->Extent == ExtentMode::True) {
+            options->HasCentre = true;
+            options->CentreX = centreX_;
+            options->CentreY = centreY_;
         }
         if (!ImportHeightDataIntoTerrain(target_, *source_, *options, path_, platform_)) return;
     }

@@ -4,13 +4,16 @@
 // ground and its heights), how its values become heights (its whole value
 // range, the data's own range, or its real metres) and what that does, the
 // part of it taken, the band of a raster of several, the terrain's points
-// and the resampling; OK replaces the terrain.
+// and the resampling; the place drawn as shaded relief with, at true
+// scale, the 1024 m square the user drags over it, and the terrain the
+// choices would give; OK replaces the terrain.
 
 #include <QDialog>
 #include <memory>
 #include <string>
 
 #include "exchange/HeightData.h"
+#include "exchange/HeightPlace.h"
 #include "ui/frmExchangeTarget.h"
 #include "workflow/HeightImport.h"
 
@@ -59,6 +62,16 @@ public:
     QLineEdit* txtPointsZ = nullptr;
     QRadioButton* optResample[3] = {};  // bilinear, nearest, average
     QPushButton* btnMain[2] = {};
+    QLabel* lblGround = nullptr;   // "6.4 km × 6.4 km, 32 m samples"
+    QWidget* picPlace = nullptr;   // the source as shaded relief; at true scale the square, dragged to place it
+    QLabel* lblWindow = nullptr;   // the heights under the square as it moves: "Square: heights 312.5–455.0 m"
+    QLabel* picPreview = nullptr;  // the terrain OK would make, small and grey
+    QLabel* lblPreview = nullptr;  // what the preview shows, or why there is none
+
+    // The true-scale square's centre as --centre takes it (the source's
+    // coordinates, or samples from its north-west corner); false while it is
+    // the source's centre.
+    bool ChosenCentre(double& x, double& y) const;
 
 public slots:
     void optHeights_Click();
@@ -70,6 +83,15 @@ private:
     HeightDialogInput Input() const;
     void ShowSurvey();
     void ShowMapping();
+    void ShowPlace();                              // the relief and the ground after a survey
+    void ShowSquare();                             // the square and its heights at the chosen centre
+    void ShowPreview();                            // the terrain the choices would give
+    void PlaceSquare(double edgeX, double edgeY);  // the square's centre dragged to these sample edges
+    HeightImportOptions PlannedOptions()
+        const;  // the choices with the centre, or the defaults where a text is no number
+    SourceOverview overview_;
+    bool hasCentre_ = false;
+    double centreX_ = 0.0, centreY_ = 0.0;
     SourceSurvey survey_;
     std::unique_ptr<HeightSource> source_;
     std::string path_;

@@ -1,9 +1,14 @@
 // The height data import dialog offscreen, driven by its control names.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -12,6 +17,9 @@
 
 #include "CountingObserver.h"
 #include "FakePlatform.h"
+#include "Fixture.h"
+#include "RunProcess.h"
+#include "exchange/GdalSource.h"
 #include "ui/frmImportHeights.h"
 
 namespace zq {
@@ -286,6 +294,104 @@ TEST(frmImportHeights, CancelLeavesTheTerrain) {
     EXPECT_EQ(e.observer.changes, 0);
     EXPECT_EQ(e.closes, 1);
     EXPECT_EQ(f.result(), QDialog::Rejected);
+}
+
+// A UTM GeoTIFF made with GDAL, 200 x 200 samples of 32 m (a 1024 m square
+// is 32 of them), west edge 500000, north edge 5000000. Prints the lowest
+// and highest value of the 32 x 32 samples from column 44, row 114.
+const char* const kPlace = R"(
+import sys
+import numpy as np
+from osgeo import gdal, osr
+gdal.UseExceptions()
+w = h = 200
+ds = gdal.GetDriverByName('GTiff').Create(sys.argv[1], w, h, 1, gdal.GDT_Float32)
+ds.SetGeoTransform((500000, 32, 0, 5000000, 0, -32))
+s = osr.SpatialReference(); s.ImportFromEPSG(32633)
+ds.SetProjection(s.ExportToWkt())
+E = 500000 + 32 * (np.arange(w) + 0.5)
+N = 5000000 - 32 * (np.arange(h) + 0.5)
+E, N = np.meshgrid(E, N)
+z = 100 + 50 * np.sin(E / 700.0) * np.cos(N / 900.0) + (E - 500000) * 0.01
+ds.GetRasterBand(1).WriteArray(z.astype(np.float32))
+ds = None
+back = gdal.Open(sys.argv[1])
+a = back.GetRasterBand(1).ReadAsArray(44, 114, 32, 32).astype(np.float64)
+print('%.1f %.1f' % (a.min(), a.max()))
+)";
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint at) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+QImage Shown(QLabel* label) { return label->pixmap().toImage(); }
+
+// The place drawn, the square dragged over it with its heights shown as it
+// moves, the preview following, and OK importing what the command line
+// imports with --extent true --centre of the same place.
+TEST(frmImportHeights, TheSquareIsDraggedOverTheReliefAndTheImportTakesItsPlace) {
+    const std::string dir = fixture::TempDir("ui-height-place");
+    const std::string path = dir + "/place.tif";
+    const auto made = fixture::RunProcess("/usr/bin/python3", {"-c", kPlace, path});
+    if (made.exitCode != 0) GTEST_SKIP() << "GDAL's Python bindings could not make the raster: " << made.err;
+    double low = 0, high = 0;
+    ASSERT_EQ(std::sscanf(made.out.c_str(), "%lf %lf", &low, &high), 2);
+    Result<std::unique_ptr<HeightSource>> opened = OpenGdalSource(path);
+    ASSERT_TRUE(opened) << opened.Error().Message();
+
+    Editorish e;
+    frmImportHeights f(std::move(*opened), path, e.Target(), e.platform, nullptr);
+    EXPECT_EQ(Control<QLabel>(f, "lblGround")->text(), "6.4 km × 6.4 km, 32 m samples");
+    QWidget* picture = Control<QWidget>(f, "picPlace");
+    ASSERT_EQ(picture->size(), QSize(200, 200));  // a pixel a sample
+    const QImage before = Shown(Control<QLabel>(f, "picPreview"));
+    ASSERT_FALSE(before.isNull());
+    EXPECT_TRUE(Control<QLabel>(f, "lblWindow")->text().isEmpty());  // no square until true scale
+
+    QTest::mouseClick(f.optHeights[2], Qt::LeftButton);
+    f.chkAsWritten->setChecked(false);
+    f.txtBase->setText("0");
+    QTest::mouseClick(f.optExtent[3], Qt::LeftButton);
+    double x = 0, y = 0;
+    EXPECT_FALSE(f.ChosenCentre(x, y));
+    const QImage centred = Shown(f.picPreview);
+    EXPECT_NE(centred, before);  // the preview follows the extent
+
+    // Grabbed at its centre (the source's), dragged to column 60, row 130.
+    Mouse(picture, QEvent::MouseButtonPress, QPoint(100, 100));
+    Mouse(picture, QEvent::MouseMove, QPoint(80, 115));
+    const QString halfway = f.lblWindow->text();
+    Mouse(picture, QEvent::MouseMove, QPoint(60, 130));
+    const QString expected = QString("Square: heights %1–%2 m").arg(low, 0, 'f', 1).arg(high, 0, 'f', 1);
+    EXPECT_EQ(f.lblWindow->text(), expected);  // live, before the square is let go
+    EXPECT_NE(halfway, expected);
+    Mouse(picture, QEvent::MouseButtonRelease, QPoint(60, 130));
+    ASSERT_TRUE(f.ChosenCentre(x, y));
+    EXPECT_DOUBLE_EQ(x, 500000.0 + 60 * 32);
+    EXPECT_DOUBLE_EQ(y, 5000000.0 - 130 * 32);
+    EXPECT_NE(Shown(f.picPreview), centred);  // the preview of the new place
+
+    QTest::mouseClick(f.btnMain[0], Qt::LeftButton);
+    ASSERT_EQ(e.terrain.PointsX, 512);
+
+    // quarrex convert place.tif --heights metres:0 --extent true --centre 501920,4995840
+    HeightImportOptions cli;
+    ASSERT_TRUE(ParseHeightsChoice("metres:0", cli.Heights));
+    ASSERT_TRUE(ParseExtentChoice("true", cli.Extent));
+    ASSERT_TRUE(ParseCentre("501920,4995840", cli.CentreX, cli.CentreY));
+    cli.HasCentre = true;
+    Result<std::unique_ptr<HeightSource>> again = OpenGdalSource(path);
+    ASSERT_TRUE(again);
+    Terrain want;
+    HeightImportReport report;
+    ASSERT_TRUE(ImportHeightData(**again, cli, want, report));
+    ASSERT_EQ(want.PointsX, e.terrain.PointsX);
+    ASSERT_EQ(want.PointsZ, e.terrain.PointsZ);
+    for (int32_t z = 0; z < want.PointsZ; ++z)
+        for (int32_t c = 0; c < want.PointsX; ++c)
+            ASSERT_EQ(e.terrain.Heights(z, c), want.Heights(z, c)) << c << "," << z;
 }
 
 }  // namespace
