@@ -233,8 +233,9 @@ TEST_F(TrueScale, TheSquareRunsPastTheEdgeAndWrongUsesAreRefused) {
         {"convert", Path("plateau.tif"), Path("e.zytera"), "--extent", "true", "--centre", "500000,5000000"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("the square runs past the source's edge: "), std::string::npos) << r.out;
+    // A picture with no pixel size of its own (made here: tests run alone).
     const std::string png = Path("p.png");
-    ASSERT_EQ(RunQuarrex({"convert", Path("p.zytera"), png}).exitCode, 0);
+    ASSERT_EQ(RunQuarrex({"convert", Path("e.zytera"), png}).exitCode, 0);
     struct Case {
         std::vector<std::string> args;
         const char* says;
