@@ -46,59 +46,95 @@ void RefreshNormals(TerrainMesh& mesh, const EffectWindow& w) {
     UpdateTerrainNormalCells(mesh, w.Left, w.Right + 1, w.Top - 1, w.Bottom);
 }
 
-// SculptWeight for every offset of a window of radius `size`, row by row:
-// the same few tables serve every step, so a step pays no cosine per point.
-const double* WeightTable(int16_t tool, int32_t size) {
-    static thread_local std::vector<double> tables[3][kMaxSculptSize + 1];
-    if (tool < 0 || tool > 2 || size < 0 || size > kMaxSculptSize) return nullptr;
-    std::vector<double>& table = tables[tool][size];
-    if (table.empty()) {
-        const int32_t n = 2 * size + 1;
-        table.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-        for (int32_t dz = -size; dz <= size; ++dz)
-            for (int32_t dx = -size; dx <= size; ++dx)
-                table[static_cast<std::size_t>((dz + size) * n + dx + size)] = SculptWeight(tool, dx, dz, size);
+// The columns a step wrote in each row of its window (first > last: none),
+// so the normals are worked out again only for the cells around them (a
+// round falloff leaves the window's corners as they were, a strip most of
+// what lies beside its ends).
+struct Written {
+    int32_t First;
+    int32_t Last;
+};
+
+std::vector<Written>& CurrentWritten() {
+    static thread_local std::vector<Written> rows;
+    return rows;
+}
+
+// Starts a step's record: nothing written yet.
+std::vector<Written>& WrittenRows(const EffectWindow& w) {
+    std::vector<Written>& rows = CurrentWritten();
+    rows.assign(static_cast<std::size_t>(std::max(w.Bottom - w.Top + 1, 0)), Written{1, 0});
+    return rows;
+}
+
+// A cell's normals take the points of its own row and the row below, the
+// cell's column and the one before: so cell row z follows point rows z and
+// z + 1, and cell column x points x - 1 and x.
+void RefreshWrittenNormals(TerrainMesh& mesh, const EffectWindow& w, const std::vector<Written>& rows) {
+    if (w.Left > w.Right || w.Top > w.Bottom) return;
+    const int32_t count = w.Bottom - w.Top + 1;
+    for (int32_t r = -1; r < count; ++r) {
+        int32_t first = INT32_MAX, last = INT32_MIN;
+        for (int32_t k = r; k <= r + 1; ++k) {
+            if (k < 0 || k >= count) continue;
+            const Written& span = rows[static_cast<std::size_t>(k)];
+            if (span.First > span.Last) continue;
+            first = std::min(first, span.First);
+            last = std::max(last, span.Last);
+        }
+        if (first > last) continue;
+        UpdateTerrainNormalCells(mesh, first, last + 1, w.Top + r, w.Top + r);
     }
-    return table.data();
 }
 
 // Moves every finite point of the window `share` x weight of the way to
 // what `target` gives for it.
 template <typename Target>
 void PullWindow(Terrain& t, TerrainMesh& mesh, const EffectWindow& w, int16_t tool, int32_t size, double share,
-                const Target& target) {
+                const Target& target, std::vector<Written>* written = nullptr) {
     // The Square tool weighs every point alike, whatever the window (the
     // terrace over the whole terrain); the others have a window of radius `size`.
-    const double* table = tool == SculptSquare ? nullptr : WeightTable(tool, size);
+    const double* table = tool == SculptSquare ? nullptr : SculptWeightTable(tool, size);
     const int32_t n = 2 * size + 1;
-    for (int32_t z = w.Top; z <= w.Bottom; ++z)
+    for (int32_t z = w.Top; z <= w.Bottom; ++z) {
+        float* row = t.Heights.Row(static_cast<std::size_t>(z));
+        const int32_t dz = z - w.Cz;
+        const double* weights = table && std::abs(dz) <= size ? table + (dz + size) * n + size : nullptr;
+        int32_t first = INT32_MAX, last = INT32_MIN;
         for (int32_t x = w.Left; x <= w.Right; ++x) {
-            const double h = At(t, x, z);
+            const double h = row[x];
             if (!std::isfinite(h)) continue;
-            const int32_t dx = x - w.Cx, dz = z - w.Cz;
-            const bool inTable = table && std::abs(dx) <= size && std::abs(dz) <= size;
-            const double weight = (tool == SculptSquare ? 1.0
-                                   : inTable            ? table[(dz + size) * n + (dx + size)]
-                                                        : SculptWeight(tool, dx, dz, size)) *
+            const int32_t dx = x - w.Cx;
+            const double weight = (tool == SculptSquare              ? 1.0
+                                   : weights && std::abs(dx) <= size ? weights[dx]
+                                                                     : SculptWeight(tool, dx, dz, size)) *
                                   share;
             if (weight <= 0.0) continue;
             const double goal = target(x, z, h);
             if (!std::isfinite(goal)) continue;
             StoreHeight(t, mesh, x, z, weight >= 1.0 ? goal : h + (goal - h) * weight);
+            first = std::min(first, x);
+            last = x;
         }
+        if (written && first <= last) (*written)[static_cast<std::size_t>(z - w.Top)] = Written{first, last};
+    }
 }
 
 // ------------------------------------------------------------ the brushes
 
 void RaiseLower(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, const EffectWindow& w,
                 const Vector3D& cursor, float delta, double share) {
-    // The sculpt step, then each point only the strength's share of its
-    // change; a point that was not finite is put back as it was.
+    // The sculpt step on the grid, then each point only the strength's share
+    // of its change (a point that was not finite put back as it was), each
+    // written once into the grid and its vertex, and the normals worked out
+    // from the heights the step leaves.
     std::vector<float>& before = Scratch(0);
     before.clear();
-    for (int32_t z = w.Top; z <= w.Bottom; ++z)
-        for (int32_t x = w.Left; x <= w.Right; ++x) before.push_back(At(t, x, z));
-    SculptAtCursor(t, mesh, sculpt, cursor, delta);
+    for (int32_t z = w.Top; z <= w.Bottom; ++z) {
+        const float* row = t.Heights.Row(static_cast<std::size_t>(z));
+        before.insert(before.end(), row + w.Left, row + w.Right + 1);
+    }
+    SculptAtCursor(t, sculpt, cursor, delta);
     std::size_t k = 0;
     for (int32_t z = w.Top; z <= w.Bottom; ++z)
         for (int32_t x = w.Left; x <= w.Right; ++x, ++k) {
@@ -107,7 +143,10 @@ void RaiseLower(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, con
                 StoreHeight(t, mesh, x, z, h);
             else if (share < 1.0)
                 StoreHeight(t, mesh, x, z, h + (At(t, x, z) - h) * share);
+            else
+                SetVertexHeight(mesh, x, z, At(t, x, z));
         }
+    UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculpt.SculptSize);
 }
 
 // Each point toward the mean of the points within `radius` of it (itself
@@ -160,10 +199,13 @@ void Smooth(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, const E
             next[static_cast<std::size_t>(z - w.Top) * static_cast<std::size_t>(cols) +
                  static_cast<std::size_t>(x - w.Left)] = m > 0.0 ? static_cast<float>(s / m) : NAN;
         }
-    PullWindow(t, mesh, w, sculpt.SculptTool, sculpt.SculptSize, share, [&](int32_t x, int32_t z, double) {
-        return static_cast<double>(next[static_cast<std::size_t>(z - w.Top) * static_cast<std::size_t>(cols) +
-                                        static_cast<std::size_t>(x - w.Left)]);
-    });
+    PullWindow(
+        t, mesh, w, sculpt.SculptTool, sculpt.SculptSize, share,
+        [&](int32_t x, int32_t z, double) {
+            return static_cast<double>(next[static_cast<std::size_t>(z - w.Top) * static_cast<std::size_t>(cols) +
+                                            static_cast<std::size_t>(x - w.Left)]);
+        },
+        &CurrentWritten());
 }
 
 double TerraceTarget(const Terrain& t, double h, double step, double sharpness) {
@@ -220,12 +262,15 @@ void Stamp(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, const Br
     const StampSampler sampler(stamp);
     const double a = brush.StampAngle * kPi / 180.0, ca = std::cos(a), sa = std::sin(a);
     const double reach = std::max<double>(sculpt.SculptSize, 0.5);
-    PullWindow(t, mesh, w, sculpt.SculptTool, sculpt.SculptSize, share, [&](int32_t x, int32_t z, double h) {
-        // Turned by the angle about the centre, then laid over the brush.
-        const double dx = (x - w.Cx) / reach, dz = (z - w.Cz) / reach;
-        const double u = dx * ca + dz * sa, v = -dx * sa + dz * ca;
-        return Limit(t, h + brush.StampHeight * sampler.At(u, v));
-    });
+    PullWindow(
+        t, mesh, w, sculpt.SculptTool, sculpt.SculptSize, share,
+        [&](int32_t x, int32_t z, double h) {
+            // Turned by the angle about the centre, then laid over the brush.
+            const double dx = (x - w.Cx) / reach, dz = (z - w.Cz) / reach;
+            const double u = dx * ca + dz * sa, v = -dx * sa + dz * ca;
+            return Limit(t, h + brush.StampHeight * sampler.At(u, v));
+        },
+        &CurrentWritten());
 }
 
 void Clone(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, const BrushSettings& brush,
@@ -245,10 +290,13 @@ void Clone(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, const Br
                 source[static_cast<std::size_t>(z - w.Top) * static_cast<std::size_t>(cols) +
                        static_cast<std::size_t>(x - w.Left)] = At(t, sx, sz);
         }
-    PullWindow(t, mesh, w, sculpt.SculptTool, sculpt.SculptSize, share, [&](int32_t x, int32_t z, double) {
-        return static_cast<double>(source[static_cast<std::size_t>(z - w.Top) * static_cast<std::size_t>(cols) +
-                                          static_cast<std::size_t>(x - w.Left)]);
-    });
+    PullWindow(
+        t, mesh, w, sculpt.SculptTool, sculpt.SculptSize, share,
+        [&](int32_t x, int32_t z, double) {
+            return static_cast<double>(source[static_cast<std::size_t>(z - w.Top) * static_cast<std::size_t>(cols) +
+                                              static_cast<std::size_t>(x - w.Left)]);
+        },
+        &CurrentWritten());
 }
 
 // ------------------------------------------------------------ noise
@@ -414,6 +462,7 @@ EffectWindow BrushStep(Terrain& t, TerrainMesh& mesh, const SculptSettings& scul
     const double share = Share(brush.StrengthPercent);
     const int16_t tool = sculpt.SculptTool;
     const int32_t size = sculpt.SculptSize;
+    std::vector<Written>& written = WrittenRows(w);
     switch (brush.Kind) {
         case BrushKind::RaiseLower:
             RaiseLower(t, mesh, sculpt, w, cursor, delta, share);
@@ -423,11 +472,13 @@ EffectWindow BrushStep(Terrain& t, TerrainMesh& mesh, const SculptSettings& scul
             break;
         case BrushKind::Flatten:
         case BrushKind::Path:
-            PullWindow(t, mesh, w, tool, size, share, [&](int32_t, int32_t, double) { return flattenHeight; });
+            PullWindow(
+                t, mesh, w, tool, size, share, [&](int32_t, int32_t, double) { return flattenHeight; }, &written);
             break;
         case BrushKind::SetHeight: {
             const double goal = Limit(t, brush.TargetHeight);
-            PullWindow(t, mesh, w, tool, size, share, [&](int32_t, int32_t, double) { return goal; });
+            PullWindow(
+                t, mesh, w, tool, size, share, [&](int32_t, int32_t, double) { return goal; }, &written);
             break;
         }
         case BrushKind::Slope:
@@ -435,17 +486,23 @@ EffectWindow BrushStep(Terrain& t, TerrainMesh& mesh, const SculptSettings& scul
         case BrushKind::Noise: {
             const std::vector<double>& noise = WindowNoise(t, w, brush.NoiseFeatureSize, brush.NoiseSeed);
             const int32_t cols = w.Right - w.Left + 1;
-            PullWindow(t, mesh, w, tool, size, share, [&](int32_t x, int32_t z, double h) {
-                return Limit(
-                    t, h + brush.NoiseAmplitude * noise[static_cast<std::size_t>((z - w.Top) * cols + (x - w.Left))]);
-            });
+            PullWindow(
+                t, mesh, w, tool, size, share,
+                [&](int32_t x, int32_t z, double h) {
+                    return Limit(t, h + brush.NoiseAmplitude *
+                                            noise[static_cast<std::size_t>((z - w.Top) * cols + (x - w.Left))]);
+                },
+                &written);
             break;
         }
         case BrushKind::Terrace:
             if (!(brush.TerraceStep > 0.0f)) break;
-            PullWindow(t, mesh, w, tool, size, share, [&](int32_t, int32_t, double h) {
-                return TerraceTarget(t, h, brush.TerraceStep, brush.TerraceSharpness);
-            });
+            PullWindow(
+                t, mesh, w, tool, size, share,
+                [&](int32_t, int32_t, double h) {
+                    return TerraceTarget(t, h, brush.TerraceStep, brush.TerraceSharpness);
+                },
+                &written);
             break;
         case BrushKind::Stamp:
             if (stamp) Stamp(t, mesh, sculpt, brush, w, *stamp, share);
@@ -454,7 +511,7 @@ EffectWindow BrushStep(Terrain& t, TerrainMesh& mesh, const SculptSettings& scul
             Clone(t, mesh, sculpt, brush, w, share);
             break;
     }
-    RefreshNormals(mesh, w);
+    RefreshWrittenNormals(mesh, w, written);
     return w;
 }
 
@@ -527,7 +584,9 @@ EffectWindow StripStep(Terrain& t, TerrainMesh& mesh, int16_t tool, int32_t stre
     // Only the fade beside the strip needs its distance; the rest is in or out.
     const double reach = half + (tool == SculptSquare ? 0.0 : StripFade(half, spacing));
     const double half2 = half * half, reach2 = reach * reach;
-    for (int32_t z = w.Top; z <= w.Bottom; ++z)
+    std::vector<Written>& written = WrittenRows(w);
+    for (int32_t z = w.Top; z <= w.Bottom; ++z) {
+        int32_t first = INT32_MAX, last = INT32_MIN;
         for (int32_t x = w.Left; x <= w.Right; ++x) {
             const double h = At(t, x, z);
             if (!std::isfinite(h)) continue;
@@ -542,8 +601,12 @@ EffectWindow StripStep(Terrain& t, TerrainMesh& mesh, int16_t tool, int32_t stre
             const double goal = std::clamp(s.FromHeight + (s.ToHeight - s.FromHeight) * along, floor,
                                            static_cast<double>(kHeightCeiling));
             StoreHeight(t, mesh, x, z, weight >= 1.0 ? goal : h + (goal - h) * weight);
+            first = std::min(first, x);
+            last = x;
         }
-    RefreshNormals(mesh, w);
+        if (first <= last) written[static_cast<std::size_t>(z - w.Top)] = Written{first, last};
+    }
+    RefreshWrittenNormals(mesh, w, written);
     return w;
 }
 

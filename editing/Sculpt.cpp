@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "editing/WindowEdits.h"
 
@@ -22,8 +23,13 @@ struct WeightedStore {
     const EffectWindow& w;
     int16_t tool;
     int32_t size;
+    const double* table = SculptWeightTable(tool, size);
     void operator()(Terrain& terrain, int32_t x, int32_t z, double h, double v) const {
-        SquareStore{}(terrain, x, z, h, h + (v - h) * SculptWeight(tool, x - w.Cx, z - w.Cz, size));
+        const int32_t dx = x - w.Cx, dz = z - w.Cz;
+        const double weight = table && std::abs(dx) <= size && std::abs(dz) <= size
+                                  ? table[(dz + size) * (2 * size + 1) + dx + size]
+                                  : SculptWeight(tool, dx, dz, size);
+        SquareStore{}(terrain, x, z, h, h + (v - h) * weight);
     }
 };
 
@@ -83,14 +89,31 @@ void SculptStep(Terrain& terrain, const SculptSettings& settings, const EffectWi
 double SculptWeight(int16_t tool, int32_t dx, int32_t dz, int32_t size) {
     const double reach = static_cast<double>(size) + 1.0;
     switch (tool) {
-        case SculptSquare: return 1.0;
-        case SculptPyramid: return 1.0 - std::max(std::abs(dx), std::abs(dz)) / reach;
+        case SculptSquare:
+            return 1.0;
+        case SculptPyramid:
+            return 1.0 - std::max(std::abs(dx), std::abs(dz)) / reach;
         case SculptCurve: {
             const double r = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dz) * dz);
             return r <= reach ? (1.0 + std::cos(3.14159265358979323846 * r / reach)) / 2.0 : 0.0;
         }
-        default: return 0.0;
+        default:
+            return 0.0;
     }
+}
+
+const double* SculptWeightTable(int16_t tool, int32_t size) {
+    static thread_local std::vector<double> tables[3][kMaxSculptSize + 1];
+    if (tool < 0 || tool > 2 || size < 0 || size > kMaxSculptSize) return nullptr;
+    std::vector<double>& table = tables[tool][size];
+    if (table.empty()) {
+        const int32_t n = 2 * size + 1;
+        table.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+        for (int32_t dz = -size; dz <= size; ++dz)
+            for (int32_t dx = -size; dx <= size; ++dx)
+                table[static_cast<std::size_t>((dz + size) * n + dx + size)] = SculptWeight(tool, dx, dz, size);
+    }
+    return table.data();
 }
 
 EffectWindow SculptAtCursor(Terrain& terrain, const SculptSettings& settings, const Vector3D& cursor, float delta) {

@@ -30,9 +30,7 @@ struct SculptSettings {
 };
 
 // The floor a sculpt step stops at.
-inline float SculptFloor(const Terrain& terrain) {
-    return terrain.WaterEnabled ? kHeightFloorWater : kHeightFloorDry;
-}
+inline float SculptFloor(const Terrain& terrain) { return terrain.WaterEnabled ? kHeightFloorWater : kHeightFloorDry; }
 
 // The share of the Square tool's change a tool makes at offset (dx, dz)
 // control points from the effect area's centre, for sculpt size `size`:
@@ -40,6 +38,12 @@ inline float SculptFloor(const Terrain& terrain) {
 // (1 + cos(pi r / (size + 1))) / 2 with r = sqrt(dx^2 + dz^2), 0 beyond size + 1.
 // 0 for a tool outside 0..2.
 double SculptWeight(int16_t tool, int32_t dx, int32_t dz, int32_t size);
+
+// SculptWeight(tool, dx, dz, size) for every offset within `size`, row by
+// row ((dz + size) * (2 size + 1) + dx + size), worked out once per tool and
+// size (per thread) so a step pays no cosine per point; null for a tool
+// outside 0..2 or a size outside 0..kMaxSculptSize.
+const double* SculptWeightTable(int16_t tool, int32_t size);
 
 // One step of height change `delta` (positive raises) around the cursor's
 // control point (only cursor x and z are used). The Pyramid and Curve tools
@@ -57,7 +61,9 @@ EffectWindow SculptAtCursor(Terrain& terrain, const SculptSettings& settings, co
 
 // The size-preset index shown for a radius (the menu and option buttons): the
 // preset of the same radius below 6, "Custom" (6) otherwise.
-inline int32_t SculptSizeIndex(int16_t sculptSize) { return sculptSize < kCustomSizeIndex ? sculptSize : kCustomSizeIndex; }
+inline int32_t SculptSizeIndex(int16_t sculptSize) {
+    return sculptSize < kCustomSizeIndex ? sculptSize : kCustomSizeIndex;
+}
 
 // The radius chosen by clicking size preset `index`; 6 and above take the
 // slider's value.
