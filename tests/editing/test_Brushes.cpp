@@ -7,6 +7,7 @@
 
 #include "EditFixture.h"
 #include "editing/Brushes.h"
+#include "scene/TrackFile.h"
 
 namespace zq {
 namespace {
@@ -389,6 +390,112 @@ TEST(StripWeight, BlendsTheSidesByTheFalloff) {
     EXPECT_NEAR(StripWeight(SculptCurve, 5.0, 4.0, 1.0), 0.5, 1e-12);
     EXPECT_EQ(StripWeight(SculptCurve, 6.0, 4.0, 1.0), 0.0);
     EXPECT_EQ(StripWeight(SculptPyramid, NAN, 4.0, 1.0), 0.0);
+}
+
+// The demo track's terrain: 205 x 205 points 5 m apart, hills round a lake.
+Terrain DemoTerrain() {
+    TrackData data;
+    FileBuffer buffer;
+    const Status loaded = LoadTrack(std::string(ZQ_SOURCE_DIR) + "/data/tracks/Demo.zytrack", data, buffer);
+    EXPECT_TRUE(loaded) << loaded.Text();
+    return data.Terra;
+}
+
+Vector3D DemoPoint(const Terrain& t, int32_t col, int32_t row) {
+    return {col * t.SpacingX - 512.0f, 0.0f, row * t.SpacingZ - 512.0f};
+}
+
+// Where a drag over the demo ground goes: the middle, the hills and every
+// edge and corner, where the window is cut short.
+std::vector<Vector3D> DemoStroke(const Terrain& t) {
+    std::vector<Vector3D> at;
+    for (const auto& [c, r] : std::vector<std::pair<int32_t, int32_t>>{
+             {102, 102}, {40, 160}, {0, 0}, {204, 204}, {0, 120}, {204, 7}, {90, 0}, {11, 204}, {150, 60}})
+        at.push_back(DemoPoint(t, c, r));
+    return at;
+}
+
+bool SameNormals(const TerrainMesh& a, const TerrainMesh& b) {
+    return a.TerrainNormals.size() == b.TerrainNormals.size() &&
+           std::memcmp(a.TerrainNormals.data(), b.TerrainNormals.data(), a.TerrainNormals.size() * sizeof(Vector3D)) ==
+               0;
+}
+
+// The falloff's weights are worked out once per tool and size: a step on real
+// ground still moves every point exactly its weight's share of the Square
+// step's change, to the last bit, at every size and where the window is cut.
+TEST(SculptFalloff, EveryPointMovesItsWeightsShareOnTheDemoGround) {
+    for (const int16_t tool : {SculptPyramid, SculptCurve})
+        for (const int16_t size : {int16_t{1}, int16_t{7}, int16_t{20}}) {
+            Terrain t = DemoTerrain();
+            SculptSettings s = Shape(size, static_cast<SculptTools>(tool));
+            s.SculptMode = SculptAbsolute;
+            int32_t wrong = 0;
+            for (const Vector3D& at : DemoStroke(t)) {
+                const Terrain before = t;
+                const float delta = 10.0f;  // ten times a usual step
+                const EffectWindow w = SculptAtCursor(t, s, at, delta);
+                for (int32_t z = 0; z < t.PointsZ; ++z)
+                    for (int32_t x = 0; x < t.PointsX; ++x) {
+                        const double h = before.Heights(z, x);
+                        float expected = static_cast<float>(h);
+                        if (x >= w.Left && x <= w.Right && z >= w.Top && z <= w.Bottom) {
+                            const double v = std::clamp(h + delta, static_cast<double>(SculptFloor(t)),
+                                                        static_cast<double>(kHeightCeiling));
+                            expected = static_cast<float>(h + (v - h) * SculptWeight(tool, x - w.Cx, z - w.Cz, size));
+                        }
+                        if (std::memcmp(&expected, &t.Heights(z, x), sizeof(float)) != 0) ++wrong;
+                    }
+            }
+            EXPECT_EQ(wrong, 0) << "tool " << tool << " size " << size;
+        }
+}
+
+// A stroke of each brush over the demo ground leaves the mesh as a full
+// rebuild from the heights would make it: the vertices and, worked out only
+// around what each step wrote, every normal. Raise/Lower at full strength is
+// the sculpt step to the byte, and at a share its normals follow the heights
+// it leaves.
+TEST(Brushes, AStrokeOnTheDemoGroundLeavesTheMeshARebuildWouldMake) {
+    StampGrid cone = Cone(64);
+    NormaliseStamp(cone);
+    for (const int16_t tool : {SculptSquare, SculptPyramid, SculptCurve})
+        for (int32_t k = 0; k < kBrushCount; ++k)
+            for (const int32_t strength : {100, 30}) {
+                Brushed b(DemoTerrain());
+                Brushed design(DemoTerrain());
+                const SculptSettings s = Shape(20, static_cast<SculptTools>(tool));
+                BrushSettings brush = Kind(static_cast<BrushKind>(k), strength);
+                brush.TargetHeight = 35.0f;
+                brush.NoiseAmplitude = 20.0f;
+                brush.StampHeight = 50.0f;
+                brush.CloneOffsetX = 60.0f;
+                brush.CloneOffsetZ = -25.0f;
+                Vector3D last = DemoPoint(b.terrain, 102, 102);
+                for (const Vector3D& at : DemoStroke(b.terrain)) {
+                    if (brush.Kind == BrushKind::Slope || brush.Kind == BrushKind::Path)
+                        StripStep(b.terrain, b.mesh, tool, strength, Strip{last, at, 30.0, 45.0, 80.0});
+                    else
+                        BrushStep(b.terrain, b.mesh, s, brush, at, 10.0f, 30.0f, &cone);
+                    if (brush.Kind == BrushKind::RaiseLower && strength == 100)
+                        SculptAtCursor(design.terrain, design.mesh, s, at, 10.0f);
+                    last = at;
+                }
+                TerrainMesh rebuilt;
+                BuildTerrainMesh(b.terrain, rebuilt);
+                const std::string what = std::string(BrushName(brush.Kind)) + " tool " + std::to_string(tool) + " at " +
+                                         std::to_string(strength) + "%";
+                EXPECT_GT(test::CountChanged(b.terrain, DemoTerrain()), 0) << what;
+                EXPECT_EQ(std::memcmp(b.mesh.TerrainVertices.data(), rebuilt.TerrainVertices.data(),
+                                      rebuilt.TerrainVertices.size() * sizeof(Vector3D)),
+                          0)
+                    << what;
+                EXPECT_TRUE(SameNormals(b.mesh, rebuilt)) << what;
+                if (brush.Kind == BrushKind::RaiseLower && strength == 100) {
+                    EXPECT_EQ(test::CountChanged(design.terrain, b.terrain), 0) << what;
+                    EXPECT_TRUE(SameNormals(design.mesh, b.mesh)) << what;
+                }
+            }
 }
 
 }  // namespace
