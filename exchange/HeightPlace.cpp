@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "scene/World.h"
+
 namespace zq {
 namespace {
 
@@ -161,7 +163,7 @@ void WindowCentre(const HeightSource& source, const HeightWindow& w, double& x, 
     }
 }
 
-Status PreviewHeightImport(const HeightSource& source, const SourceOverview& o, const HeightImportOptions& options,
+Status PreviewHeightImport(HeightSource& source, const SourceOverview& o, const HeightImportOptions& options,
                            int32_t points, Terrain& terrain) {
     if (o.Columns <= 0 || o.Rows <= 0) return Status::FileFailure("the source holds no samples");
     // The overview as a source of its own over the same ground.
@@ -196,6 +198,15 @@ Status PreviewHeightImport(const HeightSource& source, const SourceOverview& o, 
     const double scale = longer > points ? double(points) / longer : 1.0;
     preview.PointsX = std::max(2, static_cast<int32_t>(std::lround(full.PointsX * scale)));
     preview.PointsZ = std::max(2, static_cast<int32_t>(std::lround(full.PointsZ * scale)));
+    if (preview.Extent == ExtentMode::True) {
+        // Cells coarser than the preview's points blur the square: its own
+        // rows read from the source cost no more than the import's.
+        const double metres = std::max(source.PixelSizeX * sx, source.PixelSizeY * sy);
+        if (std::max(sx, sy) > 1.0 && metres > kTerrainSize / std::max(preview.PointsX, preview.PointsZ)) {
+            HeightImportReport report;
+            return ImportHeightData(source, preview, terrain, report);
+        }
+    }
     if (preview.Extent == ExtentMode::Default)
         preview.Extent = source.WorldHeights ? ExtentMode::Stretch : ExtentMode::Square;
     if (!preview.HasCentre && preview.Extent == ExtentMode::True) {

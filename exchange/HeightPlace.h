@@ -51,10 +51,12 @@ void WindowCentre(const HeightSource& source, const HeightWindow& window, double
 
 // What the import would make of the options, from the overview instead of the
 // file: a terrain of at most `points` a side (the world's square all the
-// same), through the import's own window and mapping. A failure as the import
-// would fail.
-Status PreviewHeightImport(const HeightSource& source, const SourceOverview& overview,
-                           const HeightImportOptions& options, int32_t points, Terrain& terrain);
+// same), through the import's own window and mapping. A true-scale square
+// the overview's cells are too coarse for is read from the source instead,
+// its rows only, as the import reads them. A failure as the import would
+// fail.
+Status PreviewHeightImport(HeightSource& source, const SourceOverview& overview, const HeightImportOptions& options,
+                           int32_t points, Terrain& terrain);
 
 // A terrain's heights as grey bytes (its lowest black, its highest white),
 // PointsX x PointsZ row by row.

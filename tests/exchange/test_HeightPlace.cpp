@@ -163,6 +163,31 @@ TEST(HeightPlace, ThePreviewIsTheImportAtASmallerSize) {
     EXPECT_EQ(*std::max_element(grey.begin(), grey.end()), 255);
 }
 
+TEST(HeightPlace, ASquareSmallerThanTheOverviewsCellsIsPreviewedFromTheSource) {
+    // 30 km of 30 m samples: a cell of the overview is about 117 m, the
+    // 1024 m square nine of them; its own rows are read instead.
+    GridSource s = Bumps(1000, 1000);
+    s.PixelSizeX = s.PixelSizeY = 30.0;
+    s.GeoDX = 30.0;
+    s.GeoDY = -30.0;
+    SourceOverview o;
+    ASSERT_TRUE(SurveyWithOverview(s, 256, o));
+    HeightImportOptions options;
+    options.Extent = ExtentMode::True;
+    options.HasCentre = true;
+    options.CentreX = 512345;
+    options.CentreY = 4987654;
+    Terrain preview, want;
+    ASSERT_TRUE(PreviewHeightImport(s, o, options, 128, preview));
+    HeightImportOptions small = options;
+    small.PointsX = small.PointsZ = 128;
+    HeightImportReport report;
+    ASSERT_TRUE(ImportHeightData(s, small, want, report));
+    ASSERT_EQ(preview.PointsX, 128);
+    for (int32_t j = 0; j < 128; ++j)
+        for (int32_t i = 0; i < 128; ++i) ASSERT_EQ(preview.Heights(j, i), want.Heights(j, i));
+}
+
 TEST(HeightPlace, TheGroundIsDescribedInMetres) {
     GridSource s = Bumps(240, 200);
     EXPECT_EQ(DescribeGround(s), "2.4 km × 2.0 km, 10 m samples");
