@@ -394,5 +394,59 @@ TEST(frmImportHeights, TheSquareIsDraggedOverTheReliefAndTheImportTakesItsPlace)
             ASSERT_EQ(e.terrain.Heights(z, c), want.Heights(z, c)) << c << "," << z;
 }
 
+// A real-sized DEM: 3000 x 3000 samples of 30 m (90 km, read at 2048 a
+// side), a plateau 600 m across and 80 m above the plain 30 km east and
+// 60 km south of its north-west corner.
+const char* const kRegion = R"(
+import sys
+import numpy as np
+from osgeo import gdal, osr
+gdal.UseExceptions()
+w = h = 3000
+ds = gdal.GetDriverByName('GTiff').Create(sys.argv[1], w, h, 1, gdal.GDT_Float32)
+ds.SetGeoTransform((500000, 30, 0, 5000000, 0, -30))
+s = osr.SpatialReference(); s.ImportFromEPSG(32633)
+ds.SetProjection(s.ExportToWkt())
+E, N = np.meshgrid(500000 + 30 * (np.arange(w) + 0.5), 5000000 - 30 * (np.arange(h) + 0.5))
+z = np.where((E - 530000) ** 2 + (N - 4940000) ** 2 <= 300 ** 2, 100.0, 20.0)
+ds.GetRasterBand(1).WriteArray(z.astype(np.float32))
+ds = None
+)";
+
+// What the user looks at on a real-sized DEM: the plateau found on the
+// relief, the square dragged onto it showing its heights, the preview a
+// plateau in the middle of the plain.
+TEST(frmImportHeights, ThePlateauOfARealSizedDemIsFoundAndPreviewed) {
+    const std::string dir = fixture::TempDir("ui-height-region");
+    const std::string path = dir + "/region.tif";
+    const auto made = fixture::RunProcess("/usr/bin/python3", {"-c", kRegion, path});
+    if (made.exitCode != 0) GTEST_SKIP() << "GDAL's Python bindings could not make the raster: " << made.err;
+    Result<std::unique_ptr<HeightSource>> opened = OpenGdalSource(path);
+    ASSERT_TRUE(opened) << opened.Error().Message();
+    Editorish e;
+    frmImportHeights f(std::move(*opened), path, e.Target(), e.platform, nullptr);
+    EXPECT_EQ(f.lblGround->text(), "90 km × 90 km, 44 m samples");  // as read, 2048 a side
+    ASSERT_EQ(f.picPlace->size(), QSize(256, 256));
+    QTest::mouseClick(f.optExtent[3], Qt::LeftButton);
+    EXPECT_EQ(f.lblWindow->text(), "Square: heights 20.0–20.0 m");  // the plain at the centre
+    // The plateau lies at pixel (85.3, 170.7) of the picture.
+    Mouse(f.picPlace, QEvent::MouseButtonPress, QPoint(128, 128));
+    Mouse(f.picPlace, QEvent::MouseMove, QPoint(85, 171));
+    EXPECT_EQ(f.lblWindow->text(), "Square: heights 20.0–100.0 m");
+    Mouse(f.picPlace, QEvent::MouseButtonRelease, QPoint(85, 171));
+    double x = 0, y = 0;
+    ASSERT_TRUE(f.ChosenCentre(x, y));
+    EXPECT_NEAR(x, 530000, 200);
+    EXPECT_NEAR(y, 4940000, 200);
+    const QImage preview = Shown(f.picPreview).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(preview.size(), QSize(128, 128));
+    // The square's centre lands 117 m west and south of the plateau's, so
+    // the plateau's middle is at (79, 49) of the preview's 8 m pixels: white
+    // there, the plain black.
+    EXPECT_GT(qGray(preview.pixel(79, 49)), 200);
+    EXPECT_LT(qGray(preview.pixel(3, 3)), 50);
+    EXPECT_LT(qGray(preview.pixel(124, 124)), 50);
+}
+
 }  // namespace
 }  // namespace zq
