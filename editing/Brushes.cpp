@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "editing/WindowEdits.h"
 #include "scene/World.h"
@@ -135,18 +136,30 @@ void RaiseLower(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, con
         before.insert(before.end(), row + w.Left, row + w.Right + 1);
     }
     SculptAtCursor(t, sculpt, cursor, delta);
+    // Only the cells around a vertex whose height moved need their normals
+    // again; the others come out as they were.
+    std::vector<Written>& written = WrittenRows(w);
     std::size_t k = 0;
-    for (int32_t z = w.Top; z <= w.Bottom; ++z)
+    for (int32_t z = w.Top; z <= w.Bottom; ++z) {
+        int32_t first = INT32_MAX, last = INT32_MIN;
         for (int32_t x = w.Left; x <= w.Right; ++x, ++k) {
             const double h = before[k];
+            float now = At(t, x, z);
             if (!std::isfinite(h))
-                StoreHeight(t, mesh, x, z, h);
+                now = before[k];
             else if (share < 1.0)
-                StoreHeight(t, mesh, x, z, h + (At(t, x, z) - h) * share);
-            else
-                SetVertexHeight(mesh, x, z, At(t, x, z));
+                now = static_cast<float>(h + (now - h) * share);
+            At(t, x, z) = now;
+            if (!mesh.HasPoint(x, z)) continue;
+            float& y = mesh.Vertex(x, z).y;
+            if (std::memcmp(&y, &now, sizeof(float)) == 0) continue;
+            y = now;
+            first = std::min(first, x);
+            last = x;
         }
-    UpdateTerrainNormals(mesh, w.Cx, w.Cz, sculpt.SculptSize);
+        if (first <= last) written[static_cast<std::size_t>(z - w.Top)] = Written{first, last};
+    }
+    RefreshWrittenNormals(mesh, w, written);
 }
 
 // Each point toward the mean of the points within `radius` of it (itself
@@ -239,6 +252,7 @@ struct StampSampler {
         const float v = grid.Values[static_cast<std::size_t>(r) * static_cast<std::size_t>(grid.Cols) +
                                     static_cast<std::size_t>(c)];
         if (!std::isfinite(v)) return 0.0;
+        if (grid.Normalised) return v;                    // taken 0..1 already: (v - 0) / 1 is v
         return range > 0.0 ? (v - lowest) / range : 1.0;  // a flat stamp stamps flat
     }
 
