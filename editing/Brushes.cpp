@@ -101,6 +101,9 @@ void PullWindow(Terrain& t, TerrainMesh& mesh, const EffectWindow& w, int16_t to
         float* row = t.Heights.Row(static_cast<std::size_t>(z));
         const int32_t dz = z - w.Cz;
         const double* weights = table && std::abs(dz) <= size ? table + (dz + size) * n + size : nullptr;
+        // The row's vertices, found once (none where the mesh was built for fewer points).
+        Vector3D* vertices = z < mesh.PointsZ ? &mesh.Vertex(0, z) : nullptr;
+        const int32_t meshColumns = mesh.PointsX;
         int32_t first = INT32_MAX, last = INT32_MIN;
         for (int32_t x = w.Left; x <= w.Right; ++x) {
             const double h = row[x];
@@ -113,7 +116,9 @@ void PullWindow(Terrain& t, TerrainMesh& mesh, const EffectWindow& w, int16_t to
             if (weight <= 0.0) continue;
             const double goal = target(x, z, h);
             if (!std::isfinite(goal)) continue;
-            StoreHeight(t, mesh, x, z, weight >= 1.0 ? goal : h + (goal - h) * weight);
+            const float now = static_cast<float>(weight >= 1.0 ? goal : h + (goal - h) * weight);
+            if (vertices && x < meshColumns) vertices[x].y = now;
+            row[x] = now;
             first = std::min(first, x);
             last = x;
         }
