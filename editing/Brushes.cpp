@@ -373,6 +373,7 @@ void AxisOf(Axis& a, int32_t first, int32_t last, double (*world)(const Terrain&
 const std::vector<double>& WindowNoise(const Terrain& t, const EffectWindow& w, double featureSize, uint32_t seed) {
     static thread_local std::vector<double> sum;
     static thread_local std::vector<double> lattice;
+    static thread_local std::vector<double> along;
     static thread_local Axis ax, az;
     const int32_t cols = w.Right - w.Left + 1, rows = w.Bottom - w.Top + 1;
     sum.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0.0);
@@ -389,17 +390,27 @@ const std::vector<double>& WindowNoise(const Terrain& t, const EffectWindow& w, 
         for (int32_t j = z0; j <= z1; ++j)
             for (int32_t i = x0; i <= x1; ++i)
                 lattice[static_cast<std::size_t>((j - z0) * lw + (i - x0))] = Lattice(i, j, s);
-        for (int32_t r = 0; r < rows; ++r) {
-            const double v = az.blend[static_cast<std::size_t>(r)];
-            const double* low = &lattice[static_cast<std::size_t>((az.cell[static_cast<std::size_t>(r)] - z0) * lw)];
-            const double* high = low + lw;
-            double* out = &sum[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols)];
+        // Each lattice row blended along x at every column once: the rows of
+        // points between two lattice rows share them.
+        const int32_t lh = z1 - z0 + 1;
+        along.resize(static_cast<std::size_t>(lh) * static_cast<std::size_t>(cols));
+        for (int32_t j = 0; j < lh; ++j) {
+            const double* cells = &lattice[static_cast<std::size_t>(j * lw)];
+            double* blended = &along[static_cast<std::size_t>(j) * static_cast<std::size_t>(cols)];
             for (int32_t c = 0; c < cols; ++c) {
                 const int32_t i = ax.cell[static_cast<std::size_t>(c)] - x0;
                 const double u = ax.blend[static_cast<std::size_t>(c)];
-                const double a = low[i], b = low[i + 1], cc = high[i], d = high[i + 1];
-                out[c] += amp * ((a + (b - a) * u) * (1 - v) + (cc + (d - cc) * u) * v);
+                const double a = cells[i], b = cells[i + 1];
+                blended[c] = a + (b - a) * u;
             }
+        }
+        for (int32_t r = 0; r < rows; ++r) {
+            const double v = az.blend[static_cast<std::size_t>(r)];
+            const double* low = &along[static_cast<std::size_t>(az.cell[static_cast<std::size_t>(r)] - z0) *
+                                       static_cast<std::size_t>(cols)];
+            const double* high = low + cols;
+            double* out = &sum[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols)];
+            for (int32_t c = 0; c < cols; ++c) out[c] += amp * (low[c] * (1 - v) + high[c] * v);
         }
         norm += amp;
         amp *= 0.5;
