@@ -281,11 +281,18 @@ void Stamp(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, const Br
     const StampSampler sampler(stamp);
     const double a = brush.StampAngle * kPi / 180.0, ca = std::cos(a), sa = std::sin(a);
     const double reach = std::max<double>(sculpt.SculptSize, 0.5);
+    // Each column's and row's place across the brush, divided out once.
+    static thread_local std::vector<double> across, down;
+    across.clear();
+    down.clear();
+    for (int32_t x = w.Left; x <= w.Right; ++x) across.push_back((x - w.Cx) / reach);
+    for (int32_t z = w.Top; z <= w.Bottom; ++z) down.push_back((z - w.Cz) / reach);
     PullWindow(
         t, mesh, w, sculpt.SculptTool, sculpt.SculptSize, share,
         [&](int32_t x, int32_t z, double h) {
             // Turned by the angle about the centre, then laid over the brush.
-            const double dx = (x - w.Cx) / reach, dz = (z - w.Cz) / reach;
+            const double dx = across[static_cast<std::size_t>(x - w.Left)],
+                         dz = down[static_cast<std::size_t>(z - w.Top)];
             const double u = dx * ca + dz * sa, v = -dx * sa + dz * ca;
             return Limit(t, h + brush.StampHeight * sampler.At(u, v));
         },
