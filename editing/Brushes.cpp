@@ -146,17 +146,20 @@ void RaiseLower(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, con
     std::vector<Written>& written = WrittenRows(w);
     std::size_t k = 0;
     for (int32_t z = w.Top; z <= w.Bottom; ++z) {
+        float* row = t.Heights.Row(static_cast<std::size_t>(z));
+        Vector3D* vertices = z < mesh.PointsZ ? &mesh.Vertex(0, z) : nullptr;
+        const int32_t meshColumns = mesh.PointsX;
         int32_t first = INT32_MAX, last = INT32_MIN;
         for (int32_t x = w.Left; x <= w.Right; ++x, ++k) {
             const double h = before[k];
-            float now = At(t, x, z);
+            float now = row[x];
             if (!std::isfinite(h))
                 now = before[k];
             else if (share < 1.0)
                 now = static_cast<float>(h + (now - h) * share);
-            At(t, x, z) = now;
-            if (!mesh.HasPoint(x, z)) continue;
-            float& y = mesh.Vertex(x, z).y;
+            row[x] = now;
+            if (!vertices || x >= meshColumns) continue;
+            float& y = vertices[x].y;
             if (std::memcmp(&y, &now, sizeof(float)) == 0) continue;
             y = now;
             first = std::min(first, x);
