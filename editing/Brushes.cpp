@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "editing/WindowEdits.h"
 #include "scene/World.h"
@@ -190,20 +191,30 @@ void Smooth(Terrain& t, TerrainMesh& mesh, const SculptSettings& sculpt, const E
     mass.assign(sum.size(), 0.0);
     for (int32_t z = top; z <= bottom; ++z) {
         const float* row = t.Heights.Row(static_cast<std::size_t>(z));
-        for (int32_t x = w.Left; x <= w.Right; ++x) {
-            double s = 0.0, m = 0.0;
-            for (int32_t i = std::max(x - r, left); i <= std::min(x + r, right); ++i) {
-                const double v = row[i];
-                if (!std::isfinite(v)) continue;
-                const double k = tent[static_cast<std::size_t>(i - x + r)];
-                s += k * v;
-                m += k;
+        const std::size_t base = static_cast<std::size_t>(z - top) * static_cast<std::size_t>(cols);
+        const auto rowPass = [&](auto radius) {
+            constexpr int32_t R = decltype(radius)::value;
+            for (int32_t x = w.Left; x <= w.Right; ++x) {
+                double s = 0.0, m = 0.0;
+                for (int32_t i = x - R; i <= x + R; ++i) {
+                    if (i < left || i > right) continue;
+                    const double v = row[i];
+                    if (!std::isfinite(v)) continue;
+                    const double k = tent[static_cast<std::size_t>(i - x + R)];
+                    s += k * v;
+                    m += k;
+                }
+                sum[base + static_cast<std::size_t>(x - w.Left)] = s;
+                mass[base + static_cast<std::size_t>(x - w.Left)] = m;
             }
-            const std::size_t at = static_cast<std::size_t>(z - top) * static_cast<std::size_t>(cols) +
-                                   static_cast<std::size_t>(x - w.Left);
-            sum[at] = s;
-            mass[at] = m;
-        }
+        };
+        // The radius known to the compiler, so the few taps of each point are laid out flat.
+        if (r == 1)
+            rowPass(std::integral_constant<int32_t, 1>{});
+        else if (r == 2)
+            rowPass(std::integral_constant<int32_t, 2>{});
+        else
+            rowPass(std::integral_constant<int32_t, 3>{});
     }
     std::vector<float>& next = Scratch(1);
     next.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(w.Bottom - w.Top + 1), 0.0f);
