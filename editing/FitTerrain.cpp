@@ -43,6 +43,30 @@ struct Box {
     }
 };
 
+// The control points within `grow` of the extent minX..maxX, minZ..maxZ, cut
+// to the grid and to `limit`; empty (Left > Right) when nothing is left.
+Box BoxAround(const Terrain& terrain, double minX, double maxX, double minZ, double maxZ, double grow,
+              const EffectWindow* limit) {
+    const double x0 = (1.0 - terrain.PointsX) * terrain.SpacingX / 2.0;
+    const double z0 = (1.0 - terrain.PointsZ) * terrain.SpacingZ / 2.0;
+    const auto index = [](double v, int32_t count) {
+        return static_cast<int32_t>(std::clamp(v, -1.0, static_cast<double>(count)));
+    };
+    Box box;
+    box.Left = std::max(0, index(std::floor((minX - grow - x0) / terrain.SpacingX), terrain.PointsX));
+    box.Right = std::min(terrain.PointsX - 1, index(std::ceil((maxX + grow - x0) / terrain.SpacingX), terrain.PointsX));
+    box.Top = std::max(0, index(std::floor((minZ - grow - z0) / terrain.SpacingZ), terrain.PointsZ));
+    box.Bottom =
+        std::min(terrain.PointsZ - 1, index(std::ceil((maxZ + grow - z0) / terrain.SpacingZ), terrain.PointsZ));
+    if (limit) {
+        box.Left = std::max(box.Left, limit->Left);
+        box.Right = std::min(box.Right, limit->Right);
+        box.Top = std::max(box.Top, limit->Top);
+        box.Bottom = std::min(box.Bottom, limit->Bottom);
+    }
+    return box;
+}
+
 class Corridor {
 public:
     Corridor(const Terrain& terrain, const Box& box)
@@ -391,24 +415,7 @@ static int32_t FitOn(Terrain& terrain, TerrainMesh* mesh, const TrackTrace& trac
             maxZ = std::max(maxZ, static_cast<double>(tp.Position.z));
         }
     if (!(minX <= maxX)) return 0;
-    const double x0 = (1.0 - terrain.PointsX) * terrain.SpacingX / 2.0;
-    const double z0 = (1.0 - terrain.PointsZ) * terrain.SpacingZ / 2.0;
-    const auto index = [](double v, int32_t count) {
-        return static_cast<int32_t>(std::clamp(v, -1.0, static_cast<double>(count)));
-    };
-    Box box;
-    const double grow = reach + margin;
-    box.Left = std::max(0, index(std::floor((minX - grow - x0) / terrain.SpacingX), terrain.PointsX));
-    box.Right = std::min(terrain.PointsX - 1, index(std::ceil((maxX + grow - x0) / terrain.SpacingX), terrain.PointsX));
-    box.Top = std::max(0, index(std::floor((minZ - grow - z0) / terrain.SpacingZ), terrain.PointsZ));
-    box.Bottom =
-        std::min(terrain.PointsZ - 1, index(std::ceil((maxZ + grow - z0) / terrain.SpacingZ), terrain.PointsZ));
-    if (limit) {
-        box.Left = std::max(box.Left, limit->Left);
-        box.Right = std::min(box.Right, limit->Right);
-        box.Top = std::max(box.Top, limit->Top);
-        box.Bottom = std::min(box.Bottom, limit->Bottom);
-    }
+    const Box box = BoxAround(terrain, minX, maxX, minZ, maxZ, reach + margin, limit);
     if (box.Left > box.Right || box.Top > box.Bottom) return 0;
 
     Corridor corridor(terrain, box);
@@ -584,24 +591,7 @@ static int32_t CutPortalsOn(Terrain& terrain, TerrainMesh* mesh, const TrackTrac
     const double reach =
         settings.HalfWidth + std::clamp((highest - lowest) / rise, 0.0, static_cast<double>(kMaxFitWidth));
 
-    const double x0 = (1.0 - terrain.PointsX) * terrain.SpacingX / 2.0;
-    const double z0 = (1.0 - terrain.PointsZ) * terrain.SpacingZ / 2.0;
-    const auto index = [](double v, int32_t count) {
-        return static_cast<int32_t>(std::clamp(v, -1.0, static_cast<double>(count)));
-    };
-    Box box;
-    box.Left = std::max(0, index(std::floor((minX - reach - x0) / terrain.SpacingX), terrain.PointsX));
-    box.Right =
-        std::min(terrain.PointsX - 1, index(std::ceil((maxX + reach - x0) / terrain.SpacingX), terrain.PointsX));
-    box.Top = std::max(0, index(std::floor((minZ - reach - z0) / terrain.SpacingZ), terrain.PointsZ));
-    box.Bottom =
-        std::min(terrain.PointsZ - 1, index(std::ceil((maxZ + reach - z0) / terrain.SpacingZ), terrain.PointsZ));
-    if (limit) {
-        box.Left = std::max(box.Left, limit->Left);
-        box.Right = std::min(box.Right, limit->Right);
-        box.Top = std::max(box.Top, limit->Top);
-        box.Bottom = std::min(box.Bottom, limit->Bottom);
-    }
+    const Box box = BoxAround(terrain, minX, maxX, minZ, maxZ, reach, limit);
     if (box.Left > box.Right || box.Top > box.Bottom) return 0;
 
     // The tunnel's points claim the hill nearest them, so the cut and its
