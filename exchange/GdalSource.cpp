@@ -231,6 +231,8 @@ public:
         storedPixelY_ = PixelSizeY;
         storedGeoDX_ = GeoDX;
         storedGeoDY_ = GeoDY;
+        storedGeoX0_ = GeoX0;
+        storedGeoY0_ = GeoY0;
         const char* mark = GDALGetMetadataItem(dataset_, kWorldHeightsKey, nullptr);
         WorldHeights = mark && std::string_view(mark) == kWorldHeightsValue;
         if (Status chosen = ChooseBand(request_ > 0 ? request_ : 1); !chosen) return std::move(chosen).About(path);
@@ -261,6 +263,44 @@ public:
         noData_ = GDALGetRasterNoDataValue(band_, &hasNoData_);
         return PlanReading();
     }
+
+    Status ReadPart(int32_t x0, int32_t y0, int32_t w, int32_t h, bool& taken) override {
+        taken = true;
+        const int32_t W = GDALGetRasterXSize(dataset_), H = GDALGetRasterYSize(dataset_);
+        x0 = std::clamp(x0, 0, W - 1);
+        y0 = std::clamp(y0, 0, H - 1);
+        w = std::clamp(w, 1, W - x0);
+        h = std::clamp(h, 1, H - y0);
+        StoredWidth = W;
+        StoredHeight = H;
+        Width = w;
+        Height = h;
+        Part = true;
+        PartX0 = x0;
+        PartY0 = y0;
+        PixelSizeX = storedPixelX_;
+        PixelSizeY = storedPixelY_;
+        GeoDX = storedGeoDX_;
+        GeoDY = storedGeoDY_;
+        GeoX0 = storedGeoX0_ + x0 * storedGeoDX_;
+        GeoY0 = storedGeoY0_ + y0 * storedGeoDY_;
+        read_ = band_;
+        readX_ = w;
+        readY_ = h;
+        // The part's corner in the file's own order of rows and columns.
+        fileX_ = eastFirst_ ? W - x0 - w : x0;
+        fileY_ = southUp_ ? H - y0 - h : y0;
+        int bx = 0, by = 0;
+        GDALGetBlockSize(read_, &bx, &by);
+        bx = std::max(bx, 1);
+        by = std::max(by, 1);
+        // A part that starts inside a block touches one more of them.
+        const double blocksAcross = std::min<double>(w, std::ceil(static_cast<double>(w) / bx) + 1.0);
+        const double blockRows = std::min<double>(h, std::ceil(static_cast<double>(h) / by) + 1.0);
+        return WithinBudget(w, h, bx, by, blocksAcross, blockRows);
+    }
+
+    Status ReadWhole() override { return PlanReading(); }
 
     Status ReadRow(int32_t row, double* values, uint8_t* valid) override {
         if (KeepReading && !KeepReading()) return Status::FileFailure("the reading was cancelled");
@@ -318,6 +358,11 @@ private:
     // own), each sample covering as much more ground.
     Status PlanReading() {
         const int32_t w = GDALGetRasterXSize(dataset_), h = GDALGetRasterYSize(dataset_);
+        Part = false;
+        PartX0 = PartY0 = 0;
+        fileX_ = fileY_ = 0;
+        GeoX0 = storedGeoX0_;
+        GeoY0 = storedGeoY0_;
         StoredWidth = w;
         StoredHeight = h;
         Width = w;
@@ -352,10 +397,16 @@ private:
         GDALGetBlockSize(read_, &bx, &by);
         bx = std::max(bx, 1);
         by = std::max(by, 1);
-        const double blockBytes =
-            static_cast<double>(bx) * by * std::max(GDALGetDataTypeSizeBytes(GDALGetRasterDataType(read_)), 1);
         const double blocksAcross = std::min<double>(Width, std::ceil(static_cast<double>(readX_) / bx));
         const double blockRows = std::min<double>(Height, std::ceil(static_cast<double>(readY_) / by));
+        return WithinBudget(w, h, bx, by, blocksAcross, blockRows);
+    }
+
+    // Whether decoding `blockRows` rows of `blocksAcross` blocks for Height
+    // lines stays within the decode budget (a w x h reading, for the message).
+    Status WithinBudget(int32_t w, int32_t h, int bx, int by, double blocksAcross, double blockRows) const {
+        const double blockBytes =
+            static_cast<double>(bx) * by * std::max(GDALGetDataTypeSizeBytes(GDALGetRasterDataType(read_)), 1);
         const double rowBytes = blocksAcross * blockBytes;
         const double work = rowBytes <= kBlockCacheBytes ? blockRows * rowBytes : Height * rowBytes;
         const double budget =
@@ -373,7 +424,7 @@ private:
     // it is, else the nearest stored line's samples at the read spacing.
     CPLErr ReadLine(int32_t line, double* values) {
         if (readX_ == Width && readY_ == Height)
-            return GDALRasterIO(read_, GF_Read, 0, line, Width, 1, values, Width, 1, GDT_Float64, 0, 0);
+            return GDALRasterIO(read_, GF_Read, fileX_, fileY_ + line, Width, 1, values, Width, 1, GDT_Float64, 0, 0);
         const int32_t y0 = static_cast<int32_t>(static_cast<int64_t>(line) * readY_ / Height);
         const int32_t y1 = static_cast<int32_t>(static_cast<int64_t>(line + 1) * readY_ / Height);
         return GDALRasterIO(read_, GF_Read, 0, y0, readX_, std::max(y1 - y0, 1), values, Width, 1, GDT_Float64, 0, 0);
@@ -384,6 +435,8 @@ private:
     bool southUp_ = false, eastFirst_ = false;
     double storedPixelX_ = 0.0, storedPixelY_ = 0.0;
     double storedGeoDX_ = 1.0, storedGeoDY_ = -1.0;
+    double storedGeoX0_ = 0.0, storedGeoY0_ = 0.0;
+    int32_t fileX_ = 0, fileY_ = 0;  // the corner of the part read, in the file's order
     int64_t fileBytes_ = 0;
     GDALRasterBandH read_ = nullptr;
     int32_t readX_ = 0, readY_ = 0;

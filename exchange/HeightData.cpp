@@ -419,6 +419,13 @@ Status GridSource::ReadRow(int32_t row, double* values, uint8_t* valid) {
     return {};
 }
 
+Status HeightSource::ReadPart(int32_t, int32_t, int32_t, int32_t, bool& taken) {
+    taken = false;
+    return {};
+}
+
+Status HeightSource::ReadWhole() { return {}; }
+
 Status HeightSource::ChooseBand(int32_t band) {
     if (band == 1) return {};
     return Status::UsageMistake("it has one band, not a band " + std::to_string(band));
@@ -463,14 +470,18 @@ HeightWindow PlanHeightWindow(const HeightSource& source, const HeightImportOpti
         w.SpanX = kTerrainSize * (w.PointsX - 1) / w.PointsX / dx;
         w.SpanY = kTerrainSize * (w.PointsZ - 1) / w.PointsZ / dy;
         // The centre in sample coordinates (sample i's centre at i).
-        double cx = (W - 1.0) / 2.0, cy = (H - 1.0) / 2.0;
+        // A part of the raster read: its place within the whole.
+        const double px = source.Part ? source.PartX0 : 0.0, py = source.Part ? source.PartY0 : 0.0;
+        const double WW = source.Part ? std::max(source.StoredWidth, 1) : W;
+        const double HH = source.Part ? std::max(source.StoredHeight, 1) : H;
+        double cx = (WW - 1.0) / 2.0 - px, cy = (HH - 1.0) / 2.0 - py;
         if (options.HasCentre && source.HasGeo && source.GeoDX != 0.0 && source.GeoDY != 0.0) {
             cx = (options.CentreX - source.GeoX0) / source.GeoDX - 0.5;
             cy = (options.CentreY - source.GeoY0) / source.GeoDY - 0.5;
         } else if (options.HasCentre) {
             // No geotransform: the centre counts samples from the north-west corner.
-            cx = options.CentreX - 0.5;
-            cy = options.CentreY - 0.5;
+            cx = options.CentreX - 0.5 - px;
+            cy = options.CentreY - 0.5 - py;
         }
         w.X0 = cx - w.SpanX / 2.0;
         w.Y0 = cy - w.SpanY / 2.0;
@@ -685,7 +696,40 @@ Status ImportHeightData(HeightSource& source, const HeightImportOptions& options
         return Status::UsageMistake("a " + source.Kind +
                                     " does not say how much ground a sample covers; give --pixel-size M for --extent "
                                     "true");
-    const HeightWindow window = PlanHeightWindow(source, options);
+    // Whatever part the import read, the source reads whole again afterwards
+    // (the dialog imports the same source again with another square).
+    struct Whole {
+        HeightSource& s;
+        ~Whole() {
+            if (s.Part) (void)s.ReadWhole();
+        }
+    } whole{source};
+    HeightWindow window = PlanHeightWindow(source, options);
+    if (window.Extent == ExtentMode::True) {
+        // Only the square is read, at the raster's own resolution (a large
+        // raster is otherwise read at a reduced size), with a margin for the
+        // resampling's reach.
+        const double fx = source.StoredWidth > 0 ? static_cast<double>(source.StoredWidth) / source.Width : 1.0;
+        const double fy = source.StoredHeight > 0 ? static_cast<double>(source.StoredHeight) / source.Height : 1.0;
+        const double stepX = window.PointsX > 1 ? window.SpanX / (window.PointsX - 1) : 1.0;
+        const double stepY = window.PointsZ > 1 ? window.SpanY / (window.PointsZ - 1) : 1.0;
+        const double x0 = (window.X0 - stepX / 2.0 - 2.0 + 0.5) * fx - 0.5,
+                     x1 = (window.X0 + window.SpanX + stepX / 2.0 + 2.0 + 0.5) * fx - 0.5;
+        const double y0 = (window.Y0 - stepY / 2.0 - 2.0 + 0.5) * fy - 0.5,
+                     y1 = (window.Y0 + window.SpanY + stepY / 2.0 + 2.0 + 0.5) * fy - 0.5;
+        const double WW = source.StoredWidth > 0 ? source.StoredWidth : source.Width;
+        const double HH = source.StoredHeight > 0 ? source.StoredHeight : source.Height;
+        const double a = std::clamp(std::floor(x0), 0.0, WW), b = std::clamp(std::ceil(x1) + 1.0, 0.0, WW);
+        const double c = std::clamp(std::floor(y0), 0.0, HH), d = std::clamp(std::ceil(y1) + 1.0, 0.0, HH);
+        if (b > a && d > c && std::isfinite(a + b + c + d)) {
+            bool taken = false;
+            if (Status part = source.ReadPart(static_cast<int32_t>(a), static_cast<int32_t>(c),
+                                              static_cast<int32_t>(b - a), static_cast<int32_t>(d - c), taken);
+                !part)
+                return part;
+            if (taken) window = PlanHeightWindow(source, options);
+        }
+    }
     const int32_t X = window.PointsX, Z = window.PointsZ;
     // A source at least twice as fine as the terrain is averaged: every
     // sample under a point counts, where bilinear would skip most of them.
@@ -729,11 +773,13 @@ Status ImportHeightData(HeightSource& source, const HeightImportOptions& options
     report.PointsZ = Z;
     report.Window = window;
     // A raster read at a smaller size than its own: the report counts its
-    // own samples.
-    report.Window.SamplesX *= static_cast<double>(report.SourceWidth) / source.Width;
-    report.Window.SamplesY *= static_cast<double>(report.SourceHeight) / source.Height;
-    report.Window.MetresX *= static_cast<double>(source.Width) / report.SourceWidth;
-    report.Window.MetresY *= static_cast<double>(source.Height) / report.SourceHeight;
+    // own samples (a part is read at its own already).
+    if (!source.Part) {
+        report.Window.SamplesX *= static_cast<double>(report.SourceWidth) / source.Width;
+        report.Window.SamplesY *= static_cast<double>(report.SourceHeight) / source.Height;
+        report.Window.MetresX *= static_cast<double>(source.Width) / report.SourceWidth;
+        report.Window.MetresY *= static_cast<double>(source.Height) / report.SourceHeight;
+    }
     report.Resampled = X != report.Window.SamplesX || Z != report.Window.SamplesY;
     report.Resample = how;
     report.Filled = filled;

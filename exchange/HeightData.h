@@ -148,6 +148,19 @@ public:
     // Reads band `band` from now on. A Usage failure when the source has no such band.
     virtual Status ChooseBand(int32_t band);
 
+    // A true-scale import reads only its square of a large raster, at the
+    // raster's own resolution: ReadPart asks the source to read from now on
+    // the raster's own samples x0..x0+w-1, y0..y0+h-1 (row 0 north, column 0
+    // west). Width, Height, PixelSize and Geo* then describe that part, Part
+    // is set and PartX0/PartY0 keep its corner; StoredWidth/StoredHeight the
+    // raster's size. `taken` false: the source is held whole (nothing changes).
+    // A File failure when the part is over the decode budget. ReadWhole goes
+    // back to reading the whole source as it was opened.
+    bool Part = false;
+    int32_t PartX0 = 0, PartY0 = 0;
+    virtual Status ReadPart(int32_t x0, int32_t y0, int32_t w, int32_t h, bool& taken);
+    virtual Status ReadWhole();
+
     // Asked before each row a source reads from its file (a GIS raster):
     // false stops the reading with a failure (the user cancelled). Unset:
     // every row is read.

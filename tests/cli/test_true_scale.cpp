@@ -54,6 +54,11 @@ make(d + '/hole.tif', 200, 200, 10, 500000, 5000000, holed, nodata=-9999)
 # Rough ground at 1 m, for averaging.
 make(d + '/fine.tif', 2048, 2048, 1, 500000, 5000000,
      lambda E, N: 50 + 20 * np.sin((E - 500000) / 37.0) * np.cos((N - 4990000) / 23.0) + ((E * 7 + N * 13) % 5))
+# Larger than the import reads whole (a 2048 cap): the same rough ground with
+# a ridge 4 m wide and 60 m high along E = 501500..501504.
+make(d + '/large.tif', 3000, 3000, 1, 500000, 5000000,
+     lambda E, N: 50 + 20 * np.sin((E - 500000) / 37.0) * np.cos((N - 4990000) / 23.0) + ((E * 7 + N * 13) % 5)
+     + np.where((E > 501500) & (E < 501504), 60.0, 0.0))
 # Where the plateau's centre is in longitude and latitude.
 s = osr.SpatialReference(); s.ImportFromEPSG(32633)
 g = osr.SpatialReference(); g.ImportFromEPSG(4326)
@@ -225,6 +230,53 @@ TEST_F(TrueScale, AveragingMatchesGdalwarpAndTheGeoTiffKeepsThePlace) {
     EXPECT_NE(info.out.find("Upper Left  (  502488.000, 4997512.000)"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Lower Right (  503512.000, 4996488.000)"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Pixel Size = (2.000000000000000,-2.000000000000000)"), std::string::npos);
+}
+
+// Worst difference between two GeoTIFFs of the same size ("False ..." when
+// their sizes differ).
+std::pair<std::string, double> Differ(const std::string& a, const std::string& b) {
+    const auto diff =
+        RunProcess("/usr/bin/python3",
+                   {"-c",
+                    "import sys\nfrom osgeo import gdal\nimport numpy as np\na = gdal.Open(sys.argv[1]).ReadAsArray()\n"
+                    "b = gdal.Open(sys.argv[2]).ReadAsArray()\nprint(a.shape == b.shape, float(np.abs(a - b).max()))",
+                    a, b});
+    EXPECT_EQ(diff.exitCode, 0) << diff.err;
+    std::istringstream said(diff.out);
+    std::string same;
+    double worst = 1e9;
+    said >> same >> worst;
+    return {same, worst};
+}
+
+TEST_F(TrueScale, ASquareOfALargeRasterIsReadAtItsOwnResolution) {
+    if (!std::filesystem::exists("/usr/bin/gdalwarp")) GTEST_SKIP() << "no gdalwarp (gdal-bin)";
+    auto r = RunQuarrex({"convert", Path("large.tif"), Path("l.tif"), "--extent", "true", "--centre", "501500,4998500",
+                         "--heights", "metres:absolute", "--resample", "average"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("a 1024 m square at true scale: 1024 x 1024 samples of 1 m, points 2 m apart"),
+              std::string::npos)
+        << r.out;
+    auto w = RunProcess("/usr/bin/gdalwarp", {"-q", "-overwrite", "-r", "average", "-te", "500988", "4997988", "502012",
+                                              "4999012", "-ts", "512", "512", Path("large.tif"), Path("lw.tif")});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    const auto [same, worst] = Differ(Path("l.tif"), Path("lw.tif"));
+    EXPECT_EQ(same, "True");
+    EXPECT_LT(worst, 0.01);
+
+    // The ridge stays two points wide and its full height above the ground
+    // beside it (read at the reduced size it would be a third lower and wider).
+    r = RunQuarrex({"convert", Path("large.tif"), Path("l.zytera"), "--extent", "true", "--centre", "501500,4998500"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Grid g = Heights(Path("l.zytera"));
+    ASSERT_EQ(g.size(), 512u);
+    for (std::size_t y : {0u, 100u, 256u, 511u}) {
+        int high = 0;
+        for (std::size_t x = 0; x < 512; ++x) high += g[y][x] > 52.0;  // the ground is 0..45 m
+        EXPECT_EQ(high, 2) << y;
+        EXPECT_GT(g[y][256] - g[y][254], 45.0) << y;
+        EXPECT_GT(g[y][257] - g[y][259], 45.0) << y;
+    }
 }
 
 TEST_F(TrueScale, TheSquareRunsPastTheEdgeAndWrongUsesAreRefused) {
